@@ -1,0 +1,79 @@
+// Reads a 16 KB calibration with GetBlock from the simulator program, paced at 234000 bit/s, and
+// reports wire time (bytes on the line in both directions at 23400 bytes/s) over measured time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "CEcuProtocol.h"
+#include "CQtSerialTransport.h"
+#include "CSerialLink.h"
+#include "CSteadyClock.h"
+#include "SimulatorProcess.h"
+#include "common/SettingsStore.h"
+#include "common/UserInteraction.h"
+
+namespace {
+
+constexpr std::uint32_t kCalibration = 0x40000;
+constexpr std::uint32_t kLength = 16384;
+constexpr double kBytesPerSecond = 23400.0;
+
+// Bytes a block read puts on the line: each request "s0053" + 8 + 2 digits + CR, each answer
+// 2 digits per byte + CR.
+double WireBytes(std::uint32_t length) {
+    double bytes = 0;
+    for (std::uint32_t done = 0; done < length;) {
+        const std::uint32_t count = std::min<std::uint32_t>(length - done, 80);
+        bytes += 16 + 2.0 * count + 1;
+        done += count;
+    }
+    return bytes;
+}
+
+void BlockRead(benchmark::State& state) {
+    const bool fast = state.range(0) != 0;
+    const auto dir = std::filesystem::temp_directory_path() / ("ecutalk-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SimulatorProcess sim(ECUSIM_PROGRAM, dir / "link", {"--baud", "234000"});
+    if (!sim.Ready()) {
+        state.SkipWithError("the simulator did not start");
+        return;
+    }
+    common::CMemorySettingsStore settings;
+    settings.WriteText(common::kVantorKey, ecutalk::kComPortValue, (dir / "link").string());
+    settings.WriteNumber(common::kVantorKey, ecutalk::kFastCommsValue, fast ? 1 : 0);
+    common::CConsoleInteraction ui;
+    ecutalk::CQtSerialTransport transport;
+    ecutalk::CSteadyClock clock;
+    ecutalk::CSerialLink link(transport, clock, settings);
+    ecutalk::CEcuProtocol protocol(link, clock, settings, ui);
+    if (!protocol.Start(1)) {
+        state.SkipWithError("no session with the simulator");
+        return;
+    }
+    std::vector<std::uint8_t> image(kLength);
+    double measured = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = protocol.GetBlock(kCalibration, image.data(), kLength, nullptr);
+        measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!ok) {
+            state.SkipWithError("block read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(image.data());
+    }
+    protocol.Stop();
+    const double wire = WireBytes(kLength) / kBytesPerSecond * static_cast<double>(state.iterations());
+    state.counters["wire_s"] = wire / static_cast<double>(state.iterations());
+    state.counters["measured_s"] = measured / static_cast<double>(state.iterations());
+    state.counters["wire_ratio"] = measured > 0 ? wire / measured : 0;
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BlockRead)->Arg(0)->ArgName("fast")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlockRead)->Arg(1)->ArgName("fast")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

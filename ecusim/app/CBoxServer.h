@@ -1,0 +1,49 @@
+// Serves a CBox on the master side of a pseudo-terminal at the pace of a real serial line.
+#pragma once
+
+#include <csignal>
+#include <functional>
+#include <ostream>
+
+#include "ecusim/CBox.h"
+#include "ecusim/CWirePacer.h"
+
+namespace ecusim {
+
+class CBoxServer {
+  public:
+    // log: where --verbose writes (nullptr: quiet). onVanish: called once when the box vanishes (the
+    // caller closes the port and removes its link).
+    CBoxServer(CBox& box, int masterFd, std::uint32_t baud, std::ostream* log,
+               std::function<void()> onVanish);
+
+    // Until stop becomes non-zero.
+    void Run(const volatile std::sig_atomic_t& stop);
+
+  private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    void ReadInput(TimePoint now);
+    void DeliverInput(TimePoint now);
+    void WriteOutput(TimePoint now);
+    TimePoint NextWake(TimePoint now) const;
+
+    struct SChunk {
+        TimePoint arrival;
+        std::string bytes;
+    };
+
+    CBox& m_box;
+    int m_master;
+    CWirePacer m_pacer;
+    std::ostream* m_log;
+    std::function<void()> m_onVanish;
+    std::vector<SChunk> m_incoming;  // read from the terminal, still on their way down the line
+    std::size_t m_incomingBytes = 0;
+    std::string m_outgoing;  // answers handed to the line, not yet across it
+    TimePoint m_lastAdvance;
+    bool m_vanishHandled = false;
+    bool m_noClient = false;
+};
+
+}  // namespace ecusim

@@ -1,0 +1,75 @@
+// ecusim: the interface box and example ECU on a pseudo-terminal.
+#include <signal.h>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "CBoxServer.h"
+#include "CPseudoTerminal.h"
+#include "CPublishedLink.h"
+#include "ProgramOptions.h"
+#include "ecusim/CBox.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnStopSignal(int) { g_stop = 1; }
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    ecusim::SProgramOptions options;
+    std::string error;
+    if (!ecusim::ParseProgramOptions(arguments, ECUSIM_DEFAULT_CALIBRATION, options, error)) {
+        std::cerr << "ecusim: " << error << "\n(ecusim --help lists the options)\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << ecusim::ProgramHelp();
+        return 0;
+    }
+    InstallSignalHandlers();
+
+    ecusim::CBox box(options.box);
+    box.Faults() = options.faults;
+
+    ecusim::CPseudoTerminal terminal;
+    if (!terminal.Open()) {
+        std::cerr << "ecusim: " << terminal.Error() << "\n";
+        return 1;
+    }
+    ecusim::CPublishedLink link;
+    if (!link.Publish(terminal.SlavePath(), options.linkPath)) {
+        std::cerr << "ecusim: " << link.Error() << "\n";
+        return 1;
+    }
+    if (options.verbose) {
+        std::cerr << "ecusim: " << terminal.SlavePath() << " as " << options.linkPath << ", calibration "
+                  << (options.box.calibrationPath.empty() ? std::string("(blank)")
+                                                          : options.box.calibrationPath)
+                  << "\n";
+    }
+    std::cout << "ready " << options.linkPath << std::endl;
+
+    ecusim::CBoxServer server(box, terminal.MasterFd(), options.box.serialBaud,
+                              options.verbose ? &std::cerr : nullptr, [&] {
+                                  link.Remove();
+                                  terminal.Close();
+                              });
+    server.Run(g_stop);
+    link.Remove();
+    terminal.Close();
+    if (options.verbose) std::cerr << "ecusim: stopped\n";
+    return 0;
+}

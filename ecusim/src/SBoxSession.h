@@ -1,0 +1,29 @@
+// The box's own state, shared by its command families.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ecusim/EcuMap.h"
+
+namespace ecusim {
+
+struct SBoxSession {
+    bool relaying = false;  // after "G", until "S"
+    bool requireGo = true;
+    int canBitRateCode = 2;
+    int ecuCanBitRateCode = -1;
+    std::string identity;
+    bool echoIdentity = false;
+    std::array<std::uint16_t, kAnalogueChannels> analogue{};
+    std::array<bool, kAnalogueChannels> analogueFixed{};  // set from outside, not from the model
+
+    // A relayed request reaches the ECU and the ECU can answer it.
+    bool EcuAnswers() const {
+        if (requireGo && !relaying) return false;
+        return ecuCanBitRateCode < 0 || ecuCanBitRateCode == canBitRateCode;
+    }
+};
+
+}  // namespace ecusim

@@ -1,0 +1,87 @@
+/* The ECU link library: the interface box on a serial port, and reads and writes of ECU memory
+ * through it. Callers load the library by file name and bind these functions by plain name, so
+ * another library with the same exports can take its place.
+ *
+ * Every function returns promptly on failure and never throws: reads give 0 (or false for
+ * blocks), operations false. Buffers belong to the caller and are used during the call only.
+ * All calls come from one thread. */
+#ifndef ECUTALK_ECUTALK_H
+#define ECUTALK_ECUTALK_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(ECUTALK_BUILDING_LIBRARY)
+#define ECUTALK_API __attribute__((visibility("default")))
+#else
+#define ECUTALK_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Called with a running count as bytes are transferred; may be null. */
+typedef void (*EcutalkProgressFn)(unsigned int count);
+
+/* Link session. A non-zero flag skips the ECU connection test. */
+ECUTALK_API bool Start(uint8_t flag);
+ECUTALK_API bool Stop(void);
+/* Resets the box's command parser, reopens the port and restarts relaying. */
+ECUTALK_API bool Reconnect(void);
+/* Is the interface box there (identity query)? Searches the ports when it is not. */
+ECUTALK_API bool TestComms(void);
+/* Does the ECU answer behind the box? */
+ECUTALK_API bool TestConnection(void);
+ECUTALK_API bool CheckConnected(void);
+
+/* Memory reads at ECU addresses; 0 on failure. */
+ECUTALK_API uint8_t GetByte(uint32_t address);
+ECUTALK_API uint16_t GetWord(uint32_t address);
+ECUTALK_API uint32_t GetDWord(uint32_t address);
+ECUTALK_API bool GetBlock(uint32_t address, uint8_t* destination, uint32_t length, EcutalkProgressFn progress);
+
+/* Single writes: true only when the value was changed and read back equal (false, with nothing
+ * sent, when the ECU already holds the value). */
+ECUTALK_API bool SetByte(uint32_t address, uint8_t value);
+ECUTALK_API bool SetWord(uint32_t address, uint16_t value);
+ECUTALK_API bool SetDWord(uint32_t address, uint32_t value);
+ECUTALK_API bool SetBlock(uint32_t address, const uint8_t* source, uint32_t length, EcutalkProgressFn progress);
+
+/* The ECU's static table of 6-byte entries (address, size). */
+ECUTALK_API uint32_t GetSTOffset(void);
+ECUTALK_API uint32_t GetRAMStart(uint16_t index);
+ECUTALK_API uint32_t GetStaticTable(uint16_t index);
+
+/* Analogue input 0..3 of the box. */
+ECUTALK_API uint16_t GetADC(uint8_t channel);
+/* Live data query; -1 after repeated failure. */
+ECUTALK_API int32_t ReceiveData(uint8_t selector, uint8_t count);
+
+/* CAN bit rate: the box's 6-character rate text (buffer of at least 6 bytes, not terminated);
+ * setting takes code 0 = 1 Mb/s, 1 = 500 kb/s, 2 = 250 kb/s. */
+ECUTALK_API bool GetCANBaud(char* buffer);
+ECUTALK_API bool SetCANBaud(uint8_t code);
+
+/* Accepted and ignored: answers on the wire are always big-endian. */
+ECUTALK_API void Endian(uint8_t flag);
+/* Discards cached read data. */
+ECUTALK_API void Clear(void);
+
+/* Value of a hexadecimal digit, or 99 for any other character. */
+ECUTALK_API int chrToInt(char character);
+
+#ifdef __cplusplus
+}
+
+/* Kept for callers that create it; it holds nothing. */
+class ECUTALK_API CDevuzud {
+public:
+    CDevuzud();
+    CDevuzud& operator=(const CDevuzud& other);
+};
+#endif
+
+#endif

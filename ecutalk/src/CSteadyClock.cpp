@@ -1,0 +1,19 @@
+#include "CSteadyClock.h"
+
+#include <thread>
+
+namespace ecutalk {
+
+IClock::TimePoint CSteadyClock::Now() const { return std::chrono::steady_clock::now(); }
+
+void CSteadyClock::SleepMs(int milliseconds) {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void CSteadyClock::BusyWaitMs(int milliseconds) {
+    const auto until = Now() + std::chrono::milliseconds(milliseconds);
+    while (Now() < until) {
+    }
+}
+
+}  // namespace ecutalk

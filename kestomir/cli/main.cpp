@@ -1,0 +1,236 @@
+// kestomir-cli: recordings from the command line. Tuners script it; tests drive it. Keep the output
+// formats stable: other tools parse them.
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recording/DataFile.h"
+#include "recording/RecordingGenerator.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "Usage:\n"
+    "  kestomir-cli info RECORDING\n"
+    "  kestomir-cli values RECORDING --lap ID --channel NAME\n"
+    "  kestomir-cli generate OUT.dtt [--laps N] [--layout 0|1] [--hours H] [--channels N] [--seed S]\n"
+    "  kestomir-cli --help\n"
+    "\n"
+    "RECORDING is the header file of a recording (NAME.dtt); its data file NAME.dtd lies beside it.\n"
+    "\n"
+    "info      Prints one tab-separated line per item:\n"
+    "            file, identification, version, date (seconds since 1970, then local time), event,\n"
+    "            track, vehicle, driver, place, notes: one line each, \"KEY<TAB>VALUE\";\n"
+    "            \"laps<TAB>COUNT\", then per lap \"lap<TAB>ID<TAB>TICKS<TAB>M'SS\"HH\" (ticks are 1/100 s);\n"
+    "            \"channels<TAB>COUNT\", then per channel\n"
+    "            \"channel<TAB>INDEX<TAB>ID<TAB>LONG NAME<TAB>UNIT<TAB>RATE<TAB>DECIMALS\".\n"
+    "values    Prints the values of one channel over one lap at 100 per second, one per line (%.9g).\n"
+    "            --lap ID       the lap id (lap number + 1, as info lists it)\n"
+    "            --channel NAME the channel's long name, in any letter case; \"GPS Latitude\" and\n"
+    "                           \"GPS Longitude\" give the position built from their two halves\n"
+    "generate  Writes a recording of a car lapping a circuit (OUT.dtt and OUT.dtd), from a driving model.\n"
+    "            --laps N       complete laps, the first from a standing start (default 6, at most 255)\n"
+    "            --layout 0|1   header layout: 0 holds up to 71 channels, 1 up to 100 (default 1)\n"
+    "            --hours H      drive H hours instead of a number of laps (the last lap may be cut short)\n"
+    "            --channels N   number of channels: 20 by default; more adds wheel speeds and sensors\n"
+    "                           at rates from 1 to 100 per second; fewer keeps the first N\n"
+    "            --seed S       driver and sensor noise (default 1); the same seed gives the same bytes\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n";
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "kestomir-cli: %s\n\n%s", problem.c_str(), kUsage);
+    return kExitUsage;
+}
+
+int Failure(const std::string& problem) {
+    std::fprintf(stderr, "kestomir-cli: %s\n", problem.c_str());
+    return kExitFailed;
+}
+
+std::filesystem::path BaseOf(const std::string& path) {
+    std::filesystem::path p(path);
+    const std::string ext = p.extension().string();
+    if (ext == ".dtt" || ext == ".DTT" || ext == ".dtd" || ext == ".DTD") p.replace_extension();
+    return p;
+}
+
+bool ParseInt(const std::string& text, long long low, long long high, long long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const std::string& text, double low, double high, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !(v >= low && v <= high)) return false;
+    out = v;
+    return true;
+}
+
+std::string LapTimeText(std::int32_t ticks) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%d'%02d\"%02d", ticks / 6000, (ticks / 100) % 60, ticks % 100);
+    return text;
+}
+
+bool OpenRecording(recording::CDataFile& file, const std::string& path, std::string& error) {
+    if (!file.Open(BaseOf(path), true) || !file.LoadChannelTable() || !file.LoadLapTable()) {
+        error = file.LastError().empty() ? "Cannot read " + path : file.LastError();
+        return false;
+    }
+    return true;
+}
+
+int Info(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage("info takes one RECORDING");
+    recording::CDataFile file;
+    std::string error;
+    if (!OpenRecording(file, args[0], error)) return Failure(error);
+    const recording::SHeaderInfo h = file.HeaderInfo();
+    char when[64] = "";
+    const std::time_t t = h.dateTime;
+    std::tm local{};
+    if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    std::printf("file\t%s\n", file.HeaderPath().string().c_str());
+    std::printf("identification\t%s\n", h.identification.c_str());
+    std::printf("version\t%d\n", file.Layout().versionCode);
+    std::printf("date\t%" PRId32 "\t%s\n", h.dateTime, when);
+    std::printf("event\t%s\n", h.event.c_str());
+    std::printf("track\t%s\n", h.trackName.c_str());
+    std::printf("vehicle\t%s\n", h.vehicle.c_str());
+    std::printf("driver\t%s\n", h.driver.c_str());
+    std::printf("place\t%s\n", h.place.c_str());
+    std::printf("notes\t%s\n", h.notes.c_str());
+    std::printf("laps\t%d\n", file.LapCount());
+    for (const recording::SLapRecord& lap : file.Laps())
+        std::printf("lap\t%d\t%" PRId32 "\t%s\n", lap.LapId(), lap.ticks, LapTimeText(lap.ticks).c_str());
+    std::printf("channels\t%d\n", file.ChannelCount());
+    for (int i = 0; i < file.ChannelCount(); ++i) {
+        const recording::SChannelDescriptor& c = file.Channel(i);
+        std::printf("channel\t%d\t%s\t%s\t%s\t%d\t%d\n", i, file.GetChannelId(i).c_str(),
+                    file.GetChannelLongName(i).c_str(), c.unit.c_str(), c.rate, c.decimals);
+    }
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+int Values(const std::vector<std::string>& args) {
+    std::string path, channel;
+    long long lapId = 0;
+    bool haveLap = false, haveChannel = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--lap" || a == "--channel") {
+            if (i + 1 >= args.size()) return Usage(a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "--lap") {
+                if (!ParseInt(v, 1, 65536, lapId)) return Usage("--lap needs a lap id (a whole number from 1)");
+                haveLap = true;
+            } else {
+                channel = v;
+                haveChannel = true;
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage("unknown option " + a);
+        } else if (path.empty()) {
+            path = a;
+        } else {
+            return Usage("values takes one RECORDING");
+        }
+    }
+    if (path.empty() || !haveLap || !haveChannel) return Usage("values needs RECORDING, --lap ID and --channel NAME");
+    recording::CDataFile file;
+    std::string error;
+    if (!OpenRecording(file, path, error)) return Failure(error);
+    if (file.FindLapIndex(static_cast<int>(lapId)) < 0)
+        return Failure("There is no lap " + std::to_string(lapId) + " in " + file.HeaderPath().string());
+    const std::unique_ptr<recording::CLapData> lap = file.LoadLapChannelByName(static_cast<int>(lapId), channel);
+    if (!lap) return Failure(file.LastError());
+    if (!file.LastError().empty()) return Failure(file.LastError());  // e.g. the data file is missing
+    std::string out;
+    out.reserve(lap->Count() * 12);
+    char text[40];
+    for (std::size_t i = 0; i < lap->Count(); ++i) {
+        const int n = std::snprintf(text, sizeof text, "%.9g\n", static_cast<double>(lap->values[i]));
+        out.append(text, static_cast<std::size_t>(n));
+    }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        return Failure("Cannot write the values");
+    return kExitOk;
+}
+
+int Generate(const std::vector<std::string>& args) {
+    recording::SGeneratorOptions options;
+    std::string out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--laps" || a == "--layout" || a == "--hours" || a == "--channels" || a == "--seed") {
+            if (i + 1 >= args.size()) return Usage(a + " needs a value");
+            const std::string& v = args[++i];
+            long long n = 0;
+            if (a == "--laps") {
+                if (!ParseInt(v, 1, 255, n)) return Usage("--laps needs a number from 1 to 255");
+                options.laps = static_cast<int>(n);
+            } else if (a == "--layout") {
+                if (!ParseInt(v, 0, 1, n)) return Usage("--layout needs 0 or 1");
+                options.versionCode = static_cast<int>(n);
+            } else if (a == "--hours") {
+                if (!ParseDouble(v, 0.0001, 100, options.hours)) return Usage("--hours needs a number above 0, at most 100");
+            } else if (a == "--channels") {
+                if (!ParseInt(v, 1, 100, n)) return Usage("--channels needs a number from 1 to 100");
+                options.channels = static_cast<int>(n);
+            } else {
+                if (!ParseInt(v, 0, 4294967295LL, n)) return Usage("--seed needs a whole number from 0 to 4294967295");
+                options.seed = static_cast<std::uint32_t>(n);
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage("unknown option " + a);
+        } else if (out.empty()) {
+            out = a;
+        } else {
+            return Usage("generate takes one OUT.dtt");
+        }
+    }
+    if (out.empty()) return Usage("generate needs OUT.dtt");
+    const std::filesystem::path base = BaseOf(out);
+    if (base.filename().empty()) return Usage("generate needs a file name, not a folder");
+    recording::CRecordingGenerator generator(options);
+    std::string error;
+    if (!generator.Generate(base, &error)) return Failure(error);
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage("no command given");
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "info") return Info(args);
+    if (command == "values") return Values(args);
+    if (command == "generate") return Generate(args);
+    return Usage("unknown command " + command);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// A recording on disk: the header file (.dtt) with its channel table, descriptors and lap table, and the
+// data file (.dtd) with the samples, one block per second. Reads channels lap by lap at 100 values per
+// second and edits the lap table (delete, split, merge) and channel calibrations in place.
+//
+// Every count and offset read from the files is checked against the files' real sizes and the layout's
+// capacity, so a damaged recording gives a message in LastError() instead of a crash.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recording/Format.h"
+#include "recording/LapData.h"
+#include "recording/MappedFile.h"
+
+namespace common {
+class IUserInteraction;
+}
+
+namespace recording {
+
+class CDataFile {
+public:
+    // ui, when given, shows the messages a user must see (failed loads); otherwise they only go to LastError().
+    explicit CDataFile(common::IUserInteraction* ui = nullptr);
+    ~CDataFile();
+    CDataFile(const CDataFile&) = delete;
+    CDataFile& operator=(const CDataFile&) = delete;
+
+    bool Open(const std::filesystem::path& basePath, bool readOnly = false);
+    void Close();
+    bool IsOpen() const { return m_open; }
+    bool LoadLapTable();
+    bool LoadChannelTable();
+    const std::string& LastError() const { return m_lastError; }
+
+    const FileHeaderBytes& Header() const { return m_header; }
+    SHeaderInfo HeaderInfo() const { return DecodeFileHeader(m_header); }
+    const SLayout& Layout() const { return m_layout; }
+    const std::filesystem::path& BasePath() const { return m_basePath; }
+    const std::filesystem::path& HeaderPath() const { return m_headerPath; }
+    // The data file beside the header; ".dtd" or ".DTD", whichever exists (the one matching the header's case first).
+    std::filesystem::path DataPath() const;
+
+    // Channels (positions among the used entries of the channel table).
+    int ChannelCount() const { return static_cast<int>(m_channels.size()); }
+    std::size_t BlockSize() const { return m_blockSize; }
+    std::string GetChannelId(int index, std::string* out = nullptr) const;
+    std::string GetChannelLongName(int index, std::string* out = nullptr) const;
+    int GetChannelIndexByLongName(std::string_view name) const;
+    const SChannelDescriptor& Channel(int index) const { return m_channels.at(static_cast<std::size_t>(index)); }
+    // For the calibration editor; UpdateChannelDescriptor writes the change to the file.
+    SChannelDescriptor& Channel(int index) { return m_channels.at(static_cast<std::size_t>(index)); }
+    // "SPEED" in any letter case, else the first alias (in order) that names a channel ID; -1 when none.
+    // The alias list may end with the marker "{END}".
+    int FindSpeedChannel(const std::vector<std::string>& aliases = {}) const;
+
+    // Laps.
+    int LapCount() const { return static_cast<int>(m_laps.size()); }
+    const std::vector<SLapRecord>& Laps() const { return m_laps; }
+    int FindLapIndex(int lapId) const;
+    int GetFastestLap() const;  // lap number, -1 for an empty table
+
+    std::unique_ptr<CLapData> CreateEmptyLapData(int lapId);
+    std::unique_ptr<CLapData> LoadLapChannelByIndex(int lapId, int channelIndex);
+    // A recorded channel by long name (any letter case), or the GPS position channels "GPS Latitude" and
+    // "GPS Longitude" built from their halves.
+    std::unique_ptr<CLapData> LoadLapChannelByName(int lapId, std::string_view longName);
+    // The values of the last GPS position channels built.
+    const std::vector<float>& LatitudeCache() const { return m_latitudeCache; }
+    const std::vector<float>& LongitudeCache() const { return m_longitudeCache; }
+
+    // Lap table edits and calibration changes; each rewrites the files safely (temporary file + rename,
+    // the data file first). False when nothing was changed.
+    bool DeleteLap(int lapId);
+    bool SplitLap(int lapId, int ticksFromLapStart);
+    bool MergeLaps(int lapId);
+    bool UpdateChannelDescriptor(int channelIndex);
+
+private:
+    bool Fail(const std::string& message);
+    void ShowError(const std::string& message);
+    bool ReadHeaderFile(std::vector<std::uint8_t>& out);
+    bool ParseLapTable(const std::vector<std::uint8_t>& file, std::vector<SLapRecord>& laps);
+    bool WriteHeaderFile(const std::vector<std::uint8_t>& bytes);
+    bool MapDataFile();
+    std::unique_ptr<CLapData> LoadChannel(int lapId, int channelIndex);
+    std::unique_ptr<CLapData> BuildPositionChannel(int lapId, std::unique_ptr<CLapData> lap, bool latitude);
+    bool CheckWritable();
+
+    common::IUserInteraction* m_ui;
+    bool m_open = false;
+    bool m_readOnly = true;
+    std::filesystem::path m_basePath, m_headerPath;
+    std::vector<std::uint8_t> m_headerFile;  // the header file's bytes as read at Open or after an edit
+    FileHeaderBytes m_header{};
+    SLayout m_layout;
+    bool m_lapTableLoaded = false, m_channelTableLoaded = false;
+    std::vector<SLapRecord> m_laps;
+    std::vector<SChannelDescriptor> m_channels;
+    std::size_t m_blockSize = 0;
+    std::vector<float> m_latitudeCache, m_longitudeCache;
+    CMappedFile m_data;
+    std::filesystem::path m_dataMappedPath;
+    std::string m_lastError;
+};
+
+}  // namespace recording

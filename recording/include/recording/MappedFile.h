@@ -1,0 +1,34 @@
+#pragma once
+// A whole file mapped read-only into memory. Loading a channel touches one chunk per block spread over
+// the whole data file; a mapping makes that a memory walk instead of two system calls per block.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace recording {
+
+class CMappedFile {
+public:
+    CMappedFile() = default;
+    ~CMappedFile();
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+
+    bool Open(const std::filesystem::path& path, std::string* error);
+    void Close();
+    bool IsOpen() const { return m_open; }
+    std::span<const std::uint8_t> Bytes() const { return {m_data, m_size}; }
+    // True while the path still names the very file that is mapped, unchanged since.
+    bool StillCurrent(const std::filesystem::path& path) const;
+
+private:
+    const std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    bool m_open = false;
+    std::uint64_t m_device = 0, m_inode = 0;
+    std::int64_t m_mtimeNs = 0;
+};
+
+}  // namespace recording

@@ -1,0 +1,53 @@
+#pragma once
+// Writes recordings in either layout (version code 0 or 1): the header file with its channel table,
+// descriptors and lap table, and the data file lap by lap. Everything that produces a recording (the
+// logger download, the simulator's logger storage, the example generator) uses it, so the bytes have one
+// definition.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recording/Format.h"
+
+namespace recording {
+
+class CRecordingWriter {
+public:
+    // header.identification is the text before the version; the writer appends "0.00" or "0.01".
+    CRecordingWriter(int versionCode, SHeaderInfo header, std::vector<SChannelDescriptor> channels);
+
+    // Whether the layout exists and the channels fit it with valid rates; a message otherwise.
+    bool Check(std::string* error) const;
+    int VersionCode() const { return m_versionCode; }
+    const std::vector<SChannelDescriptor>& Channels() const { return m_channels; }
+    std::size_t BlockSize() const;
+
+    // One lap of the data file. samples[c] holds channel c's raw samples from the start of the lap, its rate
+    // per second; samples not given are written as zero. The lap's record goes into the lap table with its
+    // start after the laps encoded before it. Returns the bytes to append to the data file.
+    std::vector<std::uint8_t> EncodeLap(std::int32_t ticks, const std::vector<std::vector<std::uint16_t>>& samples);
+    const std::vector<SLapRecord>& Laps() const { return m_laps; }
+    std::uint64_t DataBytes() const { return m_dataBytes; }
+
+    // The whole header file for the channels and the laps encoded so far.
+    std::vector<std::uint8_t> HeaderFileBytes() const;
+
+    // Writes base + ".dtt" and base + ".dtd" safely (data file first).
+    bool Save(const std::filesystem::path& basePath, const std::vector<std::uint8_t>& data, std::string* error) const;
+
+    // Raw sample for an engineering value under a channel's calibration (Gain2 and Off2 unused), rounded and
+    // clamped to the channel's 16-bit range.
+    static std::uint16_t RawFor(const SChannelDescriptor& channel, double value);
+    // The two 16-bit halves of a single-precision value: low, high.
+    static std::pair<std::uint16_t, std::uint16_t> FloatHalves(float value);
+
+private:
+    int m_versionCode;
+    SHeaderInfo m_header;
+    std::vector<SChannelDescriptor> m_channels;
+    std::vector<SLapRecord> m_laps;
+    std::uint64_t m_dataBytes = 0;
+};
+
+}  // namespace recording

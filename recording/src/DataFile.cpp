@@ -1,0 +1,609 @@
+#include "recording/DataFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+#include "common/SafeFile.h"
+#include "common/UserInteraction.h"
+#include "recording/AtomicFile.h"
+#include "recording/ByteReader.h"
+#include "recording/ByteWriter.h"
+
+namespace recording {
+namespace {
+
+// Larger than any header file a layout can describe (lap table at 22666 plus 256 records), with room for
+// files a download appended to; anything bigger is not a recording header.
+constexpr std::uintmax_t kMaxHeaderFileBytes = 4 * 1024 * 1024;
+
+std::filesystem::path WithExtension(const std::filesystem::path& base, const char* ext) {
+    std::filesystem::path p = base;
+    p += ext;
+    return p;
+}
+
+bool Exists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec);
+}
+
+// A position-channel half as the 16 bits it was recorded as, whatever its calibration made of it.
+std::uint32_t HalfWord(float v) {
+    if (!std::isfinite(v)) return 0;
+    const double clamped = std::clamp(static_cast<double>(v), -1e12, 1e12);
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(clamped)) & 0xFFFFu;
+}
+
+bool HoldsSampleValue(const std::string& longName) {
+    // Halves of a GPS position and the course are not averaged between samples: a mean of them is no position.
+    for (const char* name : {"GPS Longitude 1", "GPS Longitude 2", "GPS Latitude 1", "GPS Latitude 2", "GPS course"})
+        if (EqualsNoCase(longName, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+CDataFile::CDataFile(common::IUserInteraction* ui) : m_ui(ui) {}
+
+CDataFile::~CDataFile() { Close(); }
+
+bool CDataFile::Fail(const std::string& message) {
+    m_lastError = message;
+    return false;
+}
+
+void CDataFile::ShowError(const std::string& message) {
+    m_lastError = message;
+    if (m_ui) m_ui->Message(message, "Error", common::EButtons::Ok, common::EIcon::Error);
+}
+
+bool CDataFile::Open(const std::filesystem::path& basePath, bool readOnly) {
+    Close();
+    m_lastError.clear();
+    std::filesystem::path path = WithExtension(basePath, ".dtt");
+    if (!Exists(path) && Exists(WithExtension(basePath, ".DTT"))) path = WithExtension(basePath, ".DTT");
+    m_headerPath = path;
+    m_basePath = basePath;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadHeaderFile(bytes)) return false;
+    if (bytes.size() < kFileHeaderSize)
+        return Fail("The header of " + path.string() + " is incomplete: " + std::to_string(bytes.size()) +
+                    " bytes, a header needs " + std::to_string(kFileHeaderSize));
+    if (!readOnly && ::access(path.c_str(), W_OK) != 0)
+        return Fail("Cannot open " + path.string() + " for writing: " + std::strerror(errno));
+    std::copy_n(bytes.begin(), kFileHeaderSize, m_header.begin());
+    CleanFileHeader(m_header);
+    const std::optional<int> version = VersionCodeOf(m_header);
+    const std::optional<SLayout> layout = version ? LayoutForVersionCode(*version) : std::nullopt;
+    if (!layout)
+        return Fail("Unknown recording version \"" + DecodeFileHeader(m_header).identification + "\" in " +
+                    path.string() + ": only versions 0.00 and 0.01 can be read");
+    m_layout = *layout;
+    m_headerFile = std::move(bytes);
+    m_readOnly = readOnly;
+    m_open = true;
+    return true;
+}
+
+void CDataFile::Close() {
+    m_open = false;
+    m_lapTableLoaded = m_channelTableLoaded = false;
+    m_laps.clear();
+    m_channels.clear();
+    m_blockSize = 0;
+    m_headerFile.clear();
+    m_data.Close();
+    m_dataMappedPath.clear();
+}
+
+bool CDataFile::ReadHeaderFile(std::vector<std::uint8_t>& out) {
+    std::string error;
+    if (!common::ReadWholeFile(m_headerPath, out, kMaxHeaderFileBytes, &error)) return Fail(error);
+    return true;
+}
+
+std::filesystem::path CDataFile::DataPath() const {
+    const bool upper = m_headerPath.extension() == ".DTT";
+    const std::filesystem::path first = WithExtension(m_basePath, upper ? ".DTD" : ".dtd");
+    const std::filesystem::path second = WithExtension(m_basePath, upper ? ".dtd" : ".DTD");
+    if (!Exists(first) && Exists(second)) return second;
+    return first;
+}
+
+bool CDataFile::LoadChannelTable() {
+    if (m_channelTableLoaded) return true;
+    if (!m_open) return false;
+    CByteReader r(m_headerFile);
+    const int entries = r.U16(kChannelCountOffset);
+    if (!r.Ok()) return Fail("The channel table of " + m_headerPath.string() + " is missing");
+    if (entries > m_layout.maxChannels)
+        return Fail("The channel table of " + m_headerPath.string() + " is damaged: it counts " +
+                    std::to_string(entries) + " channels, this layout holds at most " +
+                    std::to_string(m_layout.maxChannels));
+    if (!r.Has(kChannelTableOffset, kChannelEntrySize * static_cast<std::size_t>(entries)))
+        return Fail("The channel table of " + m_headerPath.string() + " is cut short");
+    std::vector<SChannelDescriptor> channels;
+    std::size_t blockSize = 0;
+    for (int i = 0; i < entries; ++i) {
+        const std::size_t at = kChannelTableOffset + kChannelEntrySize * static_cast<std::size_t>(i);
+        const int rate = r.I16(at + 10);
+        if (rate <= 0) continue;
+        SChannelDescriptor d;
+        for (std::size_t k = 0; k < 4; ++k) d.tableAttributes[k] = r.U8(at + k);
+        d.tableId = TrimTrailingSpaces(r.Text(at + 4, 6));
+        d.tableRate = rate;
+        d.id = d.tableId;
+        d.rate = rate;
+        if (d.IsGpsPosition()) d.decimals = 7;
+        d.chunkOffset = blockSize;
+        blockSize += kChunkHeaderSize + 2 * static_cast<std::size_t>(rate);
+        channels.push_back(std::move(d));
+    }
+    const std::size_t descriptors = m_layout.descriptorsOffset;
+    if (!r.Has(descriptors, kDescriptorSize * channels.size()))
+        return Fail("The channel descriptors of " + m_headerPath.string() + " are cut short");
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const auto bytes =
+            std::span<const std::uint8_t>(m_headerFile).subspan(descriptors + kDescriptorSize * i, kDescriptorSize);
+        DecodeDescriptor(bytes, channels[i]);
+    }
+    m_channels = std::move(channels);
+    m_blockSize = blockSize;
+    m_channelTableLoaded = true;
+    return true;
+}
+
+bool CDataFile::ParseLapTable(const std::vector<std::uint8_t>& file, std::vector<SLapRecord>& laps) {
+    CByteReader r(file);
+    const std::size_t head = m_layout.lapTableOffset;
+    // A file that ends before its lap table holds no laps.
+    const int count = r.Has(head + kLapCountOffset, 2) ? r.I16(head + kLapCountOffset) : 0;
+    if (count < 0 || count > kMaxLaps)
+        return Fail("The lap table of " + m_headerPath.string() + " is damaged: it counts " + std::to_string(count) +
+                    " laps, a recording holds at most " + std::to_string(kMaxLaps));
+    const std::size_t first = head + kLapHeadSize;
+    if (count > 0 && !r.Has(first, kLapRecordSize * static_cast<std::size_t>(count)))
+        return Fail("The lap table of " + m_headerPath.string() + " is cut short: it counts " +
+                    std::to_string(count) + " laps");
+    laps.clear();
+    for (int i = 0; i < count; ++i) {
+        SLapRecord lap = DecodeLapRecord(
+            std::span<const std::uint8_t>(file).subspan(first + kLapRecordSize * static_cast<std::size_t>(i),
+                                                        kLapRecordSize));
+        if (lap.blocks < 0 || lap.ticks < 0 || lap.startWords < 0 || lap.ticks > kMaxLapTicks ||
+            lap.blocks > kMaxLapTicks / kTicksPerSecond + 1)
+            return Fail("The lap table of " + m_headerPath.string() + " is damaged: lap record " +
+                        std::to_string(i) + " holds " + std::to_string(lap.blocks) + " blocks, " +
+                        std::to_string(lap.ticks) + " ticks from word " + std::to_string(lap.startWords));
+        laps.push_back(lap);
+    }
+    return true;
+}
+
+bool CDataFile::LoadLapTable() {
+    if (m_lapTableLoaded) return true;
+    if (!m_open) return false;
+    std::vector<SLapRecord> laps;
+    if (!ParseLapTable(m_headerFile, laps)) return false;
+    m_laps = std::move(laps);
+    m_lapTableLoaded = true;
+    return true;
+}
+
+std::string CDataFile::GetChannelId(int index, std::string* out) const {
+    std::string id;
+    if (index >= 0 && index < ChannelCount()) id = TrimTrailingSpaces(m_channels[static_cast<std::size_t>(index)].id);
+    if (out) *out = id;
+    return id;
+}
+
+std::string CDataFile::GetChannelLongName(int index, std::string* out) const {
+    std::string name;
+    if (index >= 0 && index < ChannelCount())
+        name = TrimTrailingSpaces(m_channels[static_cast<std::size_t>(index)].longName);
+    if (out) *out = name;
+    return name;
+}
+
+int CDataFile::GetChannelIndexByLongName(std::string_view name) const {
+    for (int i = 0; i < ChannelCount(); ++i)
+        if (EqualsNoCase(m_channels[static_cast<std::size_t>(i)].longName, name)) return i;
+    return -1;
+}
+
+int CDataFile::FindSpeedChannel(const std::vector<std::string>& aliases) const {
+    const auto byId = [&](std::string_view id) {
+        for (int i = 0; i < ChannelCount(); ++i)
+            if (EqualsNoCase(GetChannelId(i), id)) return i;
+        return -1;
+    };
+    if (int i = byId("SPEED"); i >= 0) return i;
+    for (const std::string& alias : aliases) {
+        if (alias == "{END}") break;
+        if (int i = byId(alias); i >= 0) return i;
+    }
+    return -1;
+}
+
+int CDataFile::FindLapIndex(int lapId) const {
+    for (std::size_t i = 0; i < m_laps.size(); ++i)
+        if (m_laps[i].LapId() == lapId) return static_cast<int>(i);
+    return -1;
+}
+
+int CDataFile::GetFastestLap() const {
+    const SLapRecord* best = nullptr;
+    for (const SLapRecord& lap : m_laps)
+        if (!best || lap.ticks < best->ticks) best = &lap;
+    return best ? best->lapNumber : -1;
+}
+
+std::unique_ptr<CLapData> CDataFile::CreateEmptyLapData(int lapId) {
+    if (!LoadLapTable()) return nullptr;
+    const int index = FindLapIndex(lapId);
+    if (index < 0) {
+        Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+        return nullptr;
+    }
+    const SLapRecord& lap = m_laps[static_cast<std::size_t>(index)];
+    // Room for every tick even when a record claims fewer blocks than its ticks need.
+    const std::int64_t blocks =
+        std::max<std::int64_t>(lap.blocks, (std::int64_t{lap.ticks} + kTicksPerSecond - 1) / kTicksPerSecond);
+    std::unique_ptr<CLapData> data;
+    try {
+        data = std::make_unique<CLapData>();
+        data->values.assign(static_cast<std::size_t>(blocks) * kTicksPerSecond, 0.0f);
+    } catch (const std::bad_alloc&) {
+        ShowError("Failed to make newLapData");
+        return nullptr;
+    }
+    data->lapTicks = lap.ticks;
+    data->step = 1;
+    data->header = m_header;
+    data->basePath = m_basePath;
+    data->lapId = lapId;
+    return data;
+}
+
+bool CDataFile::MapDataFile() {
+    const std::filesystem::path path = DataPath();
+    if (m_data.IsOpen() && path == m_dataMappedPath && m_data.StillCurrent(path)) return true;
+    m_dataMappedPath.clear();
+    std::string error;
+    if (!m_data.Open(path, &error)) return Fail(error);
+    m_dataMappedPath = path;
+    return true;
+}
+
+std::unique_ptr<CLapData> CDataFile::LoadLapChannelByName(int lapId, std::string_view longName) {
+    m_lastError.clear();
+    if (!LoadChannelTable() || !LoadLapTable()) return nullptr;
+    const int index = GetChannelIndexByLongName(longName);
+    if (index >= 0) return LoadChannel(lapId, index);
+    const bool latitude = EqualsNoCase(longName, "GPS Latitude");
+    if (latitude || EqualsNoCase(longName, "GPS Longitude")) {
+        if (FindLapIndex(lapId) < 0) {
+            Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+            return nullptr;
+        }
+        std::unique_ptr<CLapData> lap = CreateEmptyLapData(lapId);
+        if (!lap) {
+            ShowError("Failed to create new empty lap when loading data");
+            return nullptr;
+        }
+        return BuildPositionChannel(lapId, std::move(lap), latitude);
+    }
+    Fail("There is no channel \"" + std::string(longName) + "\" in " + m_headerPath.string());
+    return nullptr;
+}
+
+std::unique_ptr<CLapData> CDataFile::LoadLapChannelByIndex(int lapId, int channelIndex) {
+    m_lastError.clear();
+    return LoadChannel(lapId, channelIndex);
+}
+
+// Keeps LastError() of every step, so a message from loading a half of a position channel survives.
+std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
+    if (!LoadChannelTable() || !LoadLapTable()) return nullptr;
+    if (channelIndex < 0 || channelIndex >= ChannelCount()) {
+        Fail("There is no channel " + std::to_string(channelIndex) + " in " + m_headerPath.string());
+        return nullptr;
+    }
+    const int lapIndex = FindLapIndex(lapId);
+    if (lapIndex < 0) {
+        Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+        return nullptr;
+    }
+    std::unique_ptr<CLapData> lap = CreateEmptyLapData(lapId);
+    if (!lap) {
+        ShowError("Failed to create new empty lap when loading data");
+        return nullptr;
+    }
+    const SChannelDescriptor& channel = m_channels[static_cast<std::size_t>(channelIndex)];
+    const bool latitude = EqualsNoCase(channel.longName, "GPS Latitude");
+    if (latitude || EqualsNoCase(channel.longName, "GPS Longitude"))
+        return BuildPositionChannel(lapId, std::move(lap), latitude);
+
+    const int rate = channel.rate;
+    if (!IsValidRate(rate)) {
+        Fail("Channel \"" + channel.longName + "\" (" + channel.id + ") has a sampling rate of " +
+             std::to_string(rate) + " per second, which does not divide 100: it cannot be loaded");
+        return nullptr;
+    }
+    if (!MapDataFile()) {
+        ShowError("Failed to open dtd file when trying to load data");
+        return lap;
+    }
+    lap->descriptor = channel;
+    lap->SetKey(TrimTrailingSpaces(channel.id));
+
+    const SLapRecord& record = m_laps[static_cast<std::size_t>(lapIndex)];
+    const std::int64_t ticks = record.ticks;
+    const int step = kTicksPerSecond / rate;
+    const std::int64_t blocks = (ticks + kTicksPerSecond - 1) / kTicksPerSecond;
+    const std::span<const std::uint8_t> data = m_data.Bytes();
+    float* values = lap->values.data();
+    const std::size_t capacity = lap->values.size();
+
+    // One chunk per block; samples that lie beyond the end of the file stay zero.
+    std::uint64_t position = record.StartByte() + channel.chunkOffset + kChunkHeaderSize;
+    std::size_t k = 0;
+    for (std::int64_t b = 0; b < blocks; ++b, position += m_blockSize) {
+        const std::uint64_t available = position < data.size() ? (data.size() - position) / 2 : 0;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(available, static_cast<unsigned>(rate)));
+        const std::uint8_t* p = data.data() + (n ? position : 0);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t at = (k + j) * static_cast<std::size_t>(step);
+            if (at >= capacity) break;
+            values[at] = channel.Convert(static_cast<std::uint16_t>(p[2 * j] | (p[2 * j + 1] << 8)));
+        }
+        k += static_cast<std::size_t>(rate);
+    }
+
+    // Between samples every value is the mean of its two neighbours; after the last sample of the lap, its value.
+    if (step >= 2 && ticks >= 2) {
+        const bool holdSample = HoldsSampleValue(channel.longName);
+        const std::size_t s = static_cast<std::size_t>(step);
+        const std::size_t n = static_cast<std::size_t>(ticks);
+        for (std::size_t at = 0; at + s < n; at += s) {
+            const float fill = holdSample ? values[at] : (values[at] + values[at + s]) / 2.0f;
+            std::fill(values + at + 1, values + at + s, fill);
+        }
+        const std::size_t last = ((n - 1) / s) * s;
+        std::fill(values + last + 1, values + n, values[last]);
+    }
+    lap->descriptor.rate = kTicksPerSecond;
+    lap->step = 1;
+    lap->ComputeMinMax();
+    return lap;
+}
+
+std::unique_ptr<CLapData> CDataFile::BuildPositionChannel(int lapId, std::unique_ptr<CLapData> lap, bool latitude) {
+    const std::string axis = latitude ? "GPS Latitude" : "GPS Longitude";
+    const int lowIndex = GetChannelIndexByLongName(axis + " 1");
+    const int highIndex = GetChannelIndexByLongName(axis + " 2");
+    if (lowIndex < 0 || highIndex < 0) {
+        Fail("The recording " + m_headerPath.string() + " has no channels \"" + axis + " 1\" and \"" + axis + " 2\"");
+        return nullptr;
+    }
+    const std::unique_ptr<CLapData> low = LoadChannel(lapId, lowIndex);
+    const std::unique_ptr<CLapData> high = low ? LoadChannel(lapId, highIndex) : nullptr;
+    if (!low || !high) return nullptr;
+
+    std::vector<float>& values = lap->values;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::uint32_t lo = i < low->values.size() ? HalfWord(low->values[i]) : 0;
+        const std::uint32_t hi = i < high->values.size() ? HalfWord(high->values[i]) : 0;
+        const std::uint32_t word = lo | (hi << 16);
+        float v = 0;
+        if (word != 0) std::memcpy(&v, &word, sizeof v);
+        values[i] = v;
+    }
+    SChannelDescriptor& d = lap->descriptor;
+    d.id = latitude ? "gpslat" : "gpslon";
+    d.tableId = d.id;
+    d.longName = axis;
+    d.unit = low->descriptor.unit;
+    d.rate = kTicksPerSecond;
+    d.ApplyGpsForcedValues();
+    lap->SetKey(d.id);
+    lap->step = 1;
+
+    // The range covers only fixes worth drawing: a position away from zero, a fix, more than five satellites.
+    float minimum = latitude ? 90.0f : 180.0f;
+    float maximum = latitude ? -90.0f : -180.0f;
+    const int qualityIndex = GetChannelIndexByLongName("GPS Quality");
+    const int satellitesIndex = GetChannelIndexByLongName("GPS Number of satellites");
+    const std::unique_ptr<CLapData> quality = qualityIndex >= 0 ? LoadChannel(lapId, qualityIndex) : nullptr;
+    const std::unique_ptr<CLapData> satellites =
+        satellitesIndex >= 0 ? LoadChannel(lapId, satellitesIndex) : nullptr;
+    const std::size_t n = lap->Count();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float v = values[i];
+        if (!std::isfinite(v) || std::fabs(v) < 1.0f) continue;  // integer part zero
+        if (quality && !(i < quality->values.size() && quality->values[i] > 0)) continue;
+        if (satellites && !(i < satellites->values.size() && satellites->values[i] > 5)) continue;
+        minimum = std::min(minimum, v);
+        maximum = std::max(maximum, v);
+    }
+    d.min = minimum;
+    d.max = maximum;
+    lap->minimum = minimum;
+    lap->maximum = maximum;
+    (latitude ? m_latitudeCache : m_longitudeCache).assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    return lap;
+}
+
+bool CDataFile::CheckWritable() {
+    if (!m_open) return Fail("No recording is open");
+    if (m_readOnly) return Fail("The recording " + m_headerPath.string() + " was opened read-only");
+    return true;
+}
+
+bool CDataFile::WriteHeaderFile(const std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    if (!common::WriteFileAtomically(m_headerPath, bytes, &error)) return Fail(error);
+    m_headerFile = bytes;
+    m_lapTableLoaded = false;
+    m_laps.clear();
+    return LoadLapTable();
+}
+
+bool CDataFile::DeleteLap(int lapId) {
+    if (!CheckWritable() || !LoadLapTable()) return false;
+    std::vector<std::uint8_t> file;
+    std::vector<SLapRecord> laps;
+    if (!ReadHeaderFile(file) || !ParseLapTable(file, laps)) return false;
+    const auto found = std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
+    if (found == laps.end()) return Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+    const std::size_t index = static_cast<std::size_t>(found - laps.begin());
+
+    // Cut the lap's bytes out of the data file.
+    const std::filesystem::path dataPath = DataPath();
+    std::FILE* in = std::fopen(dataPath.c_str(), "rb");
+    if (!in) return Fail("Cannot open " + dataPath.string() + ": " + std::strerror(errno));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(dataPath, ec);
+    const std::uint64_t start = laps[index].StartByte();
+    const std::uint64_t end = index + 1 < laps.size() ? laps[index + 1].StartByte() : size;
+    if (ec || start > end || end > size) {
+        std::fclose(in);
+        return Fail("The lap table of " + m_headerPath.string() + " does not match its data file " +
+                    dataPath.string() + ": lap " + std::to_string(lapId) + " lies outside it");
+    }
+    const std::uint64_t cut = end - start;
+    CAtomicFile out;
+    std::string error;
+    if (!out.Open(dataPath, &error)) {
+        std::fclose(in);
+        return Fail(error);
+    }
+    std::vector<std::uint8_t> buffer(1 << 16);
+    std::uint64_t at = 0;
+    bool ok = true;
+    while (ok) {
+        if (at == start && cut > 0) {
+            ok = std::fseek(in, static_cast<long>(end), SEEK_SET) == 0;
+            at = end;
+            continue;
+        }
+        const std::uint64_t limit = at < start ? start - at : buffer.size();
+        const std::size_t n = std::fread(buffer.data(), 1, static_cast<std::size_t>(std::min<std::uint64_t>(limit, buffer.size())), in);
+        if (n == 0) break;
+        ok = out.Write(buffer.data(), n);
+        at += n;
+    }
+    ok = ok && !std::ferror(in) && at == size;
+    std::fclose(in);
+    if (!ok) return Fail("Cannot copy " + dataPath.string() + " while deleting lap " + std::to_string(lapId));
+    if (!out.Commit(&error)) return Fail(error);
+    m_data.Close();
+
+    // Then the lap table: later laps move down a slot and start earlier; all are numbered again from 0.
+    laps.erase(laps.begin() + static_cast<std::ptrdiff_t>(index));
+    for (std::size_t i = index; i < laps.size(); ++i) laps[i].startWords -= static_cast<std::int32_t>(cut / 2);
+    CByteWriter w(file);
+    const std::size_t head = m_layout.lapTableOffset;
+    w.I16(head + kLapCountOffset, static_cast<std::int16_t>(laps.size()));
+    for (std::size_t i = 0; i < laps.size(); ++i) {
+        laps[i].lapNumber = static_cast<std::int16_t>(i);
+        const auto bytes = EncodeLapRecord(laps[i]);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(head + kLapHeadSize + kLapRecordSize * i));
+    }
+    return WriteHeaderFile(file);
+}
+
+bool CDataFile::SplitLap(int lapId, int ticksFromLapStart) {
+    if (!CheckWritable() || !LoadChannelTable() || !LoadLapTable()) return false;
+    std::vector<std::uint8_t> file;
+    std::vector<SLapRecord> laps;
+    if (!ReadHeaderFile(file) || !ParseLapTable(file, laps)) return false;
+    const auto found = std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
+    if (found == laps.end()) return Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+    const std::size_t index = static_cast<std::size_t>(found - laps.begin());
+    const int split = ticksFromLapStart / kTicksPerSecond;
+    SLapRecord& lap = laps[index];
+    // A split must leave at least one block on each side.
+    if (split <= 0 || split >= lap.blocks)
+        return Fail("Lap " + std::to_string(lapId) + " cannot be split at " + std::to_string(ticksFromLapStart) +
+                    " ticks");
+    if (static_cast<int>(laps.size()) >= kMaxLaps)
+        return Fail("A recording holds at most " + std::to_string(kMaxLaps) + " laps");
+    const std::int64_t newStart = std::int64_t{lap.startWords} + std::int64_t{split} * static_cast<std::int64_t>(m_blockSize / 2);
+    if (newStart > INT32_MAX) return Fail("Lap " + std::to_string(lapId) + " lies too far into the data file");
+
+    SLapRecord tail = lap;
+    const int remainder = lap.ticks % kTicksPerSecond;
+    tail.lapNumber = static_cast<std::int16_t>(lap.lapNumber + 1);
+    tail.blocks = lap.blocks - split;
+    tail.ticks = tail.blocks * kTicksPerSecond - (remainder > 0 ? kTicksPerSecond - remainder : 0);
+    tail.startWords = static_cast<std::int32_t>(newStart);
+    lap.blocks = split;
+    lap.ticks = split * kTicksPerSecond;
+    for (std::size_t i = index + 1; i < laps.size(); ++i) laps[i].lapNumber = static_cast<std::int16_t>(laps[i].lapNumber + 1);
+    laps.insert(laps.begin() + static_cast<std::ptrdiff_t>(index + 1), tail);
+
+    CByteWriter w(file);
+    const std::size_t head = m_layout.lapTableOffset;
+    w.I16(head + kLapCountOffset, static_cast<std::int16_t>(laps.size()));
+    for (std::size_t i = index; i < laps.size(); ++i) {
+        const auto bytes = EncodeLapRecord(laps[i]);
+        const std::size_t at = head + kLapHeadSize + kLapRecordSize * i;
+        if (file.size() < at + kLapRecordSize) file.resize(at + kLapRecordSize, 0);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return WriteHeaderFile(file);
+}
+
+bool CDataFile::MergeLaps(int lapId) {
+    if (!CheckWritable() || !LoadLapTable()) return false;
+    std::vector<std::uint8_t> file;
+    std::vector<SLapRecord> laps;
+    if (!ReadHeaderFile(file) || !ParseLapTable(file, laps)) return false;
+    const auto found = std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
+    if (found == laps.end() || found + 1 == laps.end())
+        return Fail("Lap " + std::to_string(lapId) + " has no next lap to merge with in " + m_headerPath.string());
+    const std::size_t index = static_cast<std::size_t>(found - laps.begin());
+    SLapRecord& lap = laps[index];
+    const SLapRecord& next = laps[index + 1];
+    const std::int64_t ticks = std::int64_t{lap.blocks} * kTicksPerSecond + next.ticks;
+    const std::int64_t blocks = std::int64_t{lap.blocks} + next.blocks;
+    if (ticks > kMaxLapTicks) return Fail("The merged lap would be longer than a day");
+    lap.ticks = static_cast<std::int32_t>(ticks);
+    lap.blocks = static_cast<std::int32_t>(blocks);
+    laps.erase(laps.begin() + static_cast<std::ptrdiff_t>(index + 1));
+    for (std::size_t i = index + 1; i < laps.size(); ++i) laps[i].lapNumber = static_cast<std::int16_t>(laps[i].lapNumber - 1);
+
+    CByteWriter w(file);
+    const std::size_t head = m_layout.lapTableOffset;
+    w.I16(head + kLapCountOffset, static_cast<std::int16_t>(laps.size()));
+    for (std::size_t i = index; i < laps.size(); ++i) {
+        const auto bytes = EncodeLapRecord(laps[i]);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(head + kLapHeadSize + kLapRecordSize * i));
+    }
+    file.resize(head + kLapHeadSize + kLapRecordSize * laps.size());
+    return WriteHeaderFile(file);
+}
+
+bool CDataFile::UpdateChannelDescriptor(int channelIndex) {
+    if (!CheckWritable() || !LoadChannelTable()) return false;
+    if (channelIndex < 0 || channelIndex >= ChannelCount())
+        return Fail("There is no channel " + std::to_string(channelIndex) + " in " + m_headerPath.string());
+    std::vector<std::uint8_t> file;
+    if (!ReadHeaderFile(file)) return false;
+    const std::size_t at = m_layout.descriptorsOffset + kDescriptorSize * static_cast<std::size_t>(channelIndex);
+    if (file.size() < at + kDescriptorSize) return Fail("The channel descriptors of " + m_headerPath.string() + " are cut short");
+    UpdateDescriptorBytes(m_channels[static_cast<std::size_t>(channelIndex)],
+                          std::span<std::uint8_t, kDescriptorSize>(file.data() + at, kDescriptorSize));
+    std::string error;
+    if (!common::WriteFileAtomically(m_headerPath, file, &error)) return Fail(error);
+    m_headerFile = std::move(file);
+    return true;
+}
+
+}  // namespace recording

@@ -1,0 +1,148 @@
+#include "recording/RecordingWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "common/SafeFile.h"
+#include "recording/AtomicFile.h"
+#include "recording/ByteWriter.h"
+
+namespace recording {
+
+CRecordingWriter::CRecordingWriter(int versionCode, SHeaderInfo header, std::vector<SChannelDescriptor> channels)
+    : m_versionCode(versionCode), m_header(std::move(header)), m_channels(std::move(channels)) {
+    m_header.identification = m_header.identification.substr(0, 35) + VersionText(versionCode);
+    std::size_t offset = 0;
+    for (SChannelDescriptor& c : m_channels) {
+        if (c.tableId.empty()) c.tableId = c.id.substr(0, 6);
+        if (c.tableRate <= 0) c.tableRate = c.rate;
+        c.chunkOffset = offset;
+        offset += kChunkHeaderSize + 2 * static_cast<std::size_t>(std::max(c.tableRate, 0));
+    }
+}
+
+bool CRecordingWriter::Check(std::string* error) const {
+    const auto fail = [&](const std::string& text) {
+        if (error) *error = text;
+        return false;
+    };
+    const std::optional<SLayout> layout = LayoutForVersionCode(m_versionCode);
+    if (!layout) return fail("Unknown layout version " + std::to_string(m_versionCode) + " (0 or 1)");
+    if (static_cast<int>(m_channels.size()) > layout->maxChannels)
+        return fail("Layout " + std::to_string(m_versionCode) + " holds at most " +
+                    std::to_string(layout->maxChannels) + " channels, not " + std::to_string(m_channels.size()));
+    for (const SChannelDescriptor& c : m_channels)
+        if (!IsValidRate(c.rate) || c.tableRate != c.rate)
+            return fail("Channel " + c.id + " has a rate of " + std::to_string(c.rate) +
+                        " per second; rates must divide 100");
+    if (m_laps.size() > static_cast<std::size_t>(kMaxLaps))
+        return fail("A recording holds at most " + std::to_string(kMaxLaps) + " laps");
+    return true;
+}
+
+std::size_t CRecordingWriter::BlockSize() const {
+    std::size_t size = 0;
+    for (const SChannelDescriptor& c : m_channels) size += kChunkHeaderSize + 2 * static_cast<std::size_t>(c.rate);
+    return size;
+}
+
+std::vector<std::uint8_t> CRecordingWriter::EncodeLap(std::int32_t ticks,
+                                                      const std::vector<std::vector<std::uint16_t>>& samples) {
+    ticks = std::max<std::int32_t>(ticks, 0);
+    const std::int32_t blocks = (ticks + kTicksPerSecond - 1) / kTicksPerSecond;
+    const auto lapNumber = static_cast<std::int16_t>(m_laps.size());
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(blocks) * BlockSize());
+    std::size_t at = 0;
+    CByteWriter w(out);
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        for (std::size_t c = 0; c < m_channels.size(); ++c) {
+            const int rate = m_channels[c].rate;
+            w.I16(at, static_cast<std::int16_t>(b));
+            w.I16(at + 2, lapNumber);
+            w.I16(at + 4, static_cast<std::int16_t>(c));
+            at += kChunkHeaderSize;
+            const std::vector<std::uint16_t>* own = c < samples.size() ? &samples[c] : nullptr;
+            for (int j = 0; j < rate; ++j, at += 2) {
+                const std::size_t k = static_cast<std::size_t>(b) * static_cast<std::size_t>(rate) + static_cast<std::size_t>(j);
+                w.U16(at, own && k < own->size() ? (*own)[k] : 0);
+            }
+        }
+    }
+    SLapRecord lap;
+    lap.blocks = blocks;
+    lap.lapNumber = lapNumber;
+    lap.lapNumberCopy = lapNumber;
+    lap.ticks = ticks;
+    lap.startWords = static_cast<std::int32_t>(m_dataBytes / 2);
+    m_laps.push_back(lap);
+    m_dataBytes += out.size();
+    return out;
+}
+
+std::vector<std::uint8_t> CRecordingWriter::HeaderFileBytes() const {
+    const SLayout layout = LayoutForVersionCode(m_versionCode).value_or(SLayout{});
+    std::vector<std::uint8_t> out;
+    CByteWriter w(out);
+    const FileHeaderBytes header = EncodeFileHeader(m_header);
+    out.assign(header.begin(), header.end());
+    w.U16(kChannelCountOffset, static_cast<std::uint16_t>(m_channels.size()));
+    w.Zero(kChannelCountOffset + 2, 4);
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        const SChannelDescriptor& c = m_channels[i];
+        const std::size_t at = kChannelTableOffset + kChannelEntrySize * i;
+        for (std::size_t k = 0; k < 4; ++k) w.U8(at + k, c.tableAttributes[k]);
+        w.Text(at + 4, 6, c.tableId, ' ');
+        w.I16(at + 10, static_cast<std::int16_t>(c.tableRate));
+    }
+    w.Zero(out.size(), layout.descriptorsOffset - std::min(out.size(), layout.descriptorsOffset));
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        const auto bytes = EncodeDescriptor(m_channels[i]);
+        const std::size_t at = layout.descriptorsOffset + kDescriptorSize * i;
+        w.Zero(at, kDescriptorSize);
+        std::memcpy(out.data() + at, bytes.data(), kDescriptorSize);
+    }
+    w.Zero(layout.lapTableOffset, kLapHeadSize);
+    if (out.size() > layout.lapTableOffset + kLapHeadSize) out.resize(layout.lapTableOffset + kLapHeadSize);
+    w.I16(layout.lapTableOffset + kLapCountOffset, static_cast<std::int16_t>(m_laps.size()));
+    for (std::size_t i = 0; i < m_laps.size(); ++i) {
+        const auto bytes = EncodeLapRecord(m_laps[i]);
+        const std::size_t at = layout.lapTableOffset + kLapHeadSize + kLapRecordSize * i;
+        w.Zero(at, kLapRecordSize);
+        std::memcpy(out.data() + at, bytes.data(), kLapRecordSize);
+    }
+    return out;
+}
+
+bool CRecordingWriter::Save(const std::filesystem::path& basePath, const std::vector<std::uint8_t>& data,
+                            std::string* error) const {
+    if (!Check(error)) return false;
+    std::filesystem::path dataPath = basePath, headerPath = basePath;
+    dataPath += ".dtd";
+    headerPath += ".dtt";
+    CAtomicFile file;
+    if (!file.Open(dataPath, error)) return false;
+    if (!file.Write(data.data(), data.size())) {
+        if (error) *error = "Cannot write " + dataPath.string();
+        return false;
+    }
+    if (!file.Commit(error)) return false;
+    return common::WriteFileAtomically(headerPath, HeaderFileBytes(), error);
+}
+
+std::uint16_t CRecordingWriter::RawFor(const SChannelDescriptor& channel, double value) {
+    const double gain = channel.gain == 0 ? 1.0 : channel.gain;
+    double raw = std::round((value - channel.offset) / gain);
+    if (!std::isfinite(raw)) raw = 0;
+    if (channel.IsSigned()) return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(raw, -32768.0, 32767.0)));
+    return static_cast<std::uint16_t>(std::clamp(raw, 0.0, 65535.0));
+}
+
+std::pair<std::uint16_t, std::uint16_t> CRecordingWriter::FloatHalves(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return {static_cast<std::uint16_t>(bits & 0xFFFFu), static_cast<std::uint16_t>(bits >> 16)};
+}
+
+}  // namespace recording

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the suite and starts the demo: the interface box and ECU simulator on a pseudo-terminal, and Vantor on
+# the example script folder and calibration, connected through the link library. Settings, runtime files and the
+# desktop association are kept in build/demo/, apart from the user's own.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/bootstrap.sh
+
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)"
+
+bin="$root/build/default/bin"
+lib="$root/build/default/lib"
+demo="$root/build/demo"
+mkdir -p "$demo/config/Morvane Ltd" "$demo/runtime" "$demo/data" "$demo/logs"
+chmod 700 "$demo/runtime"
+export XDG_CONFIG_HOME="$demo/config"
+export XDG_RUNTIME_DIR="$demo/runtime"
+export XDG_DATA_HOME="$demo/data"
+
+port="$demo/ttyECU"
+sim_log="$demo/ecusim.log"
+"$bin/ecusim" --link "$port" --cal "$root/examples/calibrations/example.cal" >"$sim_log" 2>&1 &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do
+  grep -q '^ready' "$sim_log" 2>/dev/null && break
+  sleep 0.1
+done
+if ! grep -q '^ready' "$sim_log"; then
+  echo "demo: the simulator did not start; see $sim_log" >&2
+  exit 1
+fi
+
+# The demo's own settings: script folder, link library and the simulator's port.
+cat >"$demo/config/Morvane Ltd/Vantor2.conf" <<CONF
+[General]
+ScriptPath0=$root/examples/scripts
+DLLName=$lib/libecutalk.so
+COMPort=$port
+ExtraCOMPorts=$port
+COMBaud=234000
+TimerInterval=50
+bLASTFILE=0
+CONF
+cat >"$demo/config/Morvane Ltd/Kestomir.conf" <<CONF
+[Directories]
+Data=$demo/logs
+CONF
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "demo: no display found; running inside a virtual X server (nothing will be visible)." >&2
+  exec_prefix=(xvfb-run -a)
+else
+  exec_prefix=()
+fi
+"${exec_prefix[@]}" "$bin/vantor" "$root/examples/calibrations/example.cal"

@@ -1,0 +1,276 @@
+// The ecusim program on a real pseudo-terminal, driven as a host would drive a serial port.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr auto kGenerous = 10s;  // for things that normally take milliseconds
+
+// One running simulator; stopped (and killed if it will not stop) when the test ends.
+class CSimulator {
+  public:
+    ~CSimulator() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_stdout >= 0) ::close(m_stdout);
+    }
+
+    // Starts the program and waits for its "ready" line; returns that line.
+    std::string Start(const std::vector<std::string>& arguments) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        std::vector<std::string> all = {ECUSIM_PROGRAM};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& argument : all) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawn(&m_pid, ECUSIM_PROGRAM, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        m_stdout = pipeFds[0];
+        if (spawned != 0) {
+            m_pid = -1;
+            return {};
+        }
+        std::string line;
+        const auto deadline = Clock::now() + kGenerous;
+        while (Clock::now() < deadline) {
+            pollfd entry{m_stdout, POLLIN, 0};
+            if (::poll(&entry, 1, 100) <= 0) continue;
+            char c = 0;
+            if (::read(m_stdout, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line.push_back(c);
+        }
+        return line;
+    }
+
+    // SIGTERM and wait; the exit status, or nullopt when it did not end in time.
+    std::optional<int> Stop() {
+        if (m_pid <= 0) return std::nullopt;
+        ::kill(m_pid, SIGTERM);
+        const auto deadline = Clock::now() + kGenerous;
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return std::nullopt;
+    }
+
+    // Runs the program to completion (for --help and bad options): exit status and standard output.
+    static std::pair<int, std::string> Run(const std::vector<std::string>& arguments) {
+        CSimulator simulator;
+        simulator.Start(arguments);
+        std::string output;
+        char buffer[4096];
+        const auto deadline = Clock::now() + kGenerous;
+        while (Clock::now() < deadline) {
+            pollfd entry{simulator.m_stdout, POLLIN, 0};
+            if (::poll(&entry, 1, 100) <= 0) continue;
+            const ssize_t count = ::read(simulator.m_stdout, buffer, sizeof(buffer));
+            if (count <= 0) break;
+            output.append(buffer, static_cast<std::size_t>(count));
+        }
+        int status = 0;
+        ::waitpid(simulator.m_pid, &status, 0);
+        simulator.m_pid = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    }
+
+  private:
+    pid_t m_pid = -1;
+    int m_stdout = -1;
+};
+
+// The host's end: the published path opened as a plain serial device.
+class CPort {
+  public:
+    explicit CPort(const std::string& path) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_fd < 0) return;
+        termios settings{};
+        tcgetattr(m_fd, &settings);
+        cfmakeraw(&settings);
+        tcsetattr(m_fd, TCSANOW, &settings);
+    }
+    ~CPort() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool IsOpen() const { return m_fd >= 0; }
+
+    bool Send(const std::string& bytes) {
+        return ::write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    // One line without its carriage return, or nullopt when none completes in time.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = kGenerous) {
+        const auto deadline = Clock::now() + timeout;
+        while (true) {
+            const auto end = m_buffer.find('\r');
+            if (end != std::string::npos) {
+                std::string line = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left <= 0ms) return std::nullopt;
+            pollfd entry{m_fd, POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[512];
+            const ssize_t count = ::read(m_fd, buffer, sizeof(buffer));
+            if (count > 0) m_buffer.append(buffer, static_cast<std::size_t>(count));
+            if (count == 0 || (count < 0 && errno != EAGAIN)) return std::nullopt;
+        }
+    }
+    std::optional<std::string> Exchange(const std::string& command) {
+        if (!Send(command + "\r")) return std::nullopt;
+        return ReadLine();
+    }
+
+  private:
+    int m_fd = -1;
+    std::string m_buffer;
+};
+
+class EcusimProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder =
+            fs::temp_directory_path() / ("ecusim-e2e-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::create_directories(folder);
+        link = (folder / "port").string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    std::string link;
+};
+
+TEST_F(EcusimProgram, AnswersOnThePublishedPortAndCleansUp) {
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal"}), "ready " + link);
+    ASSERT_TRUE(fs::is_symlink(link));
+    {
+        CPort port(link);
+        ASSERT_TRUE(port.IsOpen());
+        EXPECT_EQ(port.Exchange("q"), "VTR CAN INTERFACE V2.70 SN00417");
+        ASSERT_TRUE(port.Send("G\r"));
+        EXPECT_EQ(port.Exchange("s00530004000010"), "56414e544f522044454d4f2045435520");
+        // Two commands in one write, and a command split over two writes.
+        ASSERT_TRUE(port.Send("s00560004010042\rs0052000401"));
+        ASSERT_TRUE(port.Send("00\rc\r"));
+        EXPECT_EQ(port.ReadLine(), "42");
+        EXPECT_EQ(port.ReadLine(), "1000kbps");
+        const auto rpm = port.Exchange("b0002");
+        ASSERT_TRUE(rpm.has_value());
+        EXPECT_EQ(rpm->size(), 4u);
+    }
+    EXPECT_EQ(simulator.Stop(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(EcusimProgram, ServesAgainAfterTheHostClosesAndReopens) {
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal"}), "ready " + link);
+    for (int round = 0; round < 3; ++round) {
+        CPort port(link);
+        ASSERT_TRUE(port.IsOpen());
+        EXPECT_EQ(port.Exchange("c"), "1000kbps") << round;
+    }
+    EXPECT_EQ(simulator.Stop(), 0);
+}
+
+TEST_F(EcusimProgram, ReplacesAStaleLinkButNotAFile) {
+    fs::create_symlink("/nonexistent/old-port", link);
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal"}), "ready " + link);
+    EXPECT_NE(fs::read_symlink(link), "/nonexistent/old-port");
+    EXPECT_EQ(simulator.Stop(), 0);
+
+    const std::string file = (folder / "file").string();
+    { std::ofstream(file) << "keep"; }
+    const auto [status, output] = CSimulator::Run({"--link", file, "--no-cal"});
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST_F(EcusimProgram, FaultsFromTheCommandLine) {
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--fault", "drop:1", "--fault", "garble:@3",
+                               "--fault", "vanish-after:4"}),
+              "ready " + link);
+    CPort port(link);
+    ASSERT_TRUE(port.IsOpen());
+    ASSERT_TRUE(port.Send("G\r"));
+    ASSERT_TRUE(port.Send("c\r"));  // the first answer is dropped
+    EXPECT_EQ(port.ReadLine(300ms), std::nullopt);
+    EXPECT_EQ(port.Exchange("c"), "1000kbps");
+    const auto garbled = port.Exchange("c");
+    ASSERT_TRUE(garbled.has_value());
+    EXPECT_EQ(garbled->size(), 7u);
+    EXPECT_EQ(port.Exchange("c"), "1000kbps");
+    // The fifth answer is never sent: the box vanishes, and its link with it.
+    ASSERT_TRUE(port.Send("c\r"));
+    EXPECT_EQ(port.ReadLine(500ms), std::nullopt);
+    const auto deadline = Clock::now() + kGenerous;
+    while (fs::exists(fs::symlink_status(link)) && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_EQ(simulator.Stop(), 0);
+}
+
+TEST_F(EcusimProgram, AnswersNoSoonerThanTheLineAllows) {
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--baud", "9600"}), "ready " + link);
+    CPort port(link);
+    ASSERT_TRUE(port.IsOpen());
+    ASSERT_TRUE(port.Send("G\r"));
+    const auto start = Clock::now();
+    const auto answer = port.Exchange("s00530004000050");
+    const auto elapsed = Clock::now() - start;
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->size(), 160u);
+    // 15 command bytes in, 161 answer bytes out, ten bit times each at 9600: at least 183 ms.
+    EXPECT_GE(elapsed, 183ms);
+    EXPECT_EQ(simulator.Stop(), 0);
+}
+
+TEST_F(EcusimProgram, HelpAndBadOptions) {
+    const auto [helpStatus, help] = CSimulator::Run({"--help"});
+    EXPECT_EQ(helpStatus, 0);
+    EXPECT_NE(help.find("--fault"), std::string::npos);
+    const auto [badStatus, bad] = CSimulator::Run({"--link", link, "--fault", "explode"});
+    EXPECT_EQ(badStatus, 2);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+}  // namespace

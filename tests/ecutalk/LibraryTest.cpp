@@ -1,0 +1,161 @@
+// The shared library as the calibration program uses it: loaded by file name, bound by name,
+// talking to the simulator program on a real pseudo-terminal.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "SimulatorProcess.h"
+#include "ecutalk/ecutalk.h"
+
+
+namespace {
+
+std::vector<std::string> ReadLines(FILE* in) {
+    std::vector<std::string> lines;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, in) != nullptr) {
+        std::string line(buf);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Library, ExportsExactlyTheCheckedInNames) {
+    FILE* nm = ::popen("nm -D --defined-only '" ECUTALK_LIBRARY_PATH "'", "r");
+    ASSERT_NE(nm, nullptr);
+    std::vector<std::string> names;
+    for (const std::string& line : ReadLines(nm)) {
+        const auto space = line.rfind(' ');
+        names.push_back(space == std::string::npos ? line : line.substr(space + 1));
+    }
+    ASSERT_EQ(::pclose(nm), 0);
+    std::sort(names.begin(), names.end());
+
+    FILE* list = std::fopen(ECUTALK_EXPORTS_LIST, "r");
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> expected = ReadLines(list);
+    std::fclose(list);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+template <typename Fn>
+Fn Bind(void* library, const char* name) {
+    return reinterpret_cast<Fn>(::dlsym(library, name));
+}
+
+std::vector<unsigned int> g_progress;
+void Progress(unsigned int count) { g_progress.push_back(count); }
+
+class LibraryEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef ECUSIM_PROGRAM
+        GTEST_SKIP() << "the simulator program is not part of this build";
+#else
+        dir = std::filesystem::temp_directory_path() / ("ecutalk-e2e-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "Morvane Ltd");
+        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        std::ofstream conf(dir / "Morvane Ltd" / "Vantor2.conf");
+        conf << "[General]\nCOMPort=" << (dir / "link").string() << "\n";
+        conf.close();
+        library = ::dlopen(ECUTALK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(library, nullptr) << ::dlerror();
+#endif
+    }
+    void TearDown() override {
+        if (library != nullptr) {
+            if (auto stop = Bind<bool (*)()>(library, "Stop")) stop();
+            ::dlclose(library);
+        }
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    void* library = nullptr;
+};
+
+TEST_F(LibraryEndToEnd, SessionAndMemoryOperationsThroughTheBoundNames) {
+    SimulatorProcess sim(ECUSIM_PROGRAM_PATH, dir / "link", {"--no-cal"});
+    ASSERT_TRUE(sim.Ready());
+
+    auto start = Bind<bool (*)(uint8_t)>(library, "Start");
+    auto getByte = Bind<uint8_t (*)(uint32_t)>(library, "GetByte");
+    auto getWord = Bind<uint16_t (*)(uint32_t)>(library, "GetWord");
+    auto setDWord = Bind<bool (*)(uint32_t, uint32_t)>(library, "SetDWord");
+    auto getDWord = Bind<uint32_t (*)(uint32_t)>(library, "GetDWord");
+    auto getBlock = Bind<bool (*)(uint32_t, uint8_t*, uint32_t, EcutalkProgressFn)>(library, "GetBlock");
+    auto setBlock = Bind<bool (*)(uint32_t, const uint8_t*, uint32_t, EcutalkProgressFn)>(library, "SetBlock");
+    auto getCanBaud = Bind<bool (*)(char*)>(library, "GetCANBaud");
+    auto getStaticTable = Bind<uint32_t (*)(uint16_t)>(library, "GetStaticTable");
+    auto chrToIntFn = Bind<int (*)(char)>(library, "chrToInt");
+    ASSERT_TRUE(start && getByte && getWord && setDWord && getDWord && getBlock && setBlock && getCanBaud &&
+                getStaticTable && chrToIntFn);
+    EXPECT_EQ(::dlsym(library, "ProgBlock"), nullptr);
+    EXPECT_EQ(::dlsym(library, "SetError"), nullptr);
+
+    ASSERT_TRUE(start(0));
+    // The blank image holds the example title at the start of the RAM calibration.
+    std::vector<uint8_t> title(32);
+    ASSERT_TRUE(getBlock(0x40000, title.data(), 32, nullptr));
+    EXPECT_EQ(std::string(title.begin(), title.begin() + 6), "VANTOR");
+
+    std::vector<uint8_t> data(300);
+    std::iota(data.begin(), data.end(), uint8_t{3});
+    ASSERT_TRUE(setBlock(0x41000, data.data(), 300, nullptr));
+    std::vector<uint8_t> back(300);
+    g_progress.clear();
+    ASSERT_TRUE(getBlock(0x41000, back.data(), 300, &Progress));
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(g_progress.size(), 300u);
+    EXPECT_EQ(getByte(0x41001), 4);
+    EXPECT_EQ(getWord(0x41000), 0x0304);
+
+    ASSERT_TRUE(setDWord(0x42000, 0xCAFEF00D));
+    EXPECT_EQ(getDWord(0x42000), 0xCAFEF00Du);
+
+    char rate[6] = {};
+    ASSERT_TRUE(getCanBaud(rate));
+    EXPECT_EQ(std::string(rate, 6), "1000kb");
+    EXPECT_EQ(chrToIntFn('F'), 15);
+    EXPECT_EQ(chrToIntFn('x'), 99);
+}
+
+TEST_F(LibraryEndToEnd, BoxThatGoesAwayFailsReadsWithoutHanging) {
+    SimulatorProcess sim(ECUSIM_PROGRAM_PATH, dir / "link", {"--no-cal"});
+    ASSERT_TRUE(sim.Ready());
+    auto start = Bind<bool (*)(uint8_t)>(library, "Start");
+    auto getBlock = Bind<bool (*)(uint32_t, uint8_t*, uint32_t, EcutalkProgressFn)>(library, "GetBlock");
+    auto getWord = Bind<uint16_t (*)(uint32_t)>(library, "GetWord");
+    ASSERT_TRUE(start(1));
+    sim.Kill();
+    std::vector<uint8_t> block(200);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(getBlock(0x40000, block.data(), 200, nullptr));
+    EXPECT_EQ(getWord(0x40000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(8));
+}
+
+TEST_F(LibraryEndToEnd, StalledBoxFailsWithinTheAnswerWindow) {
+    SimulatorProcess sim(ECUSIM_PROGRAM_PATH, dir / "link", {"--no-cal", "--fault", "stall:@3"});
+    ASSERT_TRUE(sim.Ready());
+    auto start = Bind<bool (*)(uint8_t)>(library, "Start");
+    auto getWord = Bind<uint16_t (*)(uint32_t)>(library, "GetWord");
+    ASSERT_TRUE(start(0));  // answers 1 and 2: identity and connection test
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(getWord(0x40000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
+}
+
+}  // namespace

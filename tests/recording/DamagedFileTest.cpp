@@ -1,0 +1,143 @@
+// Damaged or hostile recordings give a clear message, never a crash or a huge allocation.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "recording/DataFile.h"
+#include "recording/RecordingWriter.h"
+#include "TestFiles.h"
+
+namespace {
+
+using recording::CDataFile;
+using testfiles::SBytes;
+
+// A valid layout-0 recording of one 10/s channel and two laps, returned as its two files.
+void ValidFiles(std::vector<std::uint8_t>& dtt, std::vector<std::uint8_t>& dtd, int rate = 10) {
+    recording::SChannelDescriptor c;
+    c.id = "SPEED";
+    c.longName = "Speed";
+    c.rate = rate;
+    recording::CRecordingWriter writer(0, {}, {c});
+    dtd.clear();
+    for (int lap = 0; lap < 2; ++lap) {
+        std::vector<std::vector<std::uint16_t>> samples{std::vector<std::uint16_t>(30, static_cast<std::uint16_t>(lap + 7))};
+        const auto bytes = writer.EncodeLap(250, samples);
+        dtd.insert(dtd.end(), bytes.begin(), bytes.end());
+    }
+    dtt = writer.HeaderFileBytes();
+}
+
+struct SDamage {
+    const char* name;
+    std::function<void(SBytes& dtt, SBytes& dtd)> damage;
+    const char* failsAt;    // "open", "channels", "laps" or "" when the file loads
+    const char* message;    // part of the message
+};
+
+class DamagedFile : public ::testing::TestWithParam<SDamage> {};
+
+TEST_P(DamagedFile, GivesAClearMessage) {
+    const SDamage& d = GetParam();
+    SBytes dtt, dtd;
+    ValidFiles(dtt.b, dtd.b);
+    d.damage(dtt, dtd);
+    testfiles::CTempFolder folder;
+    testfiles::WriteFile(folder / "bad.dtt", dtt.b);
+    testfiles::WriteFile(folder / "bad.dtd", dtd.b);
+    CDataFile file;
+    const std::string failsAt = d.failsAt;
+    const bool opened = file.Open(folder / "bad", true);
+    if (failsAt == "open") {
+        EXPECT_FALSE(opened);
+    } else {
+        ASSERT_TRUE(opened) << file.LastError();
+        const bool channels = file.LoadChannelTable();
+        if (failsAt == "channels") {
+            EXPECT_FALSE(channels);
+        } else {
+            ASSERT_TRUE(channels) << file.LastError();
+            const bool laps = file.LoadLapTable();
+            if (failsAt == "laps") {
+                EXPECT_FALSE(laps);
+            } else {
+                ASSERT_TRUE(laps) << file.LastError();
+                // Whatever loads, loads within bounds.
+                for (int lap = 1; lap <= file.LapCount(); ++lap)
+                    for (int c = 0; c < file.ChannelCount(); ++c) (void)file.LoadLapChannelByIndex(lap, c);
+            }
+        }
+    }
+    EXPECT_NE(file.LastError().find(d.message), std::string::npos) << "message: " << file.LastError();
+}
+
+const std::size_t kLaps0 = 16384;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFile,
+    ::testing::Values(
+        SDamage{"UnknownVersion", [](SBytes& h, SBytes&) { h.text(0, "Other 1.00"); }, "open", "only versions 0.00 and 0.01"},
+        SDamage{"VersionTwo", [](SBytes& h, SBytes&) { h.text(0, "0.02"); }, "open", "Unknown recording version \"0.02\""},
+        SDamage{"NotAVersion", [](SBytes& h, SBytes&) { h.text(0, "abcdef"); }, "open", "Unknown recording version"},
+        SDamage{"HeaderCutShort", [](SBytes& h, SBytes&) { h.b.resize(200); }, "open", "incomplete"},
+        SDamage{"TooManyChannels", [](SBytes& h, SBytes&) { h.u16(291, 72); }, "channels", "at most 71"},
+        SDamage{"HugeChannelCount", [](SBytes& h, SBytes&) { h.u16(291, 0xFFFF); }, "channels", "65535"},
+        SDamage{"ChannelTableCutShort", [](SBytes& h, SBytes&) { h.u16(291, 60); h.b.resize(900); }, "channels", "cut short"},
+        SDamage{"DescriptorsCutShort", [](SBytes& h, SBytes&) { h.b.resize(1400); }, "channels", "descriptors"},
+        SDamage{"TooManyLaps", [](SBytes& h, SBytes&) { h.u16(kLaps0 + 105, 256); }, "laps", "at most 255"},
+        SDamage{"NegativeLapCount", [](SBytes& h, SBytes&) { h.u16(kLaps0 + 105, 0xFFFF); }, "laps", "-1 laps"},
+        SDamage{"LapRecordsCutShort", [](SBytes& h, SBytes&) { h.u16(kLaps0 + 105, 5); }, "laps", "cut short"},
+        SDamage{"NegativeBlocks", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128, 0xFFFFFFF0u); }, "laps", "damaged"},
+        SDamage{"HugeTicks", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 14, 2000000000u); }, "laps", "damaged"},
+        SDamage{"NegativeStart", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x80000000u); }, "laps", "damaged"},
+        // These still load: what is missing reads as zero.
+        SDamage{"NoLapTable", [](SBytes& h, SBytes&) { h.b.resize(kLaps0 - 1); }, "", ""},
+        SDamage{"StartBeyondData", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x7FFFFFF0u); }, "", ""},
+        SDamage{"DataCutShort", [](SBytes&, SBytes& d) { d.b.resize(101); }, "", ""},
+        SDamage{"TicksBeyondBlocks", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128, 1); h.u32(kLaps0 + 128 + 14, 950); }, "", ""},
+        SDamage{"LapTicksZero", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 14, 0); }, "", ""}),
+    [](const ::testing::TestParamInfo<SDamage>& info) { return std::string(info.param.name); });
+
+TEST(DamagedFile, RatesThatDoNotDivideAHundredCannotBeLoaded) {
+    for (int rate : {3, 0, -4, 200, 7}) {
+        SBytes dtt, dtd;
+        ValidFiles(dtt.b, dtd.b);
+        dtt.u16(1315 + 57, static_cast<std::uint16_t>(rate));  // the descriptor's rate replaces the table's
+        testfiles::CTempFolder folder;
+        testfiles::WriteFile(folder / "bad.dtt", dtt.b);
+        testfiles::WriteFile(folder / "bad.dtd", dtd.b);
+        CDataFile file;
+        ASSERT_TRUE(file.Open(folder / "bad", true));
+        EXPECT_EQ(file.LoadLapChannelByIndex(1, 0), nullptr) << rate;
+        EXPECT_NE(file.LastError().find("does not divide 100"), std::string::npos) << file.LastError();
+    }
+}
+
+TEST(DamagedFile, ShortDataReadsZeroAfterTheEnd) {
+    SBytes dtt, dtd;
+    ValidFiles(dtt.b, dtd.b);
+    dtd.b.resize(26 + 6 + 10);  // first block whole, then 5 samples of the second
+    testfiles::CTempFolder folder;
+    testfiles::WriteFile(folder / "cut.dtt", dtt.b);
+    testfiles::WriteFile(folder / "cut.dtd", dtd.b);
+    CDataFile file;
+    ASSERT_TRUE(file.Open(folder / "cut", true));
+    const auto lap = file.LoadLapChannelByIndex(1, 0);
+    ASSERT_TRUE(lap);
+    EXPECT_EQ(lap->values[90], 7.0f);
+    EXPECT_EQ(lap->values[140], 7.0f);
+    EXPECT_EQ(lap->values[150], 0.0f);
+    EXPECT_EQ(lap->values[249], 0.0f);
+}
+
+TEST(DamagedFile, MissingHeaderFile) {
+    testfiles::CTempFolder folder;
+    CDataFile file;
+    EXPECT_FALSE(file.Open(folder / "absent", true));
+    EXPECT_FALSE(file.LastError().empty());
+    EXPECT_FALSE(file.LoadLapTable());
+    EXPECT_FALSE(file.LoadChannelTable());
+    EXPECT_EQ(file.LoadLapChannelByIndex(1, 0), nullptr);
+}
+
+}  // namespace

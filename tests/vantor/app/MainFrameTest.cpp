@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <filesystem>
+#include <regex>
+
+#include "Screenshot.h"
+#include "TestFolders.h"
+#include "common/SettingsStore.h"
+#include "common/UserInteraction.h"
+#include "vantor/app/CommandIds.h"
+#include "vantor/app/HostRelay.h"
+#include "vantor/app/MainFrame.h"
+#include "vantor/app/StartupController.h"
+#include "vantor/ecu/CInterface.h"
+
+namespace vantor::app {
+namespace {
+
+using common::kVantorKey;
+
+const std::filesystem::path kExamples = VANTOR_EXAMPLES_DIR;
+
+// The main window on the example script folder (a folder of our own while the examples are not
+// there), wired as the program wires it.
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto examples = kExamples / "scripts";
+        if (std::filesystem::exists(examples / "constants.lua")) {
+            folder = examples.string();
+        } else {
+            folder = temp.MakeScriptFolder("scripts");
+        }
+        const auto exampleCal = kExamples / "calibrations/example.cal";
+        if (folder == examples.string() && std::filesystem::exists(exampleCal)) {
+            cal = exampleCal.string();
+        } else {
+            cal = (temp / "demo.cal").string();
+            testing::WriteBytes(cal, testing::CalibrationWithTitle("VANTOR DEMO ECU  CAL 2.7 R01"));
+        }
+        store.WriteText(kVantorKey, "ScriptPath0", folder);
+        store.WriteNumber(kVantorKey, "TimerInterval", 5);
+        startup.ReadSettings();
+        frame = std::make_unique<CMainFrame>(startup, iface, store, ui);
+        relay.Attach(frame.get());
+        frame->BuildPages();
+    }
+    void TearDown() override {
+        relay.Detach();
+        frame.reset();
+    }
+
+    testing::CTempFolder temp;
+    std::string folder;
+    std::string cal;
+    common::CMemorySettingsStore store;
+    common::CScriptedInteraction ui;
+    CHostRelay relay;
+    ecu::CInterface iface{store, ui, relay};
+    CStartupController startup{store, ui, iface, relay};
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameTest, StartsWithTheBuildTitleShownInTheStatusPane) {
+    const std::string title = frame->windowTitle().toStdString();
+    EXPECT_TRUE(std::regex_match(
+        title, std::regex(R"(Vantor 2\.7\.0 \[[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\])")))
+        << title;
+    EXPECT_EQ(frame->StatusText(), frame->windowTitle());
+    EXPECT_EQ(frame->TimerInterval(), 10u);
+    EXPECT_GE(frame->minimumHeight(), 200);
+}
+
+TEST_F(MainFrameTest, EcuPaneHoldsThePageTreePlaceAndPagesOpenAsTabs) {
+    QDockWidget* pane = frame->EcuPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->windowTitle(), "ECU");
+    EXPECT_EQ(frame->dockWidgetArea(pane), Qt::LeftDockWidgetArea);
+    EXPECT_NE(frame->EcuPaneWidget(), nullptr);
+
+    auto* tree = new QLabel("tree");
+    frame->SetEcuPaneWidget(tree);
+    EXPECT_EQ(frame->EcuPaneWidget(), tree);
+
+    ASSERT_NE(frame->MdiArea(), nullptr);
+    EXPECT_EQ(frame->centralWidget(), frame->MdiArea());
+    EXPECT_EQ(frame->MdiArea()->viewMode(), QMdiArea::TabbedView);
+}
+
+TEST_F(MainFrameTest, StatusBarHasTextPaneProgressOnlineBoxAndIndicatorPlace) {
+    QStatusBar* bar = frame->statusBar();
+    ASSERT_NE(bar, nullptr);
+    auto* online = bar->findChild<QCheckBox*>("OnlineBox");
+    ASSERT_NE(online, nullptr);
+    EXPECT_EQ(online->text(), "Online");
+    EXPECT_FALSE(online->isChecked());
+    EXPECT_EQ(online->property("controlId").toInt(), kOnlineCheckBoxId);
+    EXPECT_NE(bar->findChild<QProgressBar*>("Progress"), nullptr);
+    EXPECT_NE(bar->findChild<QLabel*>("StatusText"), nullptr);
+    ASSERT_NE(frame->SaveIndicator(), nullptr);
+    EXPECT_TRUE(frame->SaveIndicator()->isHidden());
+
+    frame->SetStatusText("Saved /tmp/x.cal");
+    EXPECT_EQ(frame->StatusText(), "Saved /tmp/x.cal");
+    frame->SetProgressRange(0, 32);
+    frame->SetProgressValue(40);
+    EXPECT_EQ(bar->findChild<QProgressBar*>("Progress")->value(), 32);
+}
+
+TEST_F(MainFrameTest, FileCommandsCarryTheirTextsAndSaveWaitsForACalibration) {
+    ASSERT_NE(frame->Action(kCmdOpenCalOffline), nullptr);
+    EXPECT_EQ(frame->Action(kCmdOpenCalOffline)->text(), "&Open Cal for Offline Edit");
+    ASSERT_NE(frame->Action(kCmdSaveCalAs), nullptr);
+    EXPECT_EQ(frame->Action(kCmdSaveCalAs)->text(), "Save Cal to File As...");
+    EXPECT_FALSE(frame->IsCommandEnabled(kCmdSaveCalAs));
+    EXPECT_EQ(frame->Action(kCmdConnect)->text(), "&Connect to ECU");
+}
+
+TEST_F(MainFrameTest, LoadingACalibrationShowsItsTitleAndEnablesSaving) {
+    ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
+    const std::string title = frame->windowTitle().toStdString();
+    EXPECT_EQ(title.rfind("Vantor - File Loaded : ", 0), 0u) << title;
+    EXPECT_EQ(title.size(), std::string("Vantor - File Loaded : ").size() + 32);
+    EXPECT_NE(title.find("VANTOR DEMO ECU"), std::string::npos) << title;
+    EXPECT_TRUE(frame->IsCommandEnabled(kCmdSaveCalAs));
+    EXPECT_FALSE(frame->IsOnline());
+    EXPECT_FALSE(frame->OnlineBox()->isChecked());
+}
+
+TEST_F(MainFrameTest, OfflineStateShowsNotConnected) {
+    frame->SetOnline(false);
+    EXPECT_EQ(frame->windowTitle(), "Vantor - Not Connected");
+    EXPECT_EQ(frame->Action(kCmdConnect)->text(), "&Connect to ECU");
+    EXPECT_FALSE(frame->Action(kCmdConnect)->isChecked());
+    EXPECT_TRUE(frame->SaveIndicator()->isHidden());
+}
+
+TEST_F(MainFrameTest, OnlineBoxWithoutALinkStaysOffline) {
+    frame->OnlineBox()->click();
+    EXPECT_FALSE(frame->IsOnline());
+    EXPECT_FALSE(frame->OnlineBox()->isChecked());
+    EXPECT_FALSE(relay.IsOnline());
+}
+
+TEST_F(MainFrameTest, LockTraceCellIsWrittenBackWhenToggled) {
+    EXPECT_FALSE(frame->LockTraceCell());
+    frame->SetLockTraceCell(true);
+    EXPECT_TRUE(frame->LockTraceCell());
+    EXPECT_EQ(store.ReadNumber(kVantorKey, "LockTraceCell"), 1u);
+    frame->SetLockTraceCell(false);
+    EXPECT_EQ(store.ReadNumber(kVantorKey, "LockTraceCell"), 0u);
+}
+
+TEST_F(MainFrameTest, FolderFromTheRecentListClosesTheWindowForARestart) {
+    frame->show();
+    const std::string other = temp.MakeScriptFolder("other");
+    frame->ChangeScriptFolder(other, EFolderChoice::FromRecentList);
+    EXPECT_TRUE(frame->RestartRequested());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(store.ReadText(kVantorKey, "ScriptPath0"), other);
+    EXPECT_EQ(store.ReadText(kVantorKey, "ScriptPath1"), folder);
+}
+
+TEST_F(MainFrameTest, ScreenshotOfTheMainWindow) {
+    ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
+    frame->SetStatusText("Loaded " + cal);
+    frame->resize(1280, 800);
+    const std::string path = testing::SaveScreenshot(*frame, "vantor-main.png");
+    ASSERT_FALSE(path.empty());
+    QImage image(QString::fromStdString(path));
+    EXPECT_EQ(image.width(), frame->width());
+    EXPECT_EQ(image.height(), frame->height());
+}
+
+}  // namespace
+}  // namespace vantor::app

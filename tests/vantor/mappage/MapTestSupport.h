@@ -1,0 +1,70 @@
+#pragma once
+// A map page over an in-memory calibration image (offline) or a fake link library (online), with
+// a script folder written into a temporary directory.
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/SettingsStore.h"
+#include "common/UserInteraction.h"
+#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/HostWindow.h"
+#include "vantor/ecu/ScriptState.h"
+#include "vantor/pages/map/MapEditCommands.h"
+#include "vantor/pages/map/MapPageModel.h"
+
+namespace maptest {
+
+// ECU memory behind a fake link library; every call is counted.
+struct SFakeEcu {
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x10000, 0);
+    bool bigEndian = true;
+    int getBlockCalls = 0;
+    int setBlockCalls = 0;
+    int singleWrites = 0;
+    int failWritesLeft = 0;  // the next writes report an error
+    int failDWordReadsLeft = 0;
+    std::int32_t error = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> blockWrites;  // address, length
+};
+
+SFakeEcu& Ecu();
+vantor::ecu::SLinkFunctions FakeLink();
+
+// "x = 1" style script files.
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
+class CMapFixture {
+public:
+    // constants is the text of constants.lua; script the map page.
+    CMapFixture(const std::string& script, const std::string& constants = "SetEndian(MOTOROLA)\n");
+    ~CMapFixture();
+
+    // Offline: an image of size bytes (zeros). Must be called before Load().
+    void UseImage(std::size_t size = 0x4000);
+    // Online: the fake ECU behind the link.
+    void UseFakeEcu();
+    bool Load();
+
+    std::uint8_t ImageByte(std::uint32_t offset) const { return iface.ImageData()[offset]; }
+    void SetImageBytes(std::uint32_t offset, const std::vector<std::uint8_t>& bytes);
+
+    QTemporaryDir dir;
+    common::CMemorySettingsStore settings;
+    common::CScriptedInteraction ui;
+    vantor::ecu::CHeadlessHost host;
+    vantor::ecu::CInterface iface{settings, ui, host};
+    vantor::ecu::SScriptContext context;
+    std::unique_ptr<vantor::pages::CMapPageModel> page;
+    std::unique_ptr<vantor::pages::CMapEditCommands> commands;
+    int writeTimerStarts = 0;
+    int timerStops = 0;
+    int timerStarts = 0;
+};
+
+}  // namespace maptest

@@ -1,0 +1,337 @@
+#include "vantor/session/EcuSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SessionTestSupport.h"
+
+namespace vantor::session::testing {
+namespace {
+
+using common::EAnswer;
+using common::EInteraction;
+
+const std::string kConnectedTitle = std::string(kTitleConnectedPrefix) + kDemoTitle;
+
+class EcuSessionConnect : public SessionFixture {};
+
+TEST_F(EcuSessionConnect, GoesOnlineWithTheTitleAndTheBasePointer) {
+    iface.SetImage(std::vector<std::uint8_t>(64, 0));
+    ASSERT_TRUE(iface.HasImage());
+
+    EXPECT_TRUE(session.ToggleConnection());
+
+    EXPECT_TRUE(session.IsOnline());
+    EXPECT_TRUE(iface.IsOnline());
+    EXPECT_FALSE(iface.HasImage()) << "connecting frees the calibration image";
+    EXPECT_EQ(FakeEcu().startCalls, 1);
+    EXPECT_EQ(FakeEcu().startFlag, 0);
+    EXPECT_EQ(view.Title(), kConnectedTitle);
+    EXPECT_EQ(view.connect, (SConnectButtonState{true, "&Disconnect from ECU", 187}));
+    EXPECT_EQ(iface.BasePtr(), kCalTable);
+    EXPECT_TRUE(view.saveCalibrationEnabled);
+    EXPECT_EQ(view.progressToEndCount, 1);
+    EXPECT_EQ(view.refreshCount, 1);
+    EXPECT_TRUE(ui.records.empty()) << "identity matches and the password area is erased";
+    // Every later read goes to the ECU through the base pointer.
+    EXPECT_EQ(iface.GetByte(0x30), 'V');
+}
+
+TEST_F(EcuSessionConnect, ShortTitlesAreRightAligned) {
+    FakeEcu().Put(kCalTable, std::string("SHORT") + std::string(27, '\0'));
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(view.Title(), std::string(kTitleConnectedPrefix) + std::string(27, ' ') + "SHORT");
+}
+
+TEST_F(EcuSessionConnect, StartFailingStaysOfflineWithoutAMessage) {
+    FakeEcu().startResult = false;
+    EXPECT_FALSE(session.ToggleConnection());
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+    EXPECT_EQ(view.connect, (SConnectButtonState{false, "&Connect to ECU", 180}));
+    EXPECT_TRUE(ui.records.empty());
+    EXPECT_EQ(FakeEcu().blockReads, 0);
+}
+
+TEST_F(EcuSessionConnect, NoLibraryMeansNoConnection) {
+    iface.SetLinkFunctions(ecu::SLinkFunctions{});
+    EXPECT_FALSE(session.ToggleConnection());
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+}
+
+TEST_F(EcuSessionConnect, TitleReadFailureGoesOfflineWithItsMessageAndLeavesTheLinkOpen) {
+    FakeEcu().failBlockReads = true;
+    EXPECT_FALSE(session.ToggleConnection());
+    EXPECT_FALSE(session.IsOnline());
+    const common::SInteractionRecord* m = FindMessage("Comms Failure");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, "No Response from ECU - Check Connections");
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+    EXPECT_EQ(FakeEcu().stopCalls, 0);
+    EXPECT_EQ(view.refreshCount, 0);
+}
+
+TEST_F(EcuSessionConnect, ConstantsErrorsLeaveTheDefaults) {
+    // The title area defaults to 32 bytes at script address 0; with no CALTABLE the base
+    // pointer stays 0, so the fake's title must sit at ECU address 0.
+    UseConstants("this is not lua (");
+    FakeEcu().Put(0, "RAW TITLE AT ZERO");
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(view.Title(), std::string(kTitleConnectedPrefix) + TitleField("RAW TITLE AT ZERO"));
+    EXPECT_EQ(iface.BasePtr(), 0u);
+    EXPECT_FALSE(session.IsSaveEcuDefined());
+}
+
+TEST_F(EcuSessionConnect, DisconnectStopsTheLinkAndRefreshesThePages) {
+    ASSERT_TRUE(session.ToggleConnection());
+    const int refreshes = view.refreshCount;
+    EXPECT_FALSE(session.ToggleConnection());
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_EQ(FakeEcu().stopCalls, 1);
+    EXPECT_EQ(FakeEcu().startCalls, 1) << "the second click only disconnects";
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+    EXPECT_EQ(view.connect.caption, "&Connect to ECU");
+    EXPECT_EQ(view.refreshCount, refreshes + 1);
+    EXPECT_FALSE(view.indicator.visible);
+}
+
+class EcuSessionIdentity : public SessionFixture {};
+
+TEST_F(EcuSessionIdentity, MismatchAnsweredNoStaysOffline) {
+    FakeEcu().Put(kCalTable + 0x30, std::string("VTR28-OTHER") + '\0');
+    ui.answers.push_back(EAnswer::No);
+    EXPECT_FALSE(session.ToggleConnection());
+
+    const common::SInteractionRecord* m = FindMessage("Scripts/ECU Version Verification");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->buttons, common::EButtons::YesNo);
+    EXPECT_EQ(m->text,
+              "Warning: ECU ID does not match current script files\r\n\r\n"
+              "ECU ID is:    \"VTR28-OTHER\"\r\n"
+              "Script ID is: \"VTR27-DEMO-*\"\r\n\r\n"
+              "Do you want to continue (data corruption may occur)?");
+    EXPECT_FALSE(session.IsOnline());
+    // "Vantor offline" first, then the offline state's own title.
+    ASSERT_GE(view.titles.size(), 2u);
+    EXPECT_EQ(view.titles[view.titles.size() - 2], kTitleOffline);
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+    EXPECT_EQ(FakeEcu().stopCalls, 0);
+}
+
+TEST_F(EcuSessionIdentity, MismatchAnsweredYesConnects) {
+    FakeEcu().Put(kCalTable + 0x30, std::string("VTR28-OTHER") + '\0');
+    ui.answers.push_back(EAnswer::Yes);
+    EXPECT_TRUE(session.ToggleConnection());
+    EXPECT_NE(FindMessage("Scripts/ECU Version Verification"), nullptr);
+    EXPECT_EQ(view.Title(), kConnectedTitle);
+}
+
+TEST_F(EcuSessionIdentity, WithoutTheEcuIdentityFunctionEveryFolderIsAccepted) {
+    // The script pattern is not consulted when the ECU identity cannot be read.
+    UseConstants("CALTABLE = 0x40000 function GetScriptsSoftwareID() return 'NOTHING-LIKE-IT' end");
+    EXPECT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::Message), 0);
+}
+
+TEST_F(EcuSessionIdentity, WithoutAPatternOnlyAnEmptyIdentityMatches) {
+    UseConstants("CALTABLE = 0x40000 function GetECUSoftwareID() return 'ANY' end");
+    ui.answers.push_back(EAnswer::No);
+    EXPECT_FALSE(session.ToggleConnection());
+    const common::SInteractionRecord* m = FindMessage("Scripts/ECU Version Verification");
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(m->text.find("ECU ID is:    \"ANY\"\r\nScript ID is: \"\""), std::string::npos);
+}
+
+TEST_F(EcuSessionIdentity, AReadFailureInsideTheIdentityScriptEndsTheConnect) {
+    FakeEcu().failingByteAddress = kCalTable + 0x32;
+    EXPECT_FALSE(session.ToggleConnection());
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_EQ(FakeEcu().stopCalls, 1) << "a failed read stops the link";
+    EXPECT_EQ(FindMessage("Scripts/ECU Version Verification"), nullptr);
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+}
+
+class EcuSessionPassword : public SessionFixture {
+protected:
+    void SetPassword(const std::string& password) {
+        std::string area = password;
+        area.resize(16, '\0');
+        FakeEcu().Put(kCalTable + 0x20, area);
+    }
+    void ExpectPasswordNowhere(const std::string& password) const {
+        for (const common::SInteractionRecord& r : ui.records) {
+            EXPECT_EQ(r.text.find(password), std::string::npos) << r.text;
+            EXPECT_EQ(r.caption.find(password), std::string::npos);
+            EXPECT_EQ(r.detail.find(password), std::string::npos);
+        }
+        for (const std::string& s : inner.statusTexts) EXPECT_EQ(s.find(password), std::string::npos);
+        for (const std::string& t : view.titles) EXPECT_EQ(t.find(password), std::string::npos);
+        for (const std::string& name : settings.ValueNames(common::kVantorKey))
+            EXPECT_EQ(settings.ReadText(common::kVantorKey, name).find(password), std::string::npos);
+    }
+};
+
+TEST_F(EcuSessionPassword, ErasedOrEmptyAreaAsksNothing) {
+    EXPECT_TRUE(session.ToggleConnection());  // sixteen 0xFF bytes
+    EXPECT_EQ(CountKind(EInteraction::AskText), 0);
+    session.ToggleConnection();
+    SetPassword("");
+    EXPECT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::AskText), 0);
+}
+
+TEST_F(EcuSessionPassword, AreaWithoutPasswordFlagIsNotRead) {
+    UseConstants(DemoConstants("PASSWORD = 0\n"));
+    SetPassword("secret");
+    EXPECT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::AskText), 0);
+}
+
+TEST_F(EcuSessionPassword, WrongPasswordGoesOffline) {
+    SetPassword("Secret1");
+    ui.texts.push_back(std::string("secret1"));  // case matters
+    EXPECT_FALSE(session.ToggleConnection());
+
+    const common::SInteractionRecord* ask = ui.Last(EInteraction::AskText);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->detail, "masked");
+    const common::SInteractionRecord* m = FindMessage("Access Denied");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, "Incorrect Password - ECU offline");
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+    EXPECT_NE(std::find(view.titles.begin(), view.titles.end(), kTitleOffline), view.titles.end());
+    EXPECT_EQ(FakeEcu().stopCalls, 0);
+    ExpectPasswordNowhere("Secret1");
+    ExpectPasswordNowhere("secret1");
+}
+
+TEST_F(EcuSessionPassword, CancelGoesOfflineWithoutAMessage) {
+    SetPassword("Secret1");
+    ui.texts.push_back(std::nullopt);
+    EXPECT_FALSE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::Message), 0);
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+}
+
+TEST_F(EcuSessionPassword, RightPasswordIsRememberedForThatPasswordOnly) {
+    SetPassword("Secret1");
+    ui.texts.push_back(std::string("Secret1"));
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::AskText), 1);
+    ExpectPasswordNowhere("Secret1");
+
+    // The same ECU again: no question.
+    session.ToggleConnection();
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::AskText), 1);
+
+    // An ECU holding another password asks again, and a wrong answer is refused.
+    session.ToggleConnection();
+    SetPassword("Other22");
+    ui.texts.push_back(std::string("Secret1"));
+    EXPECT_FALSE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::AskText), 2);
+    EXPECT_NE(FindMessage("Access Denied"), nullptr);
+}
+
+TEST_F(EcuSessionPassword, AFullLengthPasswordNeedsNoTerminator) {
+    SetPassword("0123456789ABCDEF");
+    ui.texts.push_back(std::string("0123456789ABCDEF"));
+    EXPECT_TRUE(session.ToggleConnection());
+}
+
+class EcuSessionIndicator : public SessionFixture {};
+
+TEST_F(EcuSessionIndicator, OnlineWritesShowItAndSaveEcuClearsIt) {
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_TRUE(session.IsSaveEcuDefined());
+    EXPECT_EQ(view.indicator, (SSaveIndicatorState{true, false}));
+
+    iface.SetByte(0x100, 0x42);
+    EXPECT_EQ(FakeEcu().memory[kCalTable + 0x100], 0x42);
+    EXPECT_TRUE(iface.IsEcuWritten());
+    EXPECT_EQ(view.indicator, (SSaveIndicatorState{true, true}));
+
+    // A click outside the indicator does nothing.
+    EXPECT_FALSE(session.OnStatusBarClick(10, 10, 1000));
+    EXPECT_EQ(FakeEcu().memory[0x480F0], 0);
+
+    EXPECT_TRUE(session.OnStatusBarClick(600, 10, 1000));
+    EXPECT_EQ(FakeEcu().memory[0x480F0], 0x5A) << "SaveECU wrote the save register";
+    EXPECT_FALSE(iface.IsEcuWritten());
+    EXPECT_EQ(view.indicator, (SSaveIndicatorState{true, false}));
+}
+
+TEST_F(EcuSessionIndicator, ClickWithNothingWrittenDoesNothing) {
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_FALSE(session.OnStatusBarClick(600, 10, 1000));
+    EXPECT_FALSE(session.SaveToEcu());
+    EXPECT_EQ(FakeEcu().memory[0x480F0], 0);
+}
+
+TEST_F(EcuSessionIndicator, OfflineOrWithoutSaveEcuThereIsNoIndicator) {
+    EXPECT_FALSE(view.indicator.visible);
+    UseConstants(DemoConstants("SaveECU = nil\n"));
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_FALSE(session.IsSaveEcuDefined());
+    EXPECT_FALSE(view.indicator.visible);
+    iface.SetByte(0x100, 0x43);
+    EXPECT_FALSE(session.SaveToEcu());
+    EXPECT_TRUE(iface.IsEcuWritten());
+}
+
+TEST_F(EcuSessionIndicator, AFailingSaveEcuKeepsTheIndicator) {
+    UseConstants(DemoConstants("function SaveECU() error('save register not answering') end\n"));
+    ASSERT_TRUE(session.ToggleConnection());
+    iface.SetByte(0x100, 0x44);
+    EXPECT_FALSE(session.SaveToEcu());
+    EXPECT_TRUE(iface.IsEcuWritten()) << "the ECU may not have kept its calibration";
+    EXPECT_EQ(view.indicator, (SSaveIndicatorState{true, true}));
+    EXPECT_NE(inner.LastStatus().find("save register not answering"), std::string::npos);
+}
+
+class EcuSessionFallback : public SessionFixture {};
+
+TEST_F(EcuSessionFallback, AFailedReadWhileOnlineStopsTheLinkAndGoesOffline) {
+    ASSERT_TRUE(session.ToggleConnection());
+    FakeEcu().failingByteAddress = kCalTable + 0x200;
+    EXPECT_EQ(iface.GetByte(0x200), 0);
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_FALSE(iface.IsOnline());
+    EXPECT_EQ(FakeEcu().stopCalls, 1);
+    EXPECT_EQ(view.Title(), kTitleNotConnected);
+    EXPECT_EQ(view.connect.caption, "&Connect to ECU");
+}
+
+TEST_F(EcuSessionFallback, LoadingAFileStopsTheLinkAndShowsTheFilesTitle) {
+    ASSERT_TRUE(session.ToggleConnection());
+    std::vector<std::uint8_t> image(16384, 0);
+    const std::string fileTitle = "FILE TITLE";
+    std::copy(fileTitle.begin(), fileTitle.end(), image.begin());
+    iface.SetImage(image);
+
+    session.AfterFileLoaded(true);
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_EQ(FakeEcu().stopCalls, 1);
+    EXPECT_EQ(view.Title(), std::string(kTitleFileLoadedPrefix) + TitleField(fileTitle));
+    EXPECT_TRUE(view.saveCalibrationEnabled);
+    EXPECT_EQ(view.refreshCount, 2);
+    session.AfterFileLoaded(false);
+    EXPECT_EQ(view.refreshCount, 2);
+}
+
+TEST_F(EcuSessionFallback, CloseAtExitStopsAnOpenSession) {
+    session.Close();
+    EXPECT_EQ(FakeEcu().stopCalls, 0);
+    ASSERT_TRUE(session.ToggleConnection());
+    session.Close();
+    EXPECT_FALSE(session.IsOnline());
+    EXPECT_EQ(FakeEcu().stopCalls, 1);
+}
+
+}  // namespace
+}  // namespace vantor::session::testing

@@ -1,0 +1,163 @@
+#pragma once
+// The main window: page windows as tabs in the MDI area, the "ECU" pane with the page tree, the
+// file and session commands, and the status bar (text pane, progress bar, "Online" box, connection
+// light and the place of the save-to-ECU indicator). It only shows and forwards: start-up, file
+// and session logic live in CStartupController and the session.
+#include <QMainWindow>
+#include <QPixmap>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/UserInteraction.h"
+#include "vantor/app/ShellView.h"
+#include "vantor/app/StartupController.h"
+#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/HostWindow.h"
+
+class QAction;
+class QApplication;
+class QCheckBox;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QProgressBar;
+class QToolButton;
+
+namespace vantor::app {
+
+class CPagesBridge;
+class CSessionBridge;
+
+class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public IShellView {
+    Q_OBJECT
+public:
+    inline static const char* const kEcuPaneTitle = "ECU";
+    inline static const char* const kOnlineBoxText = "Online";
+    inline static const char* const kOpenCalText = "&Open Cal for Offline Edit";
+    inline static const char* const kSaveCalAsText = "Save Cal to File As...";
+    inline static const char* const kExitText = "E&xit";
+    inline static const char* const kAboutText = "&About Vantor...";
+    // The window cannot be made lower than this.
+    static constexpr int kMinimumHeight = 200;
+
+    CMainFrame(CStartupController& startup, ecu::CInterface& iface, common::ISettingsStore& settings,
+               common::IUserInteraction& ui, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The program's look (style, palette); call once after the application object exists.
+    static void ApplyLook(QApplication& app);
+
+    // The widget the "ECU" pane shows (the page tree); the frame takes ownership.
+    void SetEcuPaneWidget(QWidget* widget);
+    QWidget* EcuPaneWidget() const;
+    QDockWidget* EcuPane() const { return ecuDock_; }
+    QMdiArea* MdiArea() const { return mdi_; }
+
+    // Command table: the action of a command number, and whether it is enabled.
+    QAction* Action(int commandId) const;
+    bool IsCommandEnabled(int commandId) const;
+
+    // The single place that changes the online flag and what shows it.
+    void SetOnline(bool online);
+    void SetRecording(bool recording) { recording_ = recording; }
+    QString StatusText() const;
+    QCheckBox* OnlineBox() const { return onlineBox_; }
+    QToolButton* SaveIndicator() const { return saveIndicator_; }
+    const std::vector<std::string>& RecentFiles() const { return recentFiles_; }
+    const std::string& PageHelpText() const { return pageHelpText_; }
+
+    std::uint32_t TimerInterval() const { return startup_.Settings().timerInterval; }
+    bool LockTraceCell() const { return lockTraceCell_; }
+    // Toggled from the map page's tool bar; written back at once.
+    void SetLockTraceCell(bool on);
+
+    // A new script folder (settings page). Picking it from the recent list restarts the program:
+    // the window closes and RestartRequested() tells main() to start a fresh copy.
+    void ChangeScriptFolder(const std::string& folder, EFolderChoice choice);
+    bool RestartRequested() const { return restartRequested_; }
+
+    // The four page operations around script callbacks and long ECU operations.
+    void PauseOpenPages();
+    void ResumeOpenPages();
+    void RefreshActivePage();
+
+    // Builds the page tree and pages controller (when this build has them) for the script folder.
+    void BuildPages();
+
+    // ecu::IHostWindow
+    bool IsOnline() const override;
+    void GoOffline(bool stopLink) override;
+    void SetStatusText(const std::string& text) override;
+    void SetEcuPaneText(const std::string& text) override;
+    void SetProgressRange(int low, int high) override;
+    void SetProgressValue(int value) override;
+    void SetPageHelpText(const std::string& text) override;
+    void RefreshSaveIndicator() override;
+    void PumpMessages() override;
+    void AddRecentFile(const std::string& path) override;
+    void HideForDialog() override;
+    void RestoreAfterDialog() override;
+    void ModalBoxShow(bool show) override;
+    void ModalBoxTitle(const std::string& title) override;
+    void ModalBoxText(const std::string& text) override;
+    bool IsRecording() const override { return recording_; }
+
+    // IShellView
+    void SetWindowTitle(const std::string& title) override;
+    void SetCommandEnabled(int commandId, bool enabled) override;
+    void ShowNotConnected() override;
+    void ReloadOpenPages() override;
+    void RebuildPageTree(const std::string& folder) override;
+
+    // What the session shows (used by the session bridge).
+    void ShowConnectState(bool online, const std::string& caption);
+    void ShowSaveIndicatorState(bool visible, bool unsaved);
+    void ProgressToEnd();
+
+public slots:
+    void OnOpenCalibration();
+    void OnSaveCalibrationAs();
+    void OnConnect();
+    void OnAbout();
+
+private:
+    void CreateActions();
+    void CreateMenusAndToolBar();
+    void CreateStatusBar();
+    void CreateEcuPane();
+    void ApplyMdiBackground();
+    QAction* AddCommand(int commandId, const QString& text, const QIcon& icon);
+    void UpdateConnectionLight();
+
+    CStartupController& startup_;
+    ecu::CInterface& iface_;
+    common::ISettingsStore& settings_;
+    common::IUserInteraction& ui_;
+
+    QMdiArea* mdi_ = nullptr;
+    QDockWidget* ecuDock_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QLabel* ecuPaneText_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QCheckBox* onlineBox_ = nullptr;
+    QLabel* connectionLight_ = nullptr;
+    QToolButton* saveIndicator_ = nullptr;
+    QPixmap lightOff_;
+    QPixmap lightOn_;
+
+    std::map<int, QAction*> actions_;
+    bool online_ = false;
+    bool recording_ = false;
+    bool lockTraceCell_ = false;
+    bool restartRequested_ = false;
+    bool wasMaximized_ = false;
+    std::vector<std::string> recentFiles_;
+    std::string pageHelpText_;
+
+    std::unique_ptr<CPagesBridge> pages_;
+    std::unique_ptr<CSessionBridge> session_;
+};
+
+}  // namespace vantor::app

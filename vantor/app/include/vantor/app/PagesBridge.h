@@ -1,0 +1,39 @@
+#pragma once
+// Connects the main window to the page tree and the open pages when this build has them: the tree
+// goes into the "ECU" pane and the window's page operations are passed on. Without them the pane
+// shows a plain notice and the page operations do nothing.
+#include <memory>
+#include <string>
+
+#include "common/SettingsStore.h"
+#include "common/UserInteraction.h"
+#include "vantor/ecu/CInterface.h"
+
+namespace vantor::app {
+
+class CMainFrame;
+
+class CPagesBridge {
+public:
+    CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::ISettingsStore& settings,
+                 common::IUserInteraction& ui);
+    ~CPagesBridge();
+    CPagesBridge(const CPagesBridge&) = delete;
+    CPagesBridge& operator=(const CPagesBridge&) = delete;
+
+    static bool Available();
+
+    // Builds (again) the catalog and the tree from folder and puts the tree into the "ECU" pane.
+    void Rebuild(const std::string& folder);
+    void ReloadOpenPages();
+    void RefreshActivePage();
+    void PauseOpenPages();
+    void ResumeOpenPages();
+    void ShowHelpText(const std::string& text);
+
+private:
+    struct SImpl;
+    std::unique_ptr<SImpl> impl_;
+};
+
+}  // namespace vantor::app

@@ -1,0 +1,469 @@
+#include "vantor/app/MainFrame.h"
+
+#include <QAction>
+#include <algorithm>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPalette>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "vantor/app/CommandIds.h"
+#include "vantor/app/MdiBackdrop.h"
+#include "vantor/app/PagesBridge.h"
+#include "vantor/app/SessionBridge.h"
+#include "vantor/app/WindowTitles.h"
+
+namespace vantor::app {
+
+namespace {
+
+// A round status light.
+QPixmap Light(const QColor& centre, const QColor& rim) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(6, 6), 8);
+    g.setColorAt(0, centre.lighter(160));
+    g.setColorAt(1, centre);
+    p.setBrush(g);
+    p.setPen(QPen(rim, 1.2));
+    p.drawEllipse(QRectF(2, 2, 12, 12));
+    return pm;
+}
+
+// The save-to-ECU indicator: a memory chip, amber while the ECU's RAM holds writes not yet kept.
+QIcon ChipIcon(bool unsaved) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 78, 90), 1.2));
+    for (int i = 0; i < 3; ++i) {
+        p.drawLine(QPointF(6 + i * 4, 1), QPointF(6 + i * 4, 4));
+        p.drawLine(QPointF(6 + i * 4, 16), QPointF(6 + i * 4, 19));
+    }
+    p.setBrush(unsaved ? QColor(232, 160, 32) : QColor(150, 158, 168));
+    p.drawRoundedRect(QRectF(3, 4, 14, 12), 2, 2);
+    return QIcon(pm);
+}
+
+QIcon PlugIcon(bool connected) {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor body = connected ? QColor(46, 160, 67) : QColor(96, 108, 122);
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(5, 8, 14, 10), 2.5, 2.5);
+    p.drawRect(QRectF(8, 3, 2.5, 6));
+    p.drawRect(QRectF(13.5, 3, 2.5, 6));
+    p.drawRect(QRectF(11, 17, 2, 5));
+    return QIcon(pm);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, common::ISettingsStore& settings,
+                       common::IUserInteraction& ui, QWidget* parent)
+    : QMainWindow(parent), startup_(startup), iface_(iface), settings_(settings), ui_(ui) {
+    setObjectName("MainFrame");
+    lockTraceCell_ = startup_.Settings().lockTraceCell;
+    setMinimumHeight(kMinimumHeight);
+    resize(1280, 800);
+
+    mdi_ = new CMdiBackdrop(this);
+    mdi_->setObjectName("MdiArea");
+    mdi_->setViewMode(QMdiArea::TabbedView);
+    mdi_->setTabsClosable(true);
+    mdi_->setTabsMovable(true);
+    mdi_->setDocumentMode(true);
+    ApplyMdiBackground();
+    setCentralWidget(mdi_);
+
+    CreateActions();
+    CreateMenusAndToolBar();
+    CreateStatusBar();
+    CreateEcuPane();
+
+    session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
+    pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
+
+    SetWindowTitle(StartupTitle());
+    SetOnline(false);
+    // The start-up title stays until a file is loaded or the session changes it.
+    SetWindowTitle(StartupTitle());
+}
+
+CMainFrame::~CMainFrame() {
+    // Pages go first (they use the session and the memory access), then the session closes.
+    pages_.reset();
+    if (session_) session_->Close();
+    session_.reset();
+}
+
+void CMainFrame::ApplyLook(QApplication& app) {
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) app.setStyle(fusion);
+    QPalette pal = app.style()->standardPalette();
+    pal.setColor(QPalette::Window, QColor(238, 240, 243));
+    pal.setColor(QPalette::Base, QColor(255, 255, 255));
+    pal.setColor(QPalette::AlternateBase, QColor(245, 247, 250));
+    pal.setColor(QPalette::Button, QColor(232, 235, 239));
+    pal.setColor(QPalette::Highlight, QColor(38, 110, 190));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    app.setPalette(pal);
+    QFont font = app.font();
+    font.setFamily("Liberation Sans");
+    if (font.pointSizeF() < 9.5) font.setPointSizeF(9.5);
+    app.setFont(font);
+}
+
+void CMainFrame::ApplyMdiBackground() {
+    const QString picture = QCoreApplication::applicationDirPath() + "/desktop.png";
+    QPixmap desktop;
+    if (QFileInfo::exists(picture) && desktop.load(picture)) {
+        mdi_->setBackground(QBrush(desktop));
+        return;
+    }
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, QColor(74, 92, 112));
+    g.setColorAt(1, QColor(38, 50, 64));
+    mdi_->setBackground(QBrush(g));
+}
+
+QAction* CMainFrame::AddCommand(int commandId, const QString& text, const QIcon& icon) {
+    auto* action = new QAction(icon, text, this);
+    action->setData(commandId);
+    action->setObjectName(QString("Command%1").arg(commandId));
+    actions_[commandId] = action;
+    return action;
+}
+
+void CMainFrame::CreateActions() {
+    QStyle* st = style();
+    QAction* open = AddCommand(kCmdOpenCalOffline, kOpenCalText, st->standardIcon(QStyle::SP_DialogOpenButton));
+    open->setShortcut(QKeySequence::Open);
+    open->setStatusTip("Load a calibration file and edit it offline");
+    connect(open, &QAction::triggered, this, &CMainFrame::OnOpenCalibration);
+
+    QAction* save = AddCommand(kCmdSaveCalAs, kSaveCalAsText, st->standardIcon(QStyle::SP_DialogSaveButton));
+    save->setStatusTip("Save the calibration to a file");
+    save->setEnabled(false);  // until a calibration has been loaded or read
+    connect(save, &QAction::triggered, this, &CMainFrame::OnSaveCalibrationAs);
+
+    QAction* link = AddCommand(kCmdConnect, "&Connect to ECU", PlugIcon(false));
+    link->setCheckable(true);
+    link->setStatusTip("Connect to the ECU or disconnect from it");
+    connect(link, &QAction::triggered, this, [this] { OnConnect(); });
+
+    QAction* exit = AddCommand(kCmdExit, kExitText, st->standardIcon(QStyle::SP_DialogCloseButton));
+    exit->setShortcut(QKeySequence::Quit);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QAction* about = AddCommand(kCmdAbout, kAboutText, st->standardIcon(QStyle::SP_MessageBoxInformation));
+    connect(about, &QAction::triggered, this, &CMainFrame::OnAbout);
+}
+
+void CMainFrame::CreateMenusAndToolBar() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction(actions_[kCmdOpenCalOffline]);
+    file->addAction(actions_[kCmdSaveCalAs]);
+    file->addSeparator();
+    file->addAction(actions_[kCmdExit]);
+    QMenu* ecuMenu = menuBar()->addMenu("&ECU");
+    ecuMenu->addAction(actions_[kCmdConnect]);
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction(actions_[kCmdAbout]);
+
+    QToolBar* bar = addToolBar("Quick Access");
+    bar->setObjectName("QuickAccess");
+    bar->setMovable(false);
+    bar->setIconSize(QSize(20, 20));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setStyleSheet("QToolBar { border-bottom: 1px solid #c4cbd3; spacing: 6px; padding: 2px 4px; }");
+    bar->addAction(actions_[kCmdConnect]);
+    bar->addSeparator();
+    bar->addAction(actions_[kCmdOpenCalOffline]);
+    bar->addAction(actions_[kCmdSaveCalAs]);
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    bar->setSizeGripEnabled(true);
+    bar->setStyleSheet("QStatusBar { border-top: 1px solid #c4cbd3; } QStatusBar::item { border: none; }");
+
+    statusText_ = new QLabel(bar);
+    statusText_->setObjectName("StatusText");
+    statusText_->setMinimumWidth(120);
+    statusText_->setContentsMargins(6, 0, 0, 0);
+    statusText_->setTextInteractionFlags(Qt::NoTextInteraction);
+    bar->addWidget(statusText_, 1);
+
+    // The save-to-ECU indicator's place: shown while online when the scripts can save the ECU's RAM.
+    saveIndicator_ = new QToolButton(bar);
+    saveIndicator_->setObjectName("SaveToEcuIndicator");
+    saveIndicator_->setAutoRaise(true);
+    saveIndicator_->setIcon(ChipIcon(false));
+    saveIndicator_->setToolTip("Store the calibration in the ECU");
+    saveIndicator_->setVisible(false);
+    connect(saveIndicator_, &QToolButton::clicked, this, [this] {
+        if (session_) session_->SaveIndicatorClicked();
+    });
+    bar->addPermanentWidget(saveIndicator_);
+
+    ecuPaneText_ = new QLabel(bar);
+    ecuPaneText_->setObjectName("EcuPaneText");
+    ecuPaneText_->setVisible(false);
+    bar->addPermanentWidget(ecuPaneText_);
+
+    progress_ = new QProgressBar(bar);
+    progress_->setObjectName("Progress");
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    progress_->setFixedSize(180, 14);
+    bar->addPermanentWidget(progress_);
+
+    onlineBox_ = new QCheckBox(kOnlineBoxText, bar);
+    onlineBox_->setObjectName("OnlineBox");
+    onlineBox_->setProperty("controlId", kOnlineCheckBoxId);
+    connect(onlineBox_, &QCheckBox::clicked, this, [this](bool) {
+        // The box only asks; the session decides what it shows.
+        onlineBox_->setChecked(online_);
+        OnConnect();
+    });
+    bar->addPermanentWidget(onlineBox_);
+
+    lightOff_ = Light(QColor(200, 60, 50), QColor(120, 30, 25));
+    lightOn_ = Light(QColor(40, 170, 70), QColor(20, 100, 40));
+    connectionLight_ = new QLabel(bar);
+    connectionLight_->setObjectName("ConnectionLight");
+    connectionLight_->setContentsMargins(2, 0, 6, 0);
+    bar->addPermanentWidget(connectionLight_);
+    UpdateConnectionLight();
+}
+
+void CMainFrame::CreateEcuPane() {
+    ecuDock_ = new QDockWidget(kEcuPaneTitle, this);
+    ecuDock_->setObjectName("EcuPane");
+    ecuDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    ecuDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    ecuDock_->setMinimumWidth(160);
+    ecuDock_->setStyleSheet(
+        "QDockWidget { font-weight: bold; }"
+        "QDockWidget::title { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dfe4ea, stop:1 #cdd4dc);"
+        " padding: 4px 6px; border-bottom: 1px solid #b4bcc6; }");
+    addDockWidget(Qt::LeftDockWidgetArea, ecuDock_);
+    resizeDocks({ecuDock_}, {200}, Qt::Horizontal);
+}
+
+void CMainFrame::SetEcuPaneWidget(QWidget* widget) {
+    QWidget* old = ecuDock_->widget();
+    ecuDock_->setWidget(widget);
+    if (old != nullptr && old != widget) old->deleteLater();
+}
+
+QWidget* CMainFrame::EcuPaneWidget() const { return ecuDock_->widget(); }
+
+QAction* CMainFrame::Action(int commandId) const {
+    auto it = actions_.find(commandId);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::IsCommandEnabled(int commandId) const {
+    QAction* action = Action(commandId);
+    return action != nullptr && action->isEnabled();
+}
+
+void CMainFrame::SetCommandEnabled(int commandId, bool enabled) {
+    if (QAction* action = Action(commandId)) action->setEnabled(enabled);
+}
+
+void CMainFrame::SetWindowTitle(const std::string& title) {
+    const QString text = QString::fromStdString(title);
+    setWindowTitle(text);
+    statusText_->setText(text);
+}
+
+QString CMainFrame::StatusText() const { return statusText_->text(); }
+
+void CMainFrame::UpdateConnectionLight() {
+    connectionLight_->setPixmap(online_ ? lightOn_ : lightOff_);
+    connectionLight_->setToolTip(online_ ? "Connected" : "Not connected");
+}
+
+void CMainFrame::ShowConnectState(bool online, const std::string& caption) {
+    online_ = online;
+    QAction* link = actions_[kCmdConnect];
+    link->setText(QString::fromStdString(caption));
+    link->setIcon(PlugIcon(online));
+    link->setChecked(online);
+    onlineBox_->setChecked(online);
+    SetCommandEnabled(kCmdRecord, online);
+    UpdateConnectionLight();
+}
+
+void CMainFrame::ShowSaveIndicatorState(bool visible, bool unsaved) {
+    saveIndicator_->setIcon(ChipIcon(unsaved));
+    saveIndicator_->setToolTip(unsaved ? "The ECU holds changes: click to store them" : "Nothing to store in the ECU");
+    saveIndicator_->setVisible(visible);
+}
+
+void CMainFrame::SetOnline(bool online) {
+    if (session_ && session_->SetOnline(online)) return;
+    ShowConnectState(online, online ? "&Disconnect from ECU" : "&Connect to ECU");
+    if (!online) {
+        SetWindowTitle(kNotConnectedTitle);
+        ShowSaveIndicatorState(false, false);
+    }
+}
+
+bool CMainFrame::IsOnline() const {
+    bool online = online_;
+    if (session_) session_->IsOnline(online);
+    return online;
+}
+
+void CMainFrame::ProgressToEnd() { progress_->setValue(progress_->maximum()); }
+
+void CMainFrame::GoOffline(bool stopLink) {
+    if (session_ && session_->GoOffline(stopLink)) return;
+    if (stopLink && iface_.Link().Stop != nullptr) iface_.Link().Stop();
+    SetOnline(false);
+}
+
+void CMainFrame::ShowNotConnected() { GoOffline(true); }
+
+void CMainFrame::SetStatusText(const std::string& text) { statusText_->setText(QString::fromStdString(text)); }
+
+void CMainFrame::SetEcuPaneText(const std::string& text) {
+    ecuPaneText_->setText(QString::fromStdString(text));
+    ecuPaneText_->setVisible(!text.empty());
+}
+
+void CMainFrame::SetProgressRange(int low, int high) {
+    if (high < low) std::swap(low, high);
+    progress_->setRange(low, high);
+}
+
+void CMainFrame::SetProgressValue(int value) {
+    progress_->setValue(std::clamp(value, progress_->minimum(), progress_->maximum()));
+}
+
+void CMainFrame::SetPageHelpText(const std::string& text) {
+    pageHelpText_ = text;
+    if (pages_) pages_->ShowHelpText(text);
+}
+
+void CMainFrame::RefreshSaveIndicator() {
+    if (session_ && session_->RefreshSaveIndicator()) return;
+    ShowSaveIndicatorState(saveIndicator_->isVisible(), iface_.IsEcuWritten());
+}
+
+void CMainFrame::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+void CMainFrame::AddRecentFile(const std::string& path) {
+    // The program keeps no recent-file menu; the list is remembered for this run only.
+    recentFiles_.erase(std::remove(recentFiles_.begin(), recentFiles_.end(), path), recentFiles_.end());
+    recentFiles_.insert(recentFiles_.begin(), path);
+    if (recentFiles_.size() > 8) recentFiles_.resize(8);
+}
+
+void CMainFrame::HideForDialog() {
+    wasMaximized_ = isMaximized();
+    if (isVisible()) hide();
+}
+
+void CMainFrame::RestoreAfterDialog() {
+    if (wasMaximized_)
+        showMaximized();
+    else
+        show();
+}
+
+void CMainFrame::ModalBoxShow(bool) {}
+void CMainFrame::ModalBoxTitle(const std::string&) {}
+void CMainFrame::ModalBoxText(const std::string&) {}
+
+void CMainFrame::SetLockTraceCell(bool on) {
+    lockTraceCell_ = on;
+    settings_.WriteNumber(common::kVantorKey, "LockTraceCell", on ? 1 : 0);
+}
+
+void CMainFrame::ReloadOpenPages() {
+    if (pages_) pages_->ReloadOpenPages();
+}
+
+void CMainFrame::RebuildPageTree(const std::string& folder) {
+    if (pages_) pages_->Rebuild(folder);
+}
+
+void CMainFrame::BuildPages() {
+    if (pages_) pages_->Rebuild(startup_.ScriptFolder());
+}
+
+void CMainFrame::PauseOpenPages() {
+    if (pages_) pages_->PauseOpenPages();
+}
+
+void CMainFrame::ResumeOpenPages() {
+    if (pages_) pages_->ResumeOpenPages();
+}
+
+void CMainFrame::RefreshActivePage() {
+    if (pages_) pages_->RefreshActivePage();
+}
+
+void CMainFrame::ChangeScriptFolder(const std::string& folder, EFolderChoice choice) {
+    if (!startup_.ChangeScriptFolder(folder, choice, *this)) return;
+    restartRequested_ = true;
+    close();
+}
+
+void CMainFrame::OnOpenCalibration() {
+    PauseOpenPages();
+    startup_.OpenCalibrationFile({}, *this);
+    ResumeOpenPages();
+}
+
+void CMainFrame::OnSaveCalibrationAs() {
+    if (session_ && session_->SaveCalibration()) return;
+    startup_.SaveCalibrationAs();
+}
+
+void CMainFrame::OnConnect() {
+    if (!session_ || !CSessionBridge::Available()) {
+        SetStatusText("This build cannot connect to an ECU");
+        return;
+    }
+    PauseOpenPages();
+    session_->ToggleConnection();
+    ResumeOpenPages();
+}
+
+void CMainFrame::OnAbout() {
+    ui_.Message(std::string(kProductVersionText) + "\nECU calibration\n\nScript folder: " + startup_.ScriptFolder(),
+                "About Vantor", common::EButtons::Ok, common::EIcon::Information);
+}
+
+
+}  // namespace vantor::app

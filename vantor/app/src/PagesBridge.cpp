@@ -1,0 +1,87 @@
+#include "vantor/app/PagesBridge.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+#include "vantor/app/MainFrame.h"
+
+#ifdef VANTOR_APP_HAVE_PAGES
+#include "vantor/pages/CPagesController.h"
+#endif
+
+namespace vantor::app {
+
+#ifdef VANTOR_APP_HAVE_PAGES
+
+struct CPagesBridge::SImpl {
+    SImpl(CMainFrame& f, ecu::CInterface& iface, common::ISettingsStore& settings, common::IUserInteraction& ui)
+        : frame(f), controller(*f.MdiArea(), iface, f, settings, ui) {}
+    CMainFrame& frame;
+    pages::CPagesController controller;
+};
+
+CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::ISettingsStore& settings,
+                           common::IUserInteraction& ui)
+    : impl_(std::make_unique<SImpl>(frame, iface, settings, ui)) {}
+
+bool CPagesBridge::Available() { return true; }
+
+void CPagesBridge::Rebuild(const std::string& folder) {
+    impl_->controller.Rebuild(folder);
+    impl_->controller.SetTimerInterval(static_cast<int>(impl_->frame.TimerInterval()));
+    if (impl_->frame.EcuPaneWidget() != impl_->controller.TreeWidget())
+        impl_->frame.SetEcuPaneWidget(impl_->controller.TreeWidget());
+}
+
+void CPagesBridge::ReloadOpenPages() { impl_->controller.ReloadOpenPages(); }
+void CPagesBridge::RefreshActivePage() { impl_->controller.RefreshActivePage(); }
+void CPagesBridge::PauseOpenPages() { impl_->controller.PauseTimers(); }
+void CPagesBridge::ResumeOpenPages() { impl_->controller.ResumeTimers(); }
+void CPagesBridge::ShowHelpText(const std::string& text) { impl_->controller.SetPageHelpText(text); }
+
+#else  // no page tree in this build: the pane names the script folder
+
+namespace {
+
+QWidget* MakeNotice(const std::string& folder) {
+    auto* notice = new QLabel;
+    notice->setObjectName("EcuPanePlaceholder");
+    notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    notice->setWordWrap(true);
+    notice->setMargin(12);
+    notice->setAutoFillBackground(true);
+    QPalette pal = notice->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    pal.setColor(QPalette::WindowText, QColor(110, 118, 128));
+    notice->setPalette(pal);
+    const QString name = folder.empty() ? QString("(none)") : QFileInfo(QString::fromStdString(folder)).fileName();
+    notice->setText(
+        QString("<b>Script folder</b><br>%1<br><br>No page tree in this build.").arg(name.toHtmlEscaped()));
+    notice->setToolTip(QString::fromStdString(folder));
+    return notice;
+}
+
+}  // namespace
+
+struct CPagesBridge::SImpl {
+    explicit SImpl(CMainFrame& f) : frame(f) {}
+    CMainFrame& frame;
+};
+
+CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface&, common::ISettingsStore&, common::IUserInteraction&)
+    : impl_(std::make_unique<SImpl>(frame)) {}
+
+bool CPagesBridge::Available() { return false; }
+
+void CPagesBridge::Rebuild(const std::string& folder) { impl_->frame.SetEcuPaneWidget(MakeNotice(folder)); }
+void CPagesBridge::ReloadOpenPages() {}
+void CPagesBridge::RefreshActivePage() {}
+void CPagesBridge::PauseOpenPages() {}
+void CPagesBridge::ResumeOpenPages() {}
+void CPagesBridge::ShowHelpText(const std::string&) {}
+
+#endif
+
+CPagesBridge::~CPagesBridge() = default;
+
+}  // namespace vantor::app

@@ -1,0 +1,208 @@
+#pragma once
+// The map page without its window: the script's table description, reading the table through
+// CInterface, the conversions, in-place edits with updaterc, limits and the mirrors of hidden
+// leading rows and columns, the pending-write queue, single-cell writes, the alternative values,
+// the tracer, the undo ring and the page timer tick. The window (CSet1) shows it and owns the
+// timers; tests and vantor-cli drive it directly.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vantor/pages/CPageModel.h"
+#include "vantor/pages/map/MapSelection.h"
+#include "vantor/pages/map/MapSidePanelLayout.h"
+#include "vantor/pages/map/MapTable.h"
+#include "vantor/pages/map/MapTracer.h"
+#include "vantor/pages/map/MapUndoRing.h"
+#include "vantor/pages/map/MapWriteQueue.h"
+
+namespace vantor::ecu {
+class CInterface;
+}
+
+namespace vantor::pages {
+
+// Edit modes: the value passed to convertraw/convertcooked, and which setup function runs.
+inline constexpr int kMapModeTable = 0;
+inline constexpr int kMapModeRowBreakpoints = 1;
+inline constexpr int kMapModeColumnBreakpoints = 2;
+
+// What the window does for the model (each may be empty).
+struct SMapPageCallbacks {
+    std::function<void()> stopPageTimer;
+    std::function<void()> startPageTimer;
+    // A block was queued: (re)start the 100 ms write timer.
+    std::function<void()> writeQueued;
+    // Cells, headers or sizes changed: redraw.
+    std::function<void()> tableChanged;
+    // The selection was moved by the model (tracer, Space, reload).
+    std::function<void()> selectionMoved;
+};
+
+class CMapPageModel : public CPageModel {
+public:
+    static constexpr int kSingleWriteAttempts = 3;
+    static constexpr int kDWordReadAttempts = 3;
+
+    CMapPageModel(ecu::SScriptContext& context, IPageSite* site);
+    ~CMapPageModel() override;
+
+    void SetCallbacks(SMapPageCallbacks callbacks) { callbacks_ = std::move(callbacks); }
+    // Page scripts of the catalog (0: the page loads nothing).
+    void SetCatalogPageCount(int count) { catalogPageCount_ = count; }
+
+    // --- loading ---
+    // The map page's load: reset grids, undo ring (unless kept) and table, build the state, run the
+    // mode's setup, read the table. False when nothing could be loaded.
+    bool LoadScript() override;
+    // The edit mode; a different mode reloads the page with that mode's setup function.
+    void SetMode(int mode);
+    int Mode() const { return mode_; }
+    // RefreshPage: reload when forced or when the online state differs from the last load's.
+    bool RefreshNeeded() const;
+    void Refresh(bool force);
+    // ReloadPage: forced reload, then the selection on the first visible data cell.
+    void ReloadPage();
+    // The page closes: pending writes are dropped with it.
+    void Close();
+
+    // --- table and memory ---
+    CMapTable& Table() { return table_; }
+    const CMapTable& Table() const { return table_; }
+    CMapSelection& Selection() { return selection_; }
+    const CMapSelection& Selection() const { return selection_; }
+    CMapSidePanelLayout& SidePanel() { return sidePanel_; }
+    ecu::CInterface& Interface() const;
+
+    // Reads every cell from memory: one block for byte and word tables, element by element with
+    // retries for double words. A failed read leaves the cells as they were.
+    void ReadTable();
+    // Shows raw as display values of the mode (convertraw), and recolours.
+    void ShowRaw(int row, int column, double raw);
+
+    double ConvertRaw(double raw);
+    double ConvertCooked(double display);
+    // The element value that memory holds for a raw value (integer part, wrapped to the element width).
+    std::uint32_t StoredValue(double raw) const;
+
+    // --- editing ---
+    // An in-place edit of a data cell with a display value. False when updaterc refused it.
+    bool EditCell(int row, int column, double display);
+    // The same from the text typed in the cell.
+    bool EditCellText(int row, int column, const std::string& text);
+    // The raw value into every selected cell, one queued block per row run, with the mirrors of hidden
+    // leading rows and columns.
+    void ApplyToSelection(double raw);
+    // Writes one element at once (up to 3 attempts while an error is reported) and shows it bold.
+    void WriteCell(int row, int column, double raw);
+    // Queues one row's run of raw values starting at firstColumn; when mirror is set the hidden columns
+    // in front of the first visible one and the hidden rows above the first visible one receive the same.
+    void QueueRowRun(int row, int firstColumn, const std::vector<double>& raws, bool mirror);
+    // Shows a raw value in a cell (display, bold) without writing memory.
+    void SetCellRaw(int row, int column, double raw, bool bold);
+
+    // --- the pending-write queue ---
+    const CMapWriteQueue& WriteQueue() const { return queue_; }
+    // The 100 ms write timer fired: write each block, then re-read the table.
+    void FlushWrites();
+
+    // --- undo ---
+    CMapUndoRing& UndoRing() { return undo_; }
+    std::vector<std::uint8_t> Snapshot() const;
+    void PushUndo() { undo_.Push(Snapshot()); }
+    // Writes a snapshot back at the map pointer as one block (after the pending writes) and re-reads.
+    void RestoreSnapshot(const std::vector<std::uint8_t>& snapshot);
+
+    // --- tracer and alternative values ---
+    void PlotBreakpoint(double x, double y, double alt);
+    double TraceX() const { return traceX_; }
+    double TraceY() const { return traceY_; }
+    // Moves the tracer cell; true when it changed.
+    bool RunTracer();
+    int TraceRow() const { return traceRow_; }
+    int TraceColumn() const { return traceColumn_; }
+    bool HasTraceCell() const { return traceRow_ >= 0 && traceColumn_ >= 0; }
+    SMapChartView ChartView() const;
+    void SetLockTraceCell(bool on) { lockTraceCell_ = on; }
+    bool LockTraceCell() const { return lockTraceCell_; }
+    // Space, Ctrl+Q: the selection goes to the tracer cell.
+    void SelectTraceCell();
+    void SelectFirstVisibleCell();
+    // SetAltValue with grid indices.
+    void SetAltValue(int gridRow, int gridColumn, double value);
+
+    // --- page timer ---
+    void TimerTick() override;
+    void RequestTableRead() { readRequested_ = true; }
+    bool SmoothEnabled() const { return smoothEnabled_; }
+    // The table changed since the last tick (edits, reads): recolour and refresh the chart then.
+    void MarkChanged();
+    bool GraphNeedsRedraw() const { return graphDirty_; }
+    void GraphRedrawn() { graphDirty_ = false; }
+
+    // --- the script's own functions ---
+    bool HasFunction(const char* name) const { return HasScriptFunction(name); }
+    // Calls a script function with no arguments and no results; false when missing or failing.
+    bool CallVoid(const char* name);
+    // updaterc (data indices); true when missing or allowed.
+    bool CallUpdateRc(int row, int column, double raw);
+    // The script's Help text, or empty.
+    std::string ScriptHelp();
+
+    void StopTimer();
+    void StartTimer();
+    void NotifyTableChanged();
+
+    // Script function bodies that need the model.
+    double GetValue(int gridRow, int gridColumn);
+    void SetValue(int gridRow, int gridColumn, double raw);
+    void HideGridRow(int gridRow, bool hide);
+    void HideGridColumn(int gridColumn, bool hide);
+    void SetQuickMapFactor(double factor);
+    // Set by SetQuickMap for the editing commands to apply.
+    std::function<void(double)> quickMapHandler;
+
+protected:
+    void RegisterPageFunctions(lua_State* L) override;
+    const char* SetupFunctionName() const override;
+    // The base tick must not call process: the map tick calls it after the tracer.
+    const char* PeriodicFunctionName() const override { return processInBaseTick_ ? "process" : " none"; }
+    bool SetReadOnlyAcceptsOneArgument() const override { return false; }
+    void ReloadOnRequest() override { ReloadPage(); }
+    IControlLayout* Layout() override { return &sidePanel_; }
+
+private:
+    double CallConvert(const char* name, double value);
+    void EncodeRow(std::vector<std::uint8_t>& bytes, const std::vector<std::uint32_t>& values) const;
+    void ReportProgress(std::uint32_t count, std::uint32_t total, std::uint32_t& calls);
+
+    SMapPageCallbacks callbacks_;
+    CMapTable table_;
+    CMapSelection selection_;
+    CMapSidePanelLayout sidePanel_;
+    CMapWriteQueue queue_;
+    CMapUndoRing undo_;
+    int catalogPageCount_ = 1;
+    int mode_ = kMapModeTable;
+    bool loadedOnline_ = false;
+    bool everLoaded_ = false;
+    bool keepUndoOnLoad_ = true;
+
+    double traceX_ = 0, traceY_ = 0, traceAlt_ = 0;
+    int traceRow_ = -1, traceColumn_ = -1;
+    int prevTraceRow_ = -1, prevTraceColumn_ = -1;
+    bool lockTraceCell_ = false;
+
+    bool readRequested_ = false;
+    bool changed_ = false;
+    bool colourDirty_ = true;
+    bool graphDirty_ = true;
+    bool smoothEnabled_ = false;
+    bool convertErrorShown_ = false;
+    bool processInBaseTick_ = true;
+
+    friend class CMapEditCommands;
+};
+
+}  // namespace vantor::pages

@@ -1,0 +1,245 @@
+#include "vantor/session/EcuSession.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "vantor/ecu/ScriptState.h"
+#include "vantor/session/SoftwareIdMatcher.h"
+
+namespace vantor::session {
+
+namespace {
+
+// A fresh script state with the global API that has run constants.lua of the script folder
+// (a missing file or a script error leaves the defaults).
+class CConstantsRun {
+public:
+    explicit CConstantsRun(ecu::CInterface& iface)
+        : context_{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()},
+          state_(std::make_unique<ecu::CScriptState>(context_)) {
+        state_->RunConstants();
+    }
+    ecu::CScriptState& State() { return *state_; }
+
+private:
+    ecu::SScriptContext context_;  // must outlive the state
+    std::unique_ptr<ecu::CScriptState> state_;
+};
+
+// An erased password area reads as sixteen 0xFF bytes.
+bool IsErasedPassword(const std::string& text) {
+    return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
+               return static_cast<unsigned char>(c) == 0xFF;
+           });
+}
+
+// Reads an area of length bytes into a zero-filled buffer one byte longer; the text up to the
+// first zero, or nullopt when the read failed.
+std::optional<std::string> ReadArea(ecu::CInterface& iface, std::uint32_t address, std::uint32_t length) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length) + 1, 0);
+    if (!iface.GetBlock(address, buffer.data(), length)) return std::nullopt;
+    return AreaText(buffer.data(), length);
+}
+
+}  // namespace
+
+CEcuSession::CEcuSession(ecu::CInterface& iface, ISessionView& view) : iface_(iface), view_(view) {}
+
+bool CEcuSession::ToggleConnection(common::IUserInteraction* prompts) {
+    if (toggling_) return online_;
+    toggling_ = true;
+    struct SGuard {
+        bool& flag;
+        ~SGuard() { flag = false; }
+    } guard{toggling_};
+    CConstantsRun run(iface_);
+    constants_ = ReadSessionConstants(run.State().L());
+    saveEcuDefined_ = constants_.hasSaveEcu;
+    if (online_) {
+        StopLink();
+        SetOnline(false);
+        view_.RefreshPages();
+        return false;
+    }
+    return ConnectFrom(run.State(), prompts != nullptr ? *prompts : iface_.Ui());
+}
+
+bool CEcuSession::Connect(common::IUserInteraction* prompts) {
+    if (online_) return true;
+    return ToggleConnection(prompts);
+}
+
+void CEcuSession::Disconnect() {
+    if (online_) ToggleConnection();
+}
+
+void CEcuSession::Close() {
+    if (online_) GoOffline(true);
+}
+
+bool CEcuSession::ConnectFrom(ecu::CScriptState& state, common::IUserInteraction& prompts) {
+    iface_.FreeImage();
+    const ecu::SLinkFunctions& link = iface_.Link();
+    const bool started = link.Start != nullptr && link.Start(0);
+    SetOnline(started);
+    view_.EnableSaveCalibration();
+    if (!online_) {
+        SetOnline(false);
+        return false;
+    }
+
+    // The reads below go to the ECU through the base pointer every later access uses, so the
+    // title, identity and password come from the calibration area the scripts describe.
+    if (constants_.calTable) iface_.SetBasePtr(*constants_.calTable);
+
+    const std::optional<std::string> title = ReadArea(iface_, constants_.titleOffset, constants_.titleLength);
+    if (!online_) return false;  // the read itself lost the link
+    if (!title) {
+        iface_.Ui().Message(kNoResponseText, kCommsFailureCaption, common::EButtons::Ok, common::EIcon::Error);
+        SetOnline(false);
+        return false;
+    }
+    view_.SetWindowTitle(kTitleConnectedPrefix + TitleField(*title));
+
+    if (!CheckIdentity(state, prompts)) return false;
+    if (!CheckPassword(prompts)) return false;
+
+    view_.SetProgressToEnd();
+    view_.RefreshPages();
+    if (constants_.calTable) iface_.SetBasePtr(*constants_.calTable);
+    return online_;
+}
+
+std::string CEcuSession::CallForText(ecu::CScriptState& state, const char* name) {
+    lua_State* L = state.L();
+    std::string error;
+    if (!state.CallFunction(name, 0, 1, &error)) return {};
+    std::string text;
+    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
+        std::size_t length = 0;
+        const char* s = lua_tolstring(L, -1, &length);
+        if (s != nullptr) text.assign(s, length);
+    }
+    lua_pop(L, 1);
+    return text;
+}
+
+bool CEcuSession::CheckIdentity(ecu::CScriptState& state, common::IUserInteraction& prompts) {
+    std::string ecuId;
+    std::string scriptId;
+    if (constants_.hasGetEcuSoftwareId) {
+        ecuId = CallForText(state, "GetECUSoftwareID");
+        if (constants_.hasGetScriptsSoftwareId) scriptId = CallForText(state, "GetScriptsSoftwareID");
+    }
+    if (!online_) return false;  // a read of the identity lost the link
+    if (MatchSoftwareId(scriptId, ecuId)) return true;
+    const common::EAnswer answer = prompts.Message(IdentityMismatchText(ecuId, scriptId), kIdentityMismatchCaption,
+                                                   common::EButtons::YesNo, common::EIcon::Warning);
+    if (answer == common::EAnswer::Yes && online_) return true;
+    RefuseConnection();
+    return false;
+}
+
+bool CEcuSession::CheckPassword(common::IUserInteraction& prompts) {
+    if (!constants_.password) return true;
+    const std::optional<std::string> stored =
+        ReadArea(iface_, constants_.passwordOffset, constants_.passwordLength);
+    if (!online_) return false;
+    if (!stored || stored->empty() || IsErasedPassword(*stored)) return true;
+    if (acceptedPasswords_.count(*stored) != 0) return true;
+
+    const std::optional<std::string> entered = prompts.AskText(kPasswordCaption, kPasswordPrompt, {}, true);
+    if (!entered) {
+        RefuseConnection();
+        return false;
+    }
+    if (*entered != *stored) {
+        iface_.Ui().Message(kIncorrectPasswordText, kAccessDeniedCaption, common::EButtons::Ok, common::EIcon::Error);
+        RefuseConnection();
+        return false;
+    }
+    acceptedPasswords_.insert(*stored);
+    return online_;
+}
+
+void CEcuSession::RefuseConnection() {
+    // The link's port stays open until its next Start or Stop.
+    view_.SetWindowTitle(kTitleOffline);
+    SetOnline(false);
+}
+
+void CEcuSession::StopLink() {
+    if (iface_.Link().Stop != nullptr) iface_.Link().Stop();
+}
+
+void CEcuSession::SetOnline(bool online) {
+    online_ = online;
+    SConnectButtonState state;
+    state.online = online;
+    if (online) {
+        state.caption = kDisconnectCaption;
+        state.iconResource = kConnectedIconResource;
+    } else {
+        view_.SetWindowTitle(kTitleNotConnected);
+    }
+    view_.ShowConnectState(state);
+    RefreshSaveIndicator();
+}
+
+void CEcuSession::GoOffline(bool stopLink) {
+    if (stopLink) StopLink();
+    SetOnline(false);
+}
+
+void CEcuSession::RefreshSaveIndicator() {
+    SSaveIndicatorState state;
+    state.visible = online_ && saveEcuDefined_;
+    state.unsaved = iface_.IsEcuWritten();
+    view_.ShowSaveIndicator(state);
+}
+
+bool CEcuSession::SaveToEcu() {
+    if (!online_ || !saveEcuDefined_ || !iface_.IsEcuWritten()) return false;
+    CConstantsRun run(iface_);
+    ecu::CScriptState& state = run.State();
+    bool ran = false;
+    if (state.HasFunction("SaveECU")) {
+        std::string error;
+        if (!state.CallFunction("SaveECU", 0, 0, &error)) {
+            // The ECU may not have kept its calibration: the indicator keeps saying so.
+            iface_.Host().SetStatusText(error);
+            RefreshSaveIndicator();
+            return false;
+        }
+        ran = true;
+    }
+    iface_.SetEcuWritten(false);
+    RefreshSaveIndicator();
+    return ran;
+}
+
+bool CEcuSession::OnStatusBarClick(int x, int y, int statusBarWidth) {
+    const std::optional<SIndicatorRect> rect = SaveIndicatorRect(statusBarWidth);
+    if (!rect || !rect->Contains(x, y)) return false;
+    return SaveToEcu();
+}
+
+void CEcuSession::AfterFileLoaded(bool reloadPages) {
+    view_.EnableSaveCalibration();
+    StopLink();
+    SetOnline(false);
+    {
+        CConstantsRun run(iface_);
+        const SSessionConstants read = ReadSessionConstants(run.State().L());
+        constants_.titleLength = read.titleLength;
+        constants_.titleOffset = read.titleOffset;
+    }
+    if (const std::optional<std::string> title = ReadArea(iface_, constants_.titleOffset, constants_.titleLength))
+        view_.SetWindowTitle(kTitleFileLoadedPrefix + TitleField(*title));
+    if (reloadPages) view_.RefreshPages();
+}
+
+}  // namespace vantor::session
