@@ -1,8 +1,11 @@
 // Reads a 16 KB calibration with GetBlock from the simulator program, paced at 234000 bit/s, and
 // reports wire time (bytes on the line in both directions at 23400 bytes/s) over measured time.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <termios.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -73,6 +76,49 @@ void BlockRead(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+// The same requests from a bare loop on the terminal (write, then blocking reads up to the
+// carriage return, no pacing): what the simulator and this machine allow at best right now.
+void BareRequestLoop(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / ("ecutalk-bare-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SimulatorProcess sim(ECUSIM_PROGRAM, dir / "link", {"--baud", "234000", "--relay-always"});
+    const int fd = sim.Ready() ? ::open((dir / "link").c_str(), O_RDWR | O_NOCTTY) : -1;
+    if (fd < 0) {
+        state.SkipWithError("the simulator did not start");
+        return;
+    }
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    double measured = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::uint32_t done = 0; done < kLength;) {
+            const std::uint32_t count = std::min<std::uint32_t>(kLength - done, 80);
+            char request[32];
+            const int n =
+                std::snprintf(request, sizeof request, "s0053%08x%02x\r", kCalibration + done, count);
+            if (::write(fd, request, static_cast<std::size_t>(n)) != n) break;
+            std::size_t got = 0;
+            char answer[256];
+            while (got == 0 || answer[got - 1] != '\r') {
+                const ssize_t r = ::read(fd, answer + got, sizeof answer - got);
+                if (r <= 0) break;
+                got += static_cast<std::size_t>(r);
+            }
+            done += count;
+        }
+        measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    ::close(fd);
+    const double wire = WireBytes(kLength) / kBytesPerSecond * static_cast<double>(state.iterations());
+    state.counters["measured_s"] = measured / static_cast<double>(state.iterations());
+    state.counters["wire_ratio"] = measured > 0 ? wire / measured : 0;
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BareRequestLoop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BlockRead)->Arg(0)->ArgName("fast")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BlockRead)->Arg(1)->ArgName("fast")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

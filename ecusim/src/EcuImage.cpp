@@ -17,6 +17,7 @@ constexpr std::size_t kPasswordOffset = 0x20, kPasswordLength = 16;
 constexpr std::string_view kSoftwareId = "VTR27-DEMO-0001";
 constexpr std::size_t kSoftwareIdOffset = 0x30;
 constexpr std::uint32_t kFirmwareSize = 0x10000;
+constexpr std::uint32_t kFirmwareBlock = 0x1000;
 
 struct SStaticEntry {
     std::uint32_t address;
@@ -62,15 +63,20 @@ std::optional<std::vector<std::uint8_t>> LoadCalibrationFile(const std::string& 
 }
 
 void BuildEcuImage(const SBoxConfig& config, CEcuMemory& memory) {
-    // A recognisable but arbitrary firmware; the rest of the flash is erased.
+    // A recognisable but arbitrary firmware (a pseudo-random 4 KiB block, repeated: a box is made per
+    // test and per fuzz input, so this stays cheap); the rest of the flash is erased.
     const std::unique_ptr<std::uint8_t[]> flash(new std::uint8_t[kFlashSize]);
-    std::memset(flash.get(), 0xFF, kFlashSize);
+    std::uint8_t* bytes = flash.get();
+    std::memset(bytes, 0xFF, kFlashSize);
     std::uint32_t pattern = 0x12345678u;
-    for (std::uint32_t i = 0; i < kFirmwareSize; ++i) {
+    for (std::uint32_t i = 0; i < kFirmwareBlock; ++i) {
         pattern = pattern * 1664525u + 1013904223u;
-        flash[i] = static_cast<std::uint8_t>(pattern >> 24);
+        bytes[i] = static_cast<std::uint8_t>(pattern >> 24);
     }
-    memory.Poke(kFlashStart, flash.get(), kFlashSize);
+    for (std::uint32_t at = kFirmwareBlock; at < kFirmwareSize; at += kFirmwareBlock) {
+        std::memcpy(bytes + at, bytes, kFirmwareBlock);
+    }
+    memory.Poke(kFlashStart, bytes, kFlashSize);
 
     for (std::uint32_t i = 0; i < kStaticTableEntries; ++i) {
         const std::uint32_t entry = kStaticTableOffset + 6 * i;

@@ -194,10 +194,13 @@ std::uint16_t CEcuProtocol::GetWord(std::uint32_t address) {
     return static_cast<std::uint16_t>(ReadValue("s0051", address, 4).value_or(0));
 }
 
-std::uint32_t CEcuProtocol::GetDWord(std::uint32_t address) { return ReadValue("s0050", address, 8).value_or(0); }
+std::uint32_t CEcuProtocol::GetDWord(std::uint32_t address) {
+    return ReadValue("s0050", address, 8).value_or(0);
+}
 
 CEcuProtocol::EWrite CEcuProtocol::WriteValue(std::string_view readPrefix, std::string_view writePrefix,
-                                              std::uint32_t address, std::uint32_t value, std::size_t digits) {
+                                              std::uint32_t address, std::uint32_t value,
+                                              std::size_t digits) {
     const std::optional<std::uint32_t> current = ReadValue(readPrefix, address, digits);
     if (current && *current == value) return EWrite::AlreadyHeld;
     if (!EnsureOpen()) return EWrite::Failed;
@@ -290,7 +293,8 @@ bool CEcuProtocol::EnsureStaticTableOffset() {
 std::optional<std::string> CEcuProtocol::ReadStaticEntry(std::uint16_t index) {
     if (!EnsureStaticTableOffset()) return std::nullopt;
     const std::uint32_t entry = staticTableOffset_ + static_cast<std::uint32_t>(kStaticEntrySize) * index;
-    SExchange r = Exchange(Command("s0053", entry, kStaticEntrySize, 2), 2 * kStaticEntrySize, kBlockWindowMs);
+    SExchange r =
+        Exchange(Command("s0053", entry, kStaticEntrySize, 2), 2 * kStaticEntrySize, kBlockWindowMs);
     if (!r.Ok()) return std::nullopt;
     return std::move(r.line);
 }
@@ -306,10 +310,14 @@ std::uint32_t CEcuProtocol::GetStaticTable(std::uint16_t index) {
     if (!entry) return 0;
     const std::uint32_t address = HexValue(std::string_view(*entry).substr(0, 8));
     switch (HexValue(std::string_view(*entry).substr(8, 2))) {
-        case 1: return GetByte(address);
-        case 2: return GetWord(address);
-        case 4: return GetDWord(address);
-        default: return 0;
+        case 1:
+            return GetByte(address);
+        case 2:
+            return GetWord(address);
+        case 4:
+            return GetDWord(address);
+        default:
+            return 0;
     }
 }
 
@@ -368,7 +376,8 @@ bool CEcuProtocol::GetCANBaud(char* buffer) {
         if (link_.Discover(ui_)) line = AskText("c");
         if (!line || line->size() != 8) {
             link_.Close();
-            ui_.Message(line ? kNotSupported : kNotFound, kErrorCaption, common::EButtons::Ok, common::EIcon::Error);
+            ui_.Message(line ? kNotSupported : kNotFound, kErrorCaption, common::EButtons::Ok,
+                        common::EIcon::Error);
             return false;
         }
     }

@@ -16,7 +16,7 @@ namespace ecutalk {
 using ProgressFn = void (*)(unsigned int count);
 
 class CEcuProtocol {
-public:
+  public:
     static constexpr int kSingleWindowMs = 100;
     static constexpr int kBlockWindowMs = 250;
     static constexpr int kFurtherReads = 50;
@@ -24,7 +24,8 @@ public:
     static constexpr std::uint32_t kMaxWriteChunk = 248;
     static constexpr int kReceiveFailureLimit = 20;
 
-    CEcuProtocol(CSerialLink& link, IClock& clock, common::ISettingsStore& settings, common::IUserInteraction& ui);
+    CEcuProtocol(CSerialLink& link, IClock& clock, common::ISettingsStore& settings,
+                 common::IUserInteraction& ui);
 
     // Session.
     bool Start(std::uint8_t flag);
@@ -38,11 +39,13 @@ public:
     std::uint8_t GetByte(std::uint32_t address);
     std::uint16_t GetWord(std::uint32_t address);
     std::uint32_t GetDWord(std::uint32_t address);
-    bool GetBlock(std::uint32_t address, std::uint8_t* destination, std::uint32_t length, ProgressFn progress);
+    bool GetBlock(std::uint32_t address, std::uint8_t* destination, std::uint32_t length,
+                  ProgressFn progress);
     bool SetByte(std::uint32_t address, std::uint8_t value);
     bool SetWord(std::uint32_t address, std::uint16_t value);
     bool SetDWord(std::uint32_t address, std::uint32_t value);
-    bool SetBlock(std::uint32_t address, const std::uint8_t* source, std::uint32_t length, ProgressFn progress);
+    bool SetBlock(std::uint32_t address, const std::uint8_t* source, std::uint32_t length,
+                  ProgressFn progress);
 
     std::uint32_t GetSTOffset();
     std::uint32_t GetRAMStart(std::uint16_t index);
@@ -63,7 +66,7 @@ public:
     // Milliseconds-resolution time of the last exchange with the box.
     IClock::TimePoint LastActivity() const { return lastActivity_; }
 
-private:
+  private:
     enum class EOutcome { Answer, NoAnswer, BadAnswer, NotSent };
     struct SExchange {
         EOutcome outcome = EOutcome::NotSent;
@@ -83,7 +86,8 @@ private:
     SExchange AwaitAnswer(std::size_t digits, int windowMs);
     SExchange Evaluate(std::optional<std::string> line, std::size_t digits);
 
-    std::optional<std::uint32_t> ReadValue(std::string_view prefix, std::uint32_t address, std::size_t digits);
+    std::optional<std::uint32_t> ReadValue(std::string_view prefix, std::uint32_t address,
+                                           std::size_t digits);
     EWrite WriteValue(std::string_view readPrefix, std::string_view writePrefix, std::uint32_t address,
                       std::uint32_t value, std::size_t digits);
     bool ReadChunk(std::uint32_t address, std::uint8_t* destination, std::uint32_t count);

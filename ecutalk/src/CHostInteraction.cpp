@@ -53,7 +53,8 @@ std::string CHostInteraction::ChooseFolder(const std::string& title, const std::
 void CHostInteraction::ShowWait(const std::string& title, const std::string& text) {
     common::IUserInteraction& target = Target();
     // A console host has no window to show; it still learns what the library is doing.
-    if (&target == console_.get() && !text.empty()) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (&target == console_.get() && !text.empty())
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     target.ShowWait(title, text);
 }
 

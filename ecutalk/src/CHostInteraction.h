@@ -12,7 +12,7 @@ class CQtUserInteraction;
 namespace ecutalk {
 
 class CHostInteraction final : public common::IUserInteraction {
-public:
+  public:
     CHostInteraction();
     ~CHostInteraction() override;
 
@@ -25,8 +25,10 @@ public:
                             common::EIcon icon) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial, bool masked) override;
-    std::string OpenFile(const std::string& title, const std::string& startDir, const std::string& filter) override;
-    std::string SaveFile(const std::string& title, const std::string& startPath, const std::string& filter) override;
+    std::string OpenFile(const std::string& title, const std::string& startDir,
+                         const std::string& filter) override;
+    std::string SaveFile(const std::string& title, const std::string& startPath,
+                         const std::string& filter) override;
     std::string ChooseFolder(const std::string& title, const std::string& startDir) override;
     void ShowWait(const std::string& title, const std::string& text) override;
     void HideWait() override;
@@ -38,7 +40,7 @@ public:
     void PumpMessages() override;
     bool EscapePressed() override;
 
-private:
+  private:
     common::IUserInteraction& Target();
 
     common::IUserInteraction* override_ = nullptr;

@@ -8,7 +8,7 @@
 namespace ecutalk {
 
 class CLineReader {
-public:
+  public:
     // The receive buffer holds at most this many bytes; when it is full without a carriage
     // return no more lines come until it is cleared.
     static constexpr std::size_t kCapacity = 4999;
@@ -31,7 +31,7 @@ public:
     std::size_t FreeSpace() const { return kCapacity - buffer_.size(); }
     bool Full() const { return buffer_.size() >= kCapacity; }
 
-private:
+  private:
     std::string buffer_;
 };
 

@@ -11,7 +11,7 @@
 namespace ecutalk {
 
 class CLinkInstance {
-public:
+  public:
     CLinkInstance();
     CLinkInstance(const CLinkInstance&) = delete;
     CLinkInstance& operator=(const CLinkInstance&) = delete;
@@ -20,7 +20,7 @@ public:
     CSerialLink& Link() { return link_; }
     CHostInteraction& Interaction() { return interaction_; }
 
-private:
+  private:
     common::CQtSettingsStore settings_;
     CSteadyClock clock_;
     CQtSerialTransport transport_;

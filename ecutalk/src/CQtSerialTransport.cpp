@@ -15,13 +15,14 @@ namespace {
 // Without an event loop in this thread the port cannot create its notifiers and says so; the
 // blocking calls we use do not need them, so that one warning is noise for a console host.
 void DropNotifierWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QSocketNotifier: Can only be used with threads")))
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QSocketNotifier: Can only be used with threads")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 class CQuietWithoutEventLoop {
-public:
+  public:
     CQuietWithoutEventLoop() : active_(QAbstractEventDispatcher::instance() == nullptr) {
         if (active_) previous_ = qInstallMessageHandler(DropNotifierWarning);
     }
@@ -31,7 +32,7 @@ public:
     CQuietWithoutEventLoop(const CQuietWithoutEventLoop&) = delete;
     CQuietWithoutEventLoop& operator=(const CQuietWithoutEventLoop&) = delete;
 
-private:
+  private:
     bool active_;
     QtMessageHandler previous_ = nullptr;
 };
@@ -128,7 +129,8 @@ std::size_t CQtSerialTransport::Read(char* buffer, std::size_t capacity, int tim
 
 std::vector<std::string> CQtSerialTransport::ListPorts() const {
     std::vector<std::string> names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) names.push_back(info.portName().toStdString());
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        names.push_back(info.portName().toStdString());
     return names;
 }
 

@@ -8,7 +8,7 @@
 namespace ecutalk {
 
 class CQtSerialTransport final : public ITransport {
-public:
+  public:
     CQtSerialTransport();
     ~CQtSerialTransport() override;
 
@@ -20,7 +20,7 @@ public:
     std::vector<std::string> ListPorts() const override;
     std::uint32_t LastError() const override { return lastError_; }
 
-private:
+  private:
     std::unique_ptr<QSerialPort> port_;
     std::uint32_t lastError_ = 0;
 };

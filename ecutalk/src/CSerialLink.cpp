@@ -106,7 +106,8 @@ std::vector<std::string> CSerialLink::CandidatePorts() const {
         std::string name = extra.substr(start, end - start);
         name.erase(0, name.find_first_not_of(" \t"));
         name.erase(name.find_last_not_of(" \t") + 1);
-        if (!name.empty() && std::find(ports.begin(), ports.end(), name) == ports.end()) ports.push_back(name);
+        if (!name.empty() && std::find(ports.begin(), ports.end(), name) == ports.end())
+            ports.push_back(name);
         start = end + 1;
     }
     return ports;

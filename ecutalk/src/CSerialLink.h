@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kErrorAlreadyInitialised = 1247;
 inline constexpr std::uint32_t kErrorTimeout = 1460;
 
 class CSerialLink {
-public:
+  public:
     static constexpr int kWriteTimeoutMs = 5000;
     static constexpr int kSettleMs = 500;
     static constexpr std::uint32_t kDefaultBitRate = 234000;
@@ -62,7 +62,7 @@ public:
     // True for the lengths of the box's identity line.
     static bool IsIdentity(std::string_view line);
 
-private:
+  private:
     ITransport& transport_;
     IClock& clock_;
     common::ISettingsStore& settings_;

@@ -4,7 +4,7 @@
 namespace ecutalk {
 
 class CSteadyClock final : public IClock {
-public:
+  public:
     TimePoint Now() const override;
     void SleepMs(int milliseconds) override;
     void BusyWaitMs(int milliseconds) override;

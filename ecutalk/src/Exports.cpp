@@ -1,9 +1,8 @@
 // The exported C functions: thin calls into the one link object. Nothing may escape as an
 // exception across this boundary.
-#include "ecutalk/ecutalk.h"
-
 #include "CLinkInstance.h"
 #include "HexText.h"
+#include "ecutalk/ecutalk.h"
 
 namespace {
 
@@ -47,9 +46,10 @@ ECUTALK_API uint16_t GetWord(uint32_t address) {
 ECUTALK_API uint32_t GetDWord(uint32_t address) {
     return Guarded<uint32_t>(0, [&](ecutalk::CEcuProtocol& p) { return p.GetDWord(address); });
 }
-ECUTALK_API bool GetBlock(uint32_t address, uint8_t* destination, uint32_t length, EcutalkProgressFn progress) {
-    return Guarded(false,
-                   [&](ecutalk::CEcuProtocol& p) { return p.GetBlock(address, destination, length, progress); });
+ECUTALK_API bool GetBlock(uint32_t address, uint8_t* destination, uint32_t length,
+                          EcutalkProgressFn progress) {
+    return Guarded(
+        false, [&](ecutalk::CEcuProtocol& p) { return p.GetBlock(address, destination, length, progress); });
 }
 ECUTALK_API bool SetByte(uint32_t address, uint8_t value) {
     return Guarded(false, [&](ecutalk::CEcuProtocol& p) { return p.SetByte(address, value); });
@@ -60,8 +60,10 @@ ECUTALK_API bool SetWord(uint32_t address, uint16_t value) {
 ECUTALK_API bool SetDWord(uint32_t address, uint32_t value) {
     return Guarded(false, [&](ecutalk::CEcuProtocol& p) { return p.SetDWord(address, value); });
 }
-ECUTALK_API bool SetBlock(uint32_t address, const uint8_t* source, uint32_t length, EcutalkProgressFn progress) {
-    return Guarded(false, [&](ecutalk::CEcuProtocol& p) { return p.SetBlock(address, source, length, progress); });
+ECUTALK_API bool SetBlock(uint32_t address, const uint8_t* source, uint32_t length,
+                          EcutalkProgressFn progress) {
+    return Guarded(false,
+                   [&](ecutalk::CEcuProtocol& p) { return p.SetBlock(address, source, length, progress); });
 }
 ECUTALK_API uint32_t GetSTOffset(void) {
     return Guarded<uint32_t>(0, [](ecutalk::CEcuProtocol& p) { return p.GetSTOffset(); });

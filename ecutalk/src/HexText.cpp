@@ -39,7 +39,8 @@ std::uint32_t HexValue(std::string_view text) {
 bool HexBytes(std::string_view text, std::uint8_t* out, std::size_t count) {
     if (!IsHexAnswer(text, 2 * count)) return false;
     for (std::size_t i = 0; i < count; ++i)
-        out[i] = static_cast<std::uint8_t>((HexDigitValue(text[2 * i]) << 4) | HexDigitValue(text[2 * i + 1]));
+        out[i] =
+            static_cast<std::uint8_t>((HexDigitValue(text[2 * i]) << 4) | HexDigitValue(text[2 * i + 1]));
     return true;
 }
 

@@ -6,7 +6,7 @@
 namespace ecutalk {
 
 class IClock {
-public:
+  public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     virtual ~IClock() = default;

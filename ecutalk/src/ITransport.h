@@ -9,7 +9,7 @@
 namespace ecutalk {
 
 class ITransport {
-public:
+  public:
     virtual ~ITransport() = default;
 
     // Opens the named port configured for the box: 8 data bits, no parity, one stop bit,

@@ -14,7 +14,10 @@ bool CAtomicFile::Open(const std::filesystem::path& target, std::string* error) 
     Discard();
     m_target = target;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    std::string pattern = (folder / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         if (error) *error = "Cannot create a temporary file beside " + target.string() + ": " + std::strerror(errno);

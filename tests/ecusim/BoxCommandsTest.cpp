@@ -19,9 +19,45 @@ struct SCommandCase {
     const char* answer;  // everything the box sends back, carriage returns included
 };
 
-void PrintTo(const SCommandCase& value, std::ostream* out) { *out << '"' << value.command << '"'; }
-
-class BoxCommands : public ::testing::TestWithParam<SCommandCase> {};
+// clang-format off
+const SCommandCase kCommandCases[] = {
+    {"q", "VTR CAN INTERFACE V2.70 SN00417\r"},
+    {"s005000040100", "12345678\r"},
+    {"s005100040100", "1234\r"},
+    {"s005100040101", "3456\r"},
+    {"s005200040107", "f0\r"},
+    {"s00530004010008", "123456789abcdef0\r"},
+    {"s00530004010001", "12\r"},
+    {"S00530004010002", ""},            // prefixes are lower case
+    {"s00530004010g02", ""},            // address digits must be hexadecimal
+    {"s005200040100", "12\r"},
+    {"s00520004010A", "00\r"},          // either case of hex digits is read
+    {"s0053ffffffff", "0003f000\r"},
+    {"s0053FFFFFFFF", "0003f000\r"},
+    {"s00530000000000", ""},            // block count 0
+    {"s00530004010051", ""},            // block count 81
+    {"s00500007fffc", "cafef00d\r"},    // last double word of memory
+    {"s00500007fffd", ""},              // runs past the end: the ECU does not answer
+    {"s005200080000", ""},
+    {"s0053ffffff00", ""},
+    {"s005200040100x", ""},             // wrong length
+    {"s00540004010011223344", ""},      // writes get no answer
+    {"s005500040100abcd", ""},
+    {"s00560004010001", ""},
+    {"s00570004010008", ""},
+    {"c", "1000kbps\r"},
+    {"c1", "ok\r"},
+    {"c7", "er\r"},
+    {"a02", "1a2b\r"},
+    {"a04", ""},
+    {"a0", ""},
+    {"b0005", ""},                      // more than 4 bytes
+    {"bfe04", ""},                      // past the live-value area
+    {"G", ""},
+    {"hello", ""},
+    {"s0058000000000", ""},
+};
+// clang-format on
 
 std::unique_ptr<SBoxFixture> PreparedBox() {
     auto fixture = std::make_unique<SBoxFixture>();
@@ -33,37 +69,13 @@ std::unique_ptr<SBoxFixture> PreparedBox() {
     return fixture;
 }
 
-TEST_P(BoxCommands, AnswersExactly) {
-    auto fixture = PreparedBox();
-    EXPECT_EQ(fixture->Exchange(GetParam().command), GetParam().answer) << GetParam().command;
+// One box per case, so no case depends on what an earlier one did.
+TEST(BoxCommands, TableOfAnswers) {
+    for (const SCommandCase& command : kCommandCases) {
+        auto fixture = PreparedBox();
+        EXPECT_EQ(fixture->Exchange(command.command), command.answer) << "command " << command.command;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, BoxCommands,
-    ::testing::Values(
-        SCommandCase{"q", "VTR CAN INTERFACE V2.70 SN00417\r"}, SCommandCase{"s005000040100", "12345678\r"},
-        SCommandCase{"s005100040100", "1234\r"}, SCommandCase{"s005100040101", "3456\r"},
-        SCommandCase{"s005200040107", "f0\r"}, SCommandCase{"s00530004010008", "123456789abcdef0\r"},
-        SCommandCase{"s00530004010001", "12\r"},
-        SCommandCase{"S00530004010002", ""},  // prefixes are lower case
-        SCommandCase{"s00530004010g02", ""},  // address digits must be hexadecimal
-        SCommandCase{"s005200040100", "12\r"},
-        SCommandCase{"s00520004010A", "00\r"},  // either case of hex digits is read
-        SCommandCase{"s0053ffffffff", "0003f000\r"}, SCommandCase{"s0053FFFFFFFF", "0003f000\r"},
-        SCommandCase{"s00530000000000", ""},          // block count 0
-        SCommandCase{"s00530004010051", ""},          // block count 81
-        SCommandCase{"s00500007fffc", "cafef00d\r"},  // last double word of memory
-        SCommandCase{"s00500007fffd", ""},            // runs past the end: the ECU does not answer
-        SCommandCase{"s005200080000", ""}, SCommandCase{"s0053ffffff00", ""},
-        SCommandCase{"s005200040100x", ""},         // wrong length
-        SCommandCase{"s00540004010011223344", ""},  // writes get no answer
-        SCommandCase{"s005500040100abcd", ""}, SCommandCase{"s00560004010001", ""},
-        SCommandCase{"s00570004010008", ""}, SCommandCase{"c", "1000kbps\r"}, SCommandCase{"c1", "ok\r"},
-        SCommandCase{"c7", "er\r"}, SCommandCase{"a02", "1a2b\r"}, SCommandCase{"a04", ""},
-        SCommandCase{"a0", ""}, SCommandCase{"b0005", ""},  // more than 4 bytes
-        SCommandCase{"bfe04", ""},                          // past the live-value area
-        SCommandCase{"G", ""}, SCommandCase{"hello", ""}, SCommandCase{"s0058000000000", ""}),
-    [](const ::testing::TestParamInfo<SCommandCase>& info) { return std::to_string(info.index); });
 
 TEST(BoxCommandsLive, LiveDataIsTheLiveValueArea) {
     SBoxFixture fixture;

@@ -133,43 +133,40 @@ SFaultPlan Plan(void (*edit)(SFaultPlan&)) {
 
 bool SameRule(const SFaultRule& a, const SFaultRule& b) { return a.next == b.next && a.at == b.at; }
 
-void PrintTo(const SOptionCase& value, std::ostream* out) { *out << '"' << value.text << '"'; }
+const SOptionCase kOptionCases[] = {
+    {"drop", Plan([](SFaultPlan& p) { p.drop.next = 1; })},
+    {"drop:3", Plan([](SFaultPlan& p) { p.drop.next = 3; })},
+    {"garble:@7", Plan([](SFaultPlan& p) { p.garble.at = 7; })},
+    {"stall", Plan([](SFaultPlan& p) { p.stall.next = 1; })},
+    {"reset:all", Plan([](SFaultPlan& p) { p.reset.next = SFaultRule::kEveryAnswer; })},
+    {"vanish-after:4", Plan([](SFaultPlan& p) { p.vanish.at = 5; })},
+    {"vanish-after:0", Plan([](SFaultPlan& p) { p.vanish.at = 1; })},
+    {"late:200ms", Plan([](SFaultPlan& p) {
+         p.late.next = 1;
+         p.lateSeconds = 0.2;
+     })},
+    {"late:1.5s,@3", Plan([](SFaultPlan& p) {
+         p.late.at = 3;
+         p.lateSeconds = 1.5;
+     })},
+    {"late:2", Plan([](SFaultPlan& p) { p.late.next = 2; })},
+};
 
-class FaultOptions : public ::testing::TestWithParam<SOptionCase> {};
-
-TEST_P(FaultOptions, Parse) {
-    SFaultPlan plan;
-    ASSERT_EQ(ApplyFaultOption(GetParam().text, plan), "") << GetParam().text;
-    const SFaultPlan& expected = GetParam().expected;
-    EXPECT_TRUE(SameRule(plan.drop, expected.drop));
-    EXPECT_TRUE(SameRule(plan.garble, expected.garble));
-    EXPECT_TRUE(SameRule(plan.late, expected.late));
-    EXPECT_TRUE(SameRule(plan.stall, expected.stall));
-    EXPECT_TRUE(SameRule(plan.vanish, expected.vanish));
-    EXPECT_TRUE(SameRule(plan.reset, expected.reset));
-    EXPECT_DOUBLE_EQ(plan.lateSeconds, expected.lateSeconds);
+TEST(FaultOptions, Table) {
+    for (const SOptionCase& option : kOptionCases) {
+        SCOPED_TRACE(option.text);
+        SFaultPlan plan;
+        ASSERT_EQ(ApplyFaultOption(option.text, plan), "");
+        const SFaultPlan& expected = option.expected;
+        EXPECT_TRUE(SameRule(plan.drop, expected.drop));
+        EXPECT_TRUE(SameRule(plan.garble, expected.garble));
+        EXPECT_TRUE(SameRule(plan.late, expected.late));
+        EXPECT_TRUE(SameRule(plan.stall, expected.stall));
+        EXPECT_TRUE(SameRule(plan.vanish, expected.vanish));
+        EXPECT_TRUE(SameRule(plan.reset, expected.reset));
+        EXPECT_DOUBLE_EQ(plan.lateSeconds, expected.lateSeconds);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, FaultOptions,
-    ::testing::Values(SOptionCase{"drop", Plan([](SFaultPlan& p) { p.drop.next = 1; })},
-                      SOptionCase{"drop:3", Plan([](SFaultPlan& p) { p.drop.next = 3; })},
-                      SOptionCase{"garble:@7", Plan([](SFaultPlan& p) { p.garble.at = 7; })},
-                      SOptionCase{"stall", Plan([](SFaultPlan& p) { p.stall.next = 1; })},
-                      SOptionCase{"reset:all",
-                                  Plan([](SFaultPlan& p) { p.reset.next = SFaultRule::kEveryAnswer; })},
-                      SOptionCase{"vanish-after:4", Plan([](SFaultPlan& p) { p.vanish.at = 5; })},
-                      SOptionCase{"vanish-after:0", Plan([](SFaultPlan& p) { p.vanish.at = 1; })},
-                      SOptionCase{"late:200ms", Plan([](SFaultPlan& p) {
-                                      p.late.next = 1;
-                                      p.lateSeconds = 0.2;
-                                  })},
-                      SOptionCase{"late:1.5s,@3", Plan([](SFaultPlan& p) {
-                                      p.late.at = 3;
-                                      p.lateSeconds = 1.5;
-                                  })},
-                      SOptionCase{"late:2", Plan([](SFaultPlan& p) { p.late.next = 2; })}),
-    [](const ::testing::TestParamInfo<SOptionCase>& info) { return std::to_string(info.index); });
 
 TEST(FaultOptionErrors, BadTextLeavesThePlanAlone) {
     for (const char* text :

@@ -13,7 +13,7 @@
 namespace ecutalk::test {
 
 class CBoxTransport final : public ITransport {
-public:
+  public:
     explicit CBoxTransport(CFakeClock& clock) : clock_(clock) {}
 
     // A port with a box behind it (nullptr: a port that opens and never answers).
@@ -102,7 +102,7 @@ public:
     int openCount = 0;
     std::uint32_t lastBitRate = 0;
 
-private:
+  private:
     CFakeClock& clock_;
     std::map<std::string, ecusim::CBox*> ports_;
     std::vector<std::string> listed_;

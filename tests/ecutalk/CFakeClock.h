@@ -7,7 +7,7 @@
 namespace ecutalk::test {
 
 class CFakeClock final : public IClock {
-public:
+  public:
     TimePoint Now() const override { return now_; }
     void SleepMs(int milliseconds) override {
         if (milliseconds > 0) now_ += std::chrono::milliseconds(milliseconds);
@@ -28,7 +28,7 @@ public:
     int sleptMs = 0;
     int busyWaits = 0;
 
-private:
+  private:
     TimePoint start_ = std::chrono::steady_clock::now();
     TimePoint now_ = start_;
 };

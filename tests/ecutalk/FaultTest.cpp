@@ -14,7 +14,7 @@ constexpr double kSingleBudgetMs = 2 + 100 + 50 * 2 + 10 + 1;
 constexpr double kChunkBudgetMs = 2 * (2 + 250 + 50 * 2 + 10) + 10 + 1;
 
 class FaultTest : public LinkFixture {
-protected:
+  protected:
     void SetUp() override {
         box.Memory().PokeWord(kCal + 0x10, 0x1a2b);
         box.Memory().PokeWord(kCal + 0x20, 0x3c4d);
@@ -84,7 +84,9 @@ TEST_F(FaultTest, ResetByteBeforeTheAnswerIsDroppedAndTheAnswerTaken) {
 }
 
 TEST_F(FaultTest, ResetByteInsideAnAnswerVoidsItsFirstPart) {
-    Answer("s0051", "1a\x18" "2b");
+    Answer("s0051",
+           "1a\x18"
+           "2b");
     EXPECT_EQ(protocol.GetWord(kCal), 0);
     EXPECT_LE(Spent(), kSingleBudgetMs);
 }

@@ -11,7 +11,7 @@ namespace ecutalk {
 namespace {
 
 class InteractionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // A fresh settings folder, so the stored port names nothing.
         dir = std::filesystem::temp_directory_path() / ("ecutalk-ui-" + std::to_string(::getpid()));
@@ -33,7 +33,8 @@ TEST_F(InteractionTest, InjectedInteractionReceivesTheLinksMessagesUntilRemoved)
     SetUserInteraction(&ui);
     EXPECT_FALSE(TheLink().Interaction().UsesQtWindows());
     TheLink().Interaction().ShowWait("Searching For CAN Interface", "Please Wait, Testing ttyS9");
-    TheLink().Interaction().Message("CAN interface not found!", "ERROR", common::EButtons::Ok, common::EIcon::Error);
+    TheLink().Interaction().Message("CAN interface not found!", "ERROR", common::EButtons::Ok,
+                                    common::EIcon::Error);
     SetUserInteraction(nullptr);
     ::testing::internal::CaptureStderr();
     TheLink().Interaction().Message("after", "ERROR", common::EButtons::Ok, common::EIcon::Error);

@@ -17,7 +17,6 @@
 #include "SimulatorProcess.h"
 #include "ecutalk/ecutalk.h"
 
-
 namespace {
 
 std::vector<std::string> ReadLines(FILE* in) {
@@ -59,7 +58,7 @@ std::vector<unsigned int> g_progress;
 void Progress(unsigned int count) { g_progress.push_back(count); }
 
 class LibraryEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
 #ifndef ECUSIM_PROGRAM
         GTEST_SKIP() << "the simulator program is not part of this build";
@@ -96,7 +95,8 @@ TEST_F(LibraryEndToEnd, SessionAndMemoryOperationsThroughTheBoundNames) {
     auto setDWord = Bind<bool (*)(uint32_t, uint32_t)>(library, "SetDWord");
     auto getDWord = Bind<uint32_t (*)(uint32_t)>(library, "GetDWord");
     auto getBlock = Bind<bool (*)(uint32_t, uint8_t*, uint32_t, EcutalkProgressFn)>(library, "GetBlock");
-    auto setBlock = Bind<bool (*)(uint32_t, const uint8_t*, uint32_t, EcutalkProgressFn)>(library, "SetBlock");
+    auto setBlock =
+        Bind<bool (*)(uint32_t, const uint8_t*, uint32_t, EcutalkProgressFn)>(library, "SetBlock");
     auto getCanBaud = Bind<bool (*)(char*)>(library, "GetCANBaud");
     auto getStaticTable = Bind<uint32_t (*)(uint16_t)>(library, "GetStaticTable");
     auto chrToIntFn = Bind<int (*)(char)>(library, "chrToInt");

@@ -50,7 +50,9 @@ TEST(LineReader, ResetByteDropsWhatCameBeforeItAndNeverRepeatsAnOldLine) {
 TEST(LineReader, LineBeforeAResetByteIsStillDelivered) {
     CLineReader reader;
     std::string line;
-    reader.Append("ab\r\x18" "cd\r");
+    reader.Append(
+        "ab\r\x18"
+        "cd\r");
     ASSERT_EQ(reader.Take(line), EResult::Line);
     EXPECT_EQ(line, "ab");
     EXPECT_EQ(reader.Take(line), EResult::Reset);
@@ -74,7 +76,8 @@ TEST(LineReader, FullBufferWithoutCarriageReturnTakesNoMoreUntilCleared) {
 TEST(HexText, DigitValues) {
     const std::string digits = "0123456789abcdefABCDEF";
     const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
-    for (std::size_t i = 0; i < digits.size(); ++i) EXPECT_EQ(HexDigitValue(digits[i]), values[i]) << digits[i];
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        EXPECT_EQ(HexDigitValue(digits[i]), values[i]) << digits[i];
     for (char c : std::string("gG/:@`xz \r\x18")) EXPECT_EQ(HexDigitValue(c), 99) << int(c);
     EXPECT_EQ(HexDigitValue('\0'), 99);
     EXPECT_EQ(HexDigitValue(static_cast<char>(0xB0)), 99);

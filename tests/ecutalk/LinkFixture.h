@@ -26,9 +26,12 @@ inline ecusim::SBoxConfig BlankBoxConfig() {
 }
 
 class LinkFixture : public ::testing::Test {
-protected:
+  protected:
     explicit LinkFixture(const ecusim::SBoxConfig& config = BlankBoxConfig())
-        : box(config), transport(clock), link(transport, clock, settings), protocol(link, clock, settings, ui) {
+        : box(config),
+          transport(clock),
+          link(transport, clock, settings),
+          protocol(link, clock, settings, ui) {
         transport.AddPort(kBoxPort, &box);
         settings.WriteText(common::kVantorKey, kComPortValue, kBoxPort);
     }

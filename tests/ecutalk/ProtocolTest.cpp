@@ -18,7 +18,7 @@ std::vector<unsigned int> g_progress;
 void RecordProgress(unsigned int count) { g_progress.push_back(count); }
 
 class ProtocolTest : public LinkFixture {
-protected:
+  protected:
     void SetUp() override { g_progress.clear(); }
 };
 
@@ -45,7 +45,8 @@ TEST_F(ProtocolTest, BlockReadOpensAClosedPortAndStartsRelaying) {
 }
 
 TEST_F(ProtocolTest, BlockWriteOf13BytesIsOneFrameAndFiveSingleWrites) {
-    const std::uint8_t data[13] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xa9, 0xba, 0xcb, 0xdc};
+    const std::uint8_t data[13] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76,
+                                   0x87, 0x98, 0xa9, 0xba, 0xcb, 0xdc};
     OpenQuietly();
     ASSERT_TRUE(protocol.SetBlock(kCal + 0x200, data, 13, &RecordProgress));
 
@@ -91,8 +92,9 @@ TEST_F(ProtocolTest, BlockWriteTailThatAlreadyHoldsItsValueCountsAsWritten) {
     EXPECT_TRUE(protocol.SetBlock(kCal + 0x300, data, 10, nullptr));
     const auto sent = Sent();
     // The byte that held 0x55 was only read; the other was written and read back.
-    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& l) { return l.starts_with("s0056"); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(sent.begin(), sent.end(), [](const std::string& l) { return l.starts_with("s0056"); }),
+        1);
     EXPECT_EQ(box.Memory().ReadByte(kCal + 0x309), 0x66);
 }
 
@@ -109,8 +111,8 @@ TEST_F(ProtocolTest, SingleWritesSendTheValueAtItsWidthAndReadItBack) {
     EXPECT_TRUE(protocol.SetWord(kCal + 0x20, 0x1a2b));
     EXPECT_TRUE(protocol.SetDWord(kCal + 0x30, 0xdeadbeef));
     EXPECT_THAT(Sent(), ElementsAre("s005200040010", "s005600040010a5", "s005200040010",  //
-                                    "s005100040020", "s0055000400201a2b", "s005100040020",
-                                    "s005000040030", "s005400040030deadbeef", "s005000040030"));
+                                    "s005100040020", "s0055000400201a2b", "s005100040020", "s005000040030",
+                                    "s005400040030deadbeef", "s005000040030"));
     EXPECT_EQ(protocol.GetDWord(kCal + 0x30), 0xdeadbeefu);
     EXPECT_EQ(protocol.GetWord(kCal + 0x20), 0x1a2bu);
     EXPECT_EQ(protocol.GetByte(kCal + 0x10), 0xa5u);
@@ -219,12 +221,13 @@ TEST_F(ProtocolTest, AnalogueInputs) {
 
 TEST_F(ProtocolTest, ReceiveDataAsksWithSelectorAndCount) {
     OpenQuietly();
-    box.Memory().PokeWord(ecusim::kLiveValues, 0x1f40);
+    box.Memory().PokeDWord(ecusim::kLiveValues + 0x10, 0x01020304);
     const std::int32_t value = protocol.ReceiveData(0x10, 9);
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], "b1004");  // the count is limited to 4
-    EXPECT_GE(value, 0);
+    EXPECT_EQ(value, 0x01020304);
+    EXPECT_EQ(protocol.ReceiveData(0x11, 1), 0x02);
 }
 
 TEST_F(ProtocolTest, ReceiveDataWithThePortClosedSendsNothing) {

@@ -16,7 +16,7 @@ namespace ecutalk {
 namespace {
 
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal() {
         char name[256] = {};
         if (::openpty(&master_, &slave_, name, nullptr, nullptr) == 0) path_ = name;
@@ -26,7 +26,9 @@ public:
         if (master_ >= 0) ::close(master_);
     }
     const std::string& Path() const { return path_; }
-    void Send(const std::string& bytes) const { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void Send(const std::string& bytes) const {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
     std::string Receive(std::size_t count) const {
         std::string out;
         while (out.size() < count) {
@@ -38,7 +40,7 @@ public:
         return out;
     }
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::string path_;

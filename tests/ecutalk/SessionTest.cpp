@@ -7,8 +7,8 @@
 namespace ecutalk::test {
 namespace {
 
-using ::testing::ElementsAre;
 using common::EInteraction;
+using ::testing::ElementsAre;
 
 std::vector<std::string> WaitTexts(const common::CScriptedInteraction& ui) {
     std::vector<std::string> out;
@@ -47,12 +47,12 @@ TEST_F(SessionTest, SearchSkipsSilentAndForeignPortsAndStoresTheBoxPort) {
 
     ASSERT_TRUE(protocol.Start(1));
     EXPECT_EQ(settings.ReadText(common::kVantorKey, kComPortValue), kBoxPort);
-    EXPECT_THAT(WaitTexts(ui),
-                ElementsAre("Searching For CAN Interface|", "Searching For CAN Interface|Please Wait, Testing ttySILENT",
-                            "Searching For CAN Interface|Please Wait, Testing ttyFOREIGN",
-                            "Searching For CAN Interface|Please Wait, Testing ttyMISSING",
-                            "Searching For CAN Interface|Please Wait, Testing ttyBOX",
-                            "Searching For CAN Interface|CAN Interface found on ttyBOX"));
+    EXPECT_THAT(WaitTexts(ui), ElementsAre("Searching For CAN Interface|",
+                                           "Searching For CAN Interface|Please Wait, Testing ttySILENT",
+                                           "Searching For CAN Interface|Please Wait, Testing ttyFOREIGN",
+                                           "Searching For CAN Interface|Please Wait, Testing ttyMISSING",
+                                           "Searching For CAN Interface|Please Wait, Testing ttyBOX",
+                                           "Searching For CAN Interface|CAN Interface found on ttyBOX"));
     ASSERT_NE(ui.Last(EInteraction::WaitHide), nullptr);
     EXPECT_FALSE(ui.waitVisible);
     EXPECT_TRUE(ui.MessageTexts().empty());
@@ -111,13 +111,13 @@ TEST_F(SessionTest, StartFindsTheEcuCanBitRate) {
 
     ASSERT_TRUE(protocol.Start(0));
     EXPECT_EQ(box500.CanBitRateCode(), 1);
-    EXPECT_THAT(WaitTexts(ui), ElementsAre("Trying CAN Baud Rates|", "Trying CAN Baud Rates|Please Wait, Testing 250kb/s",
-                                           "Trying CAN Baud Rates|Please Wait, Testing 500kb/s"));
+    EXPECT_THAT(WaitTexts(ui),
+                ElementsAre("Trying CAN Baud Rates|", "Trying CAN Baud Rates|Please Wait, Testing 250kb/s",
+                            "Trying CAN Baud Rates|Please Wait, Testing 500kb/s"));
     EXPECT_FALSE(ui.waitVisible);
     EXPECT_TRUE(ui.MessageTexts().empty());
-    EXPECT_THAT(transport.Lines("ttyB"),
-                ElementsAre("G", "q", "s005200000000", "G", "c2", "S", "G", "s005200000000", "G", "c1", "S", "G",
-                            "s005200000000"));
+    EXPECT_THAT(transport.Lines("ttyB"), ElementsAre("G", "q", "s005200000000", "G", "c2", "S", "G",
+                                                     "s005200000000", "G", "c1", "S", "G", "s005200000000"));
 }
 
 TEST_F(SessionTest, StartGivesUpWhenTheEcuAnswersAtNoRate) {

@@ -19,9 +19,10 @@ extern char** environ;
 #endif
 
 class SimulatorProcess {
-public:
+  public:
     // Starts program with --link link and extra; Ready() once it has published the link.
-    SimulatorProcess(const std::string& program, const std::filesystem::path& link, std::vector<std::string> extra) {
+    SimulatorProcess(const std::string& program, const std::filesystem::path& link,
+                     std::vector<std::string> extra) {
         if (program.empty()) return;
         int pipeFds[2];
         if (::pipe(pipeFds) != 0) return;
@@ -57,7 +58,7 @@ public:
     }
     bool Ready() const { return ready_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     bool ready_ = false;
 };

@@ -41,14 +41,16 @@ ECUTALK_API bool CheckConnected(void);
 ECUTALK_API uint8_t GetByte(uint32_t address);
 ECUTALK_API uint16_t GetWord(uint32_t address);
 ECUTALK_API uint32_t GetDWord(uint32_t address);
-ECUTALK_API bool GetBlock(uint32_t address, uint8_t* destination, uint32_t length, EcutalkProgressFn progress);
+ECUTALK_API bool GetBlock(uint32_t address, uint8_t* destination, uint32_t length,
+                          EcutalkProgressFn progress);
 
 /* Single writes: true only when the value was changed and read back equal (false, with nothing
  * sent, when the ECU already holds the value). */
 ECUTALK_API bool SetByte(uint32_t address, uint8_t value);
 ECUTALK_API bool SetWord(uint32_t address, uint16_t value);
 ECUTALK_API bool SetDWord(uint32_t address, uint32_t value);
-ECUTALK_API bool SetBlock(uint32_t address, const uint8_t* source, uint32_t length, EcutalkProgressFn progress);
+ECUTALK_API bool SetBlock(uint32_t address, const uint8_t* source, uint32_t length,
+                          EcutalkProgressFn progress);
 
 /* The ECU's static table of 6-byte entries (address, size). */
 ECUTALK_API uint32_t GetSTOffset(void);
@@ -78,7 +80,7 @@ ECUTALK_API int chrToInt(char character);
 
 /* Kept for callers that create it; it holds nothing. */
 class ECUTALK_API CDevuzud {
-public:
+  public:
     CDevuzud();
     CDevuzud& operator=(const CDevuzud& other);
 };

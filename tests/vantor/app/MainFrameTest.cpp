@@ -171,6 +171,13 @@ TEST_F(MainFrameTest, FolderFromTheRecentListClosesTheWindowForARestart) {
     EXPECT_EQ(store.ReadText(kVantorKey, "ScriptPath1"), folder);
 }
 
+TEST_F(MainFrameTest, StoredSessionThatNoLongerResolvesIsSkipped) {
+    store.WriteText("SOFTWARE\\Morvane Ltd\\Vantor2\\OpenedViews", "View_001", "No Such|Page");
+    store.WriteText("SOFTWARE\\Morvane Ltd\\Vantor2\\OpenedViews", "Default", "View_001");
+    frame->RestoreSession();
+    EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+}
+
 TEST_F(MainFrameTest, ScreenshotOfTheMainWindow) {
     ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
     frame->SetStatusText("Loaded " + cal);

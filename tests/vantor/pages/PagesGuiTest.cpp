@@ -82,10 +82,7 @@ protected:
         controller->Rebuild(env.folder.Path());
         window.show();
     }
-    ~PagesGui() override {
-        controller.reset();
-        delete pane;
-    }
+    ~PagesGui() override { controller.reset(); }  // the undocked pane goes with it
     void OpenWithEnter(const std::string& path) {
         CViewTree& tree = controller->OptionsView().Tree();
         tree.SelectItem(controller->TreeModel().ResolvePath(path));
@@ -167,9 +164,10 @@ TEST_F(PagesGui, ScriptChangesShowInTheWidgets) {
     page->Variables().SetDropDown(0, 1);
     EXPECT_EQ(Widget<QComboBox>(*page, EControlKind::DropDown, 0)->currentText(), "Race E85");
     env.host.online = true;
-    page->Variables().TimerTick();
-    QTest::qWait(30);
-    EXPECT_EQ(Widget<QLineEdit>(*page, EControlKind::ValueField, 2)->text(), "12");
+    ASSERT_TRUE(page->IsPageTimerRunning());
+    auto* live = Widget<QLineEdit>(*page, EControlKind::ValueField, 2);
+    // The next page-timer tick notices the session and shows the live value.
+    EXPECT_TRUE(QTest::qWaitFor([live] { return live->text() == "12"; }, 5000));
 }
 
 TEST_F(PagesGui, OneCalibrationPageAtATimeAndRecentPagesReopen) {
@@ -198,8 +196,9 @@ TEST_F(PagesGui, OneCalibrationPageAtATimeAndRecentPagesReopen) {
 
     // A Recent Pages child opens the page its path names.
     const STreeItem* recent = controller->TreeModel().Item(controller->TreeModel().TopLevelItem("Recent Pages"));
-    ASSERT_EQ(recent->children.size(), 2u);  // the gauges page is listed too
-    const int engineEntry = recent->children[1];
+    ASSERT_EQ(recent->children.size(), 3u);  // Dash, Limits, Engine set-up
+    EXPECT_EQ(controller->TreeModel().Item(recent->children[0])->image, kImageGauges);
+    const int engineEntry = recent->children[2];
     EXPECT_EQ(controller->TreeModel().Item(engineEntry)->text, "Engine set-up");
     controller->OpenItem(engineEntry);
     ASSERT_NE(Variables(), nullptr);

@@ -113,7 +113,8 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 }
 
 CMainFrame::~CMainFrame() {
-    // Pages go first (they use the session and the memory access), then the session closes.
+    // The session is saved whenever the window goes. Pages go first (they use the session and the memory access), then the session closes.
+    if (pages_) pages_->SaveSession();
     pages_.reset();
     if (session_) session_->Close();
     session_.reset();
@@ -419,6 +420,12 @@ void CMainFrame::RebuildPageTree(const std::string& folder) {
 
 void CMainFrame::BuildPages() {
     if (pages_) pages_->Rebuild(startup_.ScriptFolder());
+}
+
+void CMainFrame::RestoreSession() {
+    if (!pages_) return;
+    pages_->RestoreSession();
+    pages_->FocusTree();
 }
 
 void CMainFrame::PauseOpenPages() {

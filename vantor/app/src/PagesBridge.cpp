@@ -4,8 +4,10 @@
 #include <QLabel>
 
 #include "vantor/app/MainFrame.h"
+#include "vantor/app/OpenedViews.h"
 
 #ifdef VANTOR_APP_HAVE_PAGES
+#include "vantor/pages/CDadadeTabDlg.h"  // the controller header needs the complete page type
 #include "vantor/pages/CPagesController.h"
 #endif
 
@@ -15,8 +17,9 @@ namespace vantor::app {
 
 struct CPagesBridge::SImpl {
     SImpl(CMainFrame& f, ecu::CInterface& iface, common::ISettingsStore& settings, common::IUserInteraction& ui)
-        : frame(f), controller(*f.MdiArea(), iface, f, settings, ui) {}
+        : frame(f), settings(settings), controller(*f.MdiArea(), iface, f, settings, ui) {}
     CMainFrame& frame;
+    common::ISettingsStore& settings;
     pages::CPagesController controller;
 };
 
@@ -38,6 +41,27 @@ void CPagesBridge::RefreshActivePage() { impl_->controller.RefreshActivePage(); 
 void CPagesBridge::PauseOpenPages() { impl_->controller.PauseTimers(); }
 void CPagesBridge::ResumeOpenPages() { impl_->controller.ResumeTimers(); }
 void CPagesBridge::ShowHelpText(const std::string& text) { impl_->controller.SetPageHelpText(text); }
+
+void CPagesBridge::RestoreSession() {
+    const SOpenedViews views = COpenedViews::Load(impl_->settings);
+    for (const std::string& path : views.paths) impl_->controller.OpenPagePath(path);
+    const std::string current = views.CurrentPath();
+    if (!current.empty()) impl_->controller.OpenPagePath(current);
+}
+
+void CPagesBridge::SaveSession() {
+    std::vector<std::string> paths;
+    int current = -1;
+    for (pages::CDadadeTabDlg* page : impl_->controller.OpenPages()) {
+        if (page == impl_->controller.CurrentPage()) current = static_cast<int>(paths.size());
+        paths.push_back(impl_->controller.PagePathOf(page));
+    }
+    COpenedViews::Save(impl_->settings, paths, current);
+}
+
+void CPagesBridge::FocusTree() {
+    if (QWidget* tree = impl_->controller.TreeWidget()) tree->setFocus();
+}
 
 #else  // no page tree in this build: the pane names the script folder
 
@@ -79,6 +103,9 @@ void CPagesBridge::RefreshActivePage() {}
 void CPagesBridge::PauseOpenPages() {}
 void CPagesBridge::ResumeOpenPages() {}
 void CPagesBridge::ShowHelpText(const std::string&) {}
+void CPagesBridge::RestoreSession() {}
+void CPagesBridge::SaveSession() {}
+void CPagesBridge::FocusTree() {}
 
 #endif
 

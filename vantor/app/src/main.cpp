@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     frame->BuildPages();
     frame->show();
     startup.RunConstantsOnce();
+    if (startup.Settings().restoreSession) frame->RestoreSession();
     startup.OpenCommandLineFile(commandLine, *frame);
     startupLock.Unlock();
 

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolBar>
@@ -55,8 +56,15 @@ CSet1::CSet1(ecu::SScriptContext& context, IPageSite* site, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     toolbar_ = new QToolBar(this);
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(toolbar_);
+    toolbar2_ = new QToolBar(this);
+    for (QToolBar* bar : {toolbar_, toolbar2_}) {
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QFont font = bar->font();
+        font.setPixelSize(12);
+        bar->setFont(font);
+        bar->setStyleSheet("QToolBar { border-bottom: 1px solid #d5d9e0; spacing: 2px; }");
+        layout->addWidget(bar);
+    }
     area_ = new QWidget(this);
     layout->addWidget(area_, 1);
 
@@ -154,8 +162,10 @@ void CSet1::BuildToolBar() {
     toolbar_->addSeparator();
     add(kCmdInterpolateColumns);
     add(kCmdInterpolateRows);
-    add(kCmdSmooth);
     toolbar_->addSeparator();
+    add(kCmdSmooth);
+    // The second row: history, modes and breakpoints, clipboard.
+    std::swap(toolbar_, toolbar2_);
     add(kCmdUndo, "Ctrl+Z");
     add(kCmdRedo, "Ctrl+R");
     add(kCmdResetMap);
@@ -173,8 +183,10 @@ void CSet1::BuildToolBar() {
     toolbar_->addSeparator();
     add(kCmdCopy, "Ctrl+C");
     add(kCmdPaste, "Ctrl+V");
+    toolbar_->addSeparator();
     lockTrace_ = new QCheckBox(QString::fromUtf8(MapCommandText(kCmdLockTraceCell)), toolbar_);
     toolbar_->addWidget(lockTrace_);
+    std::swap(toolbar_, toolbar2_);
     connect(lockTrace_, &QCheckBox::toggled, this, [this](bool on) {
         page_->SetLockTraceCell(on);
         if (context_.settings != nullptr) context_.settings->WriteNumber(common::kVantorKey, "LockTraceCell", on ? 1 : 0);
@@ -294,7 +306,9 @@ void CSet1::RelayoutPage() {
     const QRect gridRect(layout.grid.left + 4, layout.grid.top + 4, layout.grid.Width(), layout.grid.Height());
     grid_->setGeometry(gridRect);
     altGrid_->setGeometry(gridRect);
-    chart_->setGeometry(4, layout.chart.top + 4, layout.chart.Width(), layout.chart.Height());
+    // The chart takes the width under both the grid and the 3D graph.
+    chart_->setGeometry(4, layout.chart.top + 4, std::max(layout.graph.right - 4, layout.chart.Width()),
+                        layout.chart.Height());
     graph_->setGeometry(layout.graph.left + 4, 4, std::max(layout.graph.Width() - 4, 0), layout.graph.Height());
     sidePanel_->setGeometry(width - panelWidth - 4, 4, panelWidth, std::max(height - 8, 0));
     panelBody_->setGeometry(0, 0, panelWidth, std::max(height - 8, 0));
@@ -359,8 +373,14 @@ void CSet1::ApplySizes() {
             altGrid_->setRowHeight(r, height + 4);
         }
     }
+    // The header column is wide enough for the label and the row breakpoints.
+    const QFontMetrics metrics(grid_->font());
+    int headerWidth = metrics.horizontalAdvance(QString::fromStdString(table.Label())) + 14;
+    for (int r = 0; r < table.Rows(); ++r)
+        headerWidth = std::max(headerWidth, metrics.horizontalAdvance(QString::fromStdString(table.RowHeader(r))) + 14);
     for (int c = 0; c <= table.Columns(); ++c) {
-        const int width = table.GridColumnWidth(c);
+        int width = table.GridColumnWidth(c);
+        if (c == 0 && width > 0) width = std::max(width, std::min(headerWidth, 160) - 6);
         grid_->setColumnHidden(c, width == 0);
         altGrid_->setColumnHidden(c, width == 0);
         if (width > 0) {

@@ -85,6 +85,8 @@ public:
 
     // Builds the page tree and pages controller (when this build has them) for the script folder.
     void BuildPages();
+    // Reopens the pages of the last session and gives the page tree the focus.
+    void RestoreSession();
 
     // ecu::IHostWindow
     bool IsOnline() const override;

@@ -30,6 +30,13 @@ public:
     void PauseOpenPages();
     void ResumeOpenPages();
     void ShowHelpText(const std::string& text);
+    // The pages of the last session: each stored page path opened in turn, then the one that was
+    // current made current again. Paths that no longer resolve are skipped.
+    void RestoreSession();
+    // Stores the open pages as the session (nothing is stored when this build has no pages).
+    void SaveSession();
+    // Focus to the page tree.
+    void FocusTree();
 
 private:
     struct SImpl;

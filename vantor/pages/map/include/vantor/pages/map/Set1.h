@@ -44,6 +44,7 @@ public:
     QTableView* Grid() const { return grid_; }
     QTableView* AltGrid() const { return altGrid_; }
     QToolBar* ToolBar() const { return toolbar_; }
+    QToolBar* SecondToolBar() const { return toolbar2_; }
     QLineEdit* OperandField() const { return operand_; }
     QCheckBox* LockTraceBox() const { return lockTrace_; }
     CBreakpointChart* Chart() const { return chart_; }
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<CMapEditCommands> commands_;
     ecu::SScriptContext& context_;
     QToolBar* toolbar_ = nullptr;
+    QToolBar* toolbar2_ = nullptr;
     QLineEdit* operand_ = nullptr;
     QCheckBox* lockTrace_ = nullptr;
     QWidget* area_ = nullptr;

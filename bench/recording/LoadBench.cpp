@@ -1,0 +1,129 @@
+// Loading every channel of every lap of a long recording, against the floor: a plain loop that reads the
+// data file once and produces the same 100-per-second values. Prints the ratio of the two.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "recording/DataFile.h"
+#include "recording/RecordingGenerator.h"
+
+namespace {
+
+std::filesystem::path g_base;
+
+void MakeRecording() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "recbench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    g_base = std::filesystem::path(pattern) / "hour";
+    recording::SGeneratorOptions options;
+    options.hours = 1.0;
+    options.channels = 100;
+    options.versionCode = 1;
+    std::string error;
+    if (!recording::CRecordingGenerator(options).Generate(g_base, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+}
+
+void BM_LoadEveryChannelOfEveryLap(benchmark::State& state) {
+    std::size_t values = 0;
+    for (auto _ : state) {
+        recording::CDataFile file;
+        if (!file.Open(g_base, true) || !file.LoadChannelTable() || !file.LoadLapTable()) std::abort();
+        double sum = 0;
+        for (const recording::SLapRecord& lap : file.Laps())
+            for (int c = 0; c < file.ChannelCount(); ++c) {
+                const auto data = file.LoadLapChannelByIndex(lap.LapId(), c);
+                sum += data->values[data->Count() / 2];
+                values += data->Count();
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["values/s"] = benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+}
+
+// The floor: read the whole data file once, convert every sample and fill to 100 per second, one array per
+// lap and channel, with the same rules.
+void BM_PlainReadAndConvertLoop(benchmark::State& state) {
+    recording::CDataFile file;
+    if (!file.Open(g_base, true) || !file.LoadChannelTable() || !file.LoadLapTable()) std::abort();
+    std::vector<recording::SChannelDescriptor> channels;
+    for (int c = 0; c < file.ChannelCount(); ++c) channels.push_back(file.Channel(c));
+    std::vector<recording::SLapRecord> laps = file.Laps();
+    const std::size_t blockSize = file.BlockSize();
+    const std::filesystem::path dataPath = file.DataPath();
+    std::vector<bool> hold(channels.size());
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const std::string& n = channels[c].longName;
+        hold[c] = n.rfind("GPS Lat", 0) == 0 || n.rfind("GPS Long", 0) == 0 || n == "GPS course";
+    }
+    std::size_t values = 0;
+    for (auto _ : state) {
+        std::FILE* in = std::fopen(dataPath.c_str(), "rb");
+        std::vector<std::uint8_t> bytes(std::filesystem::file_size(dataPath));
+        if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) std::abort();
+        std::fclose(in);
+        double sum = 0;
+        for (const recording::SLapRecord& lap : laps) {
+            const std::size_t blocks = static_cast<std::size_t>((lap.ticks + 99) / 100);
+            const std::size_t ticks = static_cast<std::size_t>(lap.ticks);
+            for (std::size_t c = 0; c < channels.size(); ++c) {
+                const recording::SChannelDescriptor& ch = channels[c];
+                const std::size_t rate = static_cast<std::size_t>(ch.rate), step = 100 / rate;
+                std::vector<float> v(std::max<std::size_t>(blocks, lap.blocks) * 100, 0.0f);
+                const std::uint8_t* p = bytes.data() + lap.StartByte() + ch.chunkOffset + 6;
+                for (std::size_t b = 0; b < blocks; ++b, p += blockSize)
+                    for (std::size_t j = 0; j < rate; ++j)
+                        v[(b * rate + j) * step] = ch.Convert(static_cast<std::uint16_t>(p[2 * j] | (p[2 * j + 1] << 8)));
+                if (step >= 2) {
+                    for (std::size_t at = 0; at + step < ticks; at += step) {
+                        const float f = hold[c] ? v[at] : (v[at] + v[at + step]) / 2.0f;
+                        std::fill(v.begin() + static_cast<std::ptrdiff_t>(at + 1), v.begin() + static_cast<std::ptrdiff_t>(at + step), f);
+                    }
+                    const std::size_t last = ((ticks - 1) / step) * step;
+                    std::fill(v.begin() + static_cast<std::ptrdiff_t>(last + 1), v.begin() + static_cast<std::ptrdiff_t>(ticks), v[last]);
+                }
+                const auto [lo, hi] = std::minmax_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(ticks));
+                sum += v[ticks / 2] + *lo + *hi;
+                values += ticks;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["values/s"] = benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_LoadEveryChannelOfEveryLap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainReadAndConvertLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class CRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    MakeRecording();
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double load = reporter.times["BM_LoadEveryChannelOfEveryLap/min_time:2.000"];
+    const double plain = reporter.times["BM_PlainReadAndConvertLoop/min_time:2.000"];
+    if (load > 0 && plain > 0)
+        std::printf("ratio load/plain loop: %.2f (target at most 1.5)\n", load / plain);
+    std::error_code ec;
+    std::filesystem::remove_all(g_base.parent_path(), ec);
+    return 0;
+}
