@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,8 +90,15 @@ void BM_PlainReadAndConvertLoop(benchmark::State& state) {
                     const std::size_t last = ((ticks - 1) / step) * step;
                     std::fill(v.begin() + static_cast<std::ptrdiff_t>(last + 1), v.begin() + static_cast<std::ptrdiff_t>(ticks), v[last]);
                 }
-                const auto [lo, hi] = std::minmax_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(ticks));
-                sum += v[ticks / 2] + *lo + *hi;
+                float lo[8], hi[8];
+                std::fill(std::begin(lo), std::end(lo), v[0]);
+                std::fill(std::begin(hi), std::end(hi), v[0]);
+                for (std::size_t i = 0; i + 8 <= ticks; i += 8)
+                    for (std::size_t l = 0; l < 8; ++l) {
+                        lo[l] = v[i + l] < lo[l] ? v[i + l] : lo[l];
+                        hi[l] = v[i + l] > hi[l] ? v[i + l] : hi[l];
+                    }
+                sum += v[ticks / 2] + *std::min_element(lo, lo + 8) + *std::max_element(hi, hi + 8);
                 values += ticks;
             }
         }
@@ -106,10 +114,13 @@ class CRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpuTimes;
 };
 
 }  // namespace
@@ -121,8 +132,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double load = reporter.times["BM_LoadEveryChannelOfEveryLap/min_time:2.000"];
     const double plain = reporter.times["BM_PlainReadAndConvertLoop/min_time:2.000"];
-    if (load > 0 && plain > 0)
-        std::printf("ratio load/plain loop: %.2f (target at most 1.5)\n", load / plain);
+    const double loadCpu = reporter.cpuTimes["BM_LoadEveryChannelOfEveryLap/min_time:2.000"];
+    const double plainCpu = reporter.cpuTimes["BM_PlainReadAndConvertLoop/min_time:2.000"];
+    if (load > 0 && plain > 0 && plainCpu > 0)
+        std::printf("ratio load/plain loop: %.2f real time, %.2f CPU time (target at most 1.5)\n", load / plain,
+                    loadCpu / plainCpu);
     std::error_code ec;
     std::filesystem::remove_all(g_base.parent_path(), ec);
     return 0;

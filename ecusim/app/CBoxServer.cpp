@@ -17,6 +17,8 @@ constexpr auto kIdleWake = 20ms;      // also bounds the reaction to a stop requ
 constexpr auto kNoClientPoll = 10ms;  // nobody has the port open: the terminal reports hang-up at once
 constexpr std::size_t kMaxIncoming = 64 * 1024;  // beyond this, leave bytes in the terminal (flow control)
 constexpr std::size_t kReadChunk = 4096;
+// A host that sends but never reads fills the terminal; past this the box's transmit buffer overflows.
+constexpr std::size_t kMaxOutgoing = 256 * 1024;
 
 std::string Printable(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -76,9 +78,13 @@ void CBoxServer::DeliverInput(TimePoint now) {
 void CBoxServer::WriteOutput(TimePoint now) {
     const std::string produced = m_box.TakeOutput();
     if (!produced.empty()) {
-        if (m_log) *m_log << "< " << Printable(produced) << "\n";
-        m_outgoing += produced;
-        m_pacer.Queue(now, produced.size());
+        if (m_outgoing.size() + produced.size() > kMaxOutgoing) {
+            if (m_log) *m_log << "< (lost, nobody reads) " << Printable(produced) << "\n";
+        } else {
+            if (m_log) *m_log << "< " << Printable(produced) << "\n";
+            m_outgoing += produced;
+            m_pacer.Queue(now, produced.size());
+        }
     }
     if (m_box.OutputPaused() || m_outgoing.empty()) return;
     const std::size_t sendable = m_pacer.Sendable(now);

@@ -271,8 +271,9 @@ std::unique_ptr<CLapData> CDataFile::CreateEmptyLapData(int lapId) {
 }
 
 bool CDataFile::MapDataFile() {
+    // Mapped once and kept while the file on disk is the same; an edit or another writer makes it map again.
+    if (m_data.IsOpen() && m_data.StillCurrent(m_dataMappedPath)) return true;
     const std::filesystem::path path = DataPath();
-    if (m_data.IsOpen() && path == m_dataMappedPath && m_data.StillCurrent(path)) return true;
     m_dataMappedPath.clear();
     std::string error;
     if (!m_data.Open(path, &error)) return Fail(error);
@@ -348,21 +349,33 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
     const std::int64_t blocks = (ticks + kTicksPerSecond - 1) / kTicksPerSecond;
     const std::span<const std::uint8_t> data = m_data.Bytes();
     float* values = lap->values.data();
-    const std::size_t capacity = lap->values.size();
+    // The array holds at least the lap's whole blocks, so every sample of them has its place.
+    if (lap->values.size() < static_cast<std::size_t>(blocks) * kTicksPerSecond) {
+        Fail("Lap " + std::to_string(lapId) + " does not fit its value array");
+        return nullptr;
+    }
 
     // One chunk per block; samples that lie beyond the end of the file stay zero.
-    std::uint64_t position = record.StartByte() + channel.chunkOffset + kChunkHeaderSize;
-    std::size_t k = 0;
-    for (std::int64_t b = 0; b < blocks; ++b, position += m_blockSize) {
-        const std::uint64_t available = position < data.size() ? (data.size() - position) / 2 : 0;
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(available, static_cast<unsigned>(rate)));
-        const std::uint8_t* p = data.data() + (n ? position : 0);
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t at = (k + j) * static_cast<std::size_t>(step);
-            if (at >= capacity) break;
-            values[at] = channel.Convert(static_cast<std::uint16_t>(p[2 * j] | (p[2 * j + 1] << 8)));
+    const auto readChunks = [&](auto convert) {
+        std::uint64_t position = record.StartByte() + channel.chunkOffset + kChunkHeaderSize;
+        float* out = values;
+        for (std::int64_t b = 0; b < blocks; ++b, position += m_blockSize, out += kTicksPerSecond) {
+            const std::uint64_t available = position < data.size() ? (data.size() - position) / 2 : 0;
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(available, static_cast<unsigned>(rate)));
+            const std::uint8_t* p = data.data() + (n ? position : 0);
+            for (std::size_t j = 0; j < n; ++j)
+                out[j * static_cast<std::size_t>(step)] = convert(static_cast<std::uint16_t>(p[2 * j] | (p[2 * j + 1] << 8)));
         }
-        k += static_cast<std::size_t>(rate);
+    };
+    if (channel.gain2 == 0.0f && channel.off2 == 0.0f) {
+        // The denominator is exactly zero for every sample: the value is raw x Gain + Offset.
+        const float gain = channel.gain, offset = channel.offset;
+        if (channel.IsSigned())
+            readChunks([=](std::uint16_t raw) { return static_cast<float>(static_cast<std::int16_t>(raw)) * gain + offset; });
+        else
+            readChunks([=](std::uint16_t raw) { return static_cast<float>(raw) * gain + offset; });
+    } else {
+        readChunks([&](std::uint16_t raw) { return channel.Convert(raw); });
     }
 
     // Between samples every value is the mean of its two neighbours; after the last sample of the lap, its value.

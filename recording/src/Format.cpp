@@ -107,14 +107,6 @@ void SChannelDescriptor::ApplyGpsForcedValues() {
     attribute172 = 7;
 }
 
-float SChannelDescriptor::Convert(std::uint16_t raw) const {
-    const float r = IsSigned() ? static_cast<float>(static_cast<std::int16_t>(raw)) : static_cast<float>(raw);
-    const float numerator = r * gain + offset;
-    const float denominator = r * gain2 + off2;
-    if (denominator == 0.0f) return numerator;
-    return numerator / denominator;
-}
-
 void DecodeDescriptor(std::span<const std::uint8_t> bytes, SChannelDescriptor& d) {
     CByteReader r(bytes);
     d.id = TrimTrailingSpaces(r.Text(0, 8));

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -71,10 +72,10 @@ class CSimulator {
         return line;
     }
 
-    // SIGTERM and wait; the exit status, or nullopt when it did not end in time.
-    std::optional<int> Stop() {
+    // Signal and wait; the exit status, or nullopt when it did not end in time.
+    std::optional<int> Stop(int signal = SIGTERM) {
         if (m_pid <= 0) return std::nullopt;
-        ::kill(m_pid, SIGTERM);
+        ::kill(m_pid, signal);
         const auto deadline = Clock::now() + kGenerous;
         while (Clock::now() < deadline) {
             int status = 0;
@@ -128,8 +129,22 @@ class CPort {
     }
     bool IsOpen() const { return m_fd >= 0; }
 
+    // All of bytes, waiting while the terminal is full.
     bool Send(const std::string& bytes) {
-        return ::write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        std::size_t done = 0;
+        const auto deadline = Clock::now() + kGenerous;
+        while (done < bytes.size() && Clock::now() < deadline) {
+            const ssize_t count = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+            if (count > 0) {
+                done += static_cast<std::size_t>(count);
+            } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+                return false;
+            } else {
+                pollfd entry{m_fd, POLLOUT, 0};
+                ::poll(&entry, 1, 50);
+            }
+        }
+        return done == bytes.size();
     }
     // One line without its carriage return, or nullopt when none completes in time.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = kGenerous) {
@@ -207,7 +222,8 @@ TEST_F(EcusimProgram, ServesAgainAfterTheHostClosesAndReopens) {
         ASSERT_TRUE(port.IsOpen());
         EXPECT_EQ(port.Exchange("c"), "1000kbps") << round;
     }
-    EXPECT_EQ(simulator.Stop(), 0);
+    EXPECT_EQ(simulator.Stop(SIGINT), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
 TEST_F(EcusimProgram, ReplacesAStaleLinkButNotAFile) {
@@ -261,6 +277,40 @@ TEST_F(EcusimProgram, AnswersNoSoonerThanTheLineAllows) {
     EXPECT_EQ(answer->size(), 160u);
     // 15 command bytes in, 161 answer bytes out, ten bit times each at 9600: at least 183 ms.
     EXPECT_GE(elapsed, 183ms);
+    EXPECT_EQ(simulator.Stop(), 0);
+}
+
+TEST_F(EcusimProgram, LateAnswersComeNoSoonerThanAsked) {
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--fault", "late:300ms,@2"}), "ready " + link);
+    CPort port(link);
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.Exchange("c"), "1000kbps");
+    const auto start = Clock::now();
+    EXPECT_EQ(port.Exchange("c"), "1000kbps");
+    EXPECT_GE(Clock::now() - start, 300ms);
+    EXPECT_EQ(simulator.Stop(), 0);
+}
+
+TEST_F(EcusimProgram, GarbageFromTheHostDoesNotHurt) {
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--baud", "1000000"}), "ready " + link);
+    CPort port(link);
+    ASSERT_TRUE(port.IsOpen());
+    std::string garbage;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 50000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const char byte = static_cast<char>(state >> 24);
+        garbage.push_back(byte == 0x13 ? 'x' : byte);  // no XOFF: the answer below must not be held
+    }
+    ASSERT_TRUE(port.Send(garbage));
+    // Whatever the garbage made the box say, after a parser reset it answers plainly.
+    ASSERT_TRUE(port.Send(std::string("\x11\x18\r", 3)));
+    std::this_thread::sleep_for(300ms);
+    while (port.ReadLine(50ms)) {
+    }
+    EXPECT_EQ(port.Exchange("c"), "1000kbps");
     EXPECT_EQ(simulator.Stop(), 0);
 }
 

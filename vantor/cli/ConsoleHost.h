@@ -9,7 +9,7 @@
 namespace vantor::cli {
 
 class CConsoleHost final : public ecu::IHostWindow {
-public:
+  public:
     explicit CConsoleHost(std::ostream* statusStream) : status_(statusStream) {}
 
     bool IsOnline() const override { return false; }
@@ -29,7 +29,7 @@ public:
     void ModalBoxText(const std::string&) override {}
     bool IsRecording() const override { return false; }
 
-private:
+  private:
     std::ostream* status_;
 };
 

@@ -101,9 +101,9 @@ int CRunCommand::Run(const SRunOptions& options, std::ostream& err) {
     if (!options.saveFile.empty()) {
         std::string saveError;
         if (!iface.HasImage() ||
-            !common::WriteFileAtomically(options.saveFile,
-                                         std::span<const std::uint8_t>(iface.ImageData(), iface.ImageLength()),
-                                         &saveError)) {
+            !common::WriteFileAtomically(
+                options.saveFile, std::span<const std::uint8_t>(iface.ImageData(), iface.ImageLength()),
+                &saveError)) {
             err << "vantor-cli: cannot save \"" << options.saveFile << "\"" << (saveError.empty() ? "" : ": ")
                 << saveError << '\n';
             return kFileError;

@@ -9,7 +9,7 @@ namespace vantor::cli {
 
 struct SRunOptions {
     std::string scriptFolder;
-    std::string calFile;   // empty: no image
+    std::string calFile;  // empty: no image
     std::string script;
     std::string saveFile;  // empty: nothing saved
     bool verbose = false;
@@ -17,7 +17,7 @@ struct SRunOptions {
 };
 
 class CRunCommand {
-public:
+  public:
     // Parses the arguments after the program name. On a usage error returns nullopt with a
     // message in error.
     static std::optional<SRunOptions> Parse(int argc, char** argv, std::string* error);

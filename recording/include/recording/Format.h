@@ -78,7 +78,13 @@ struct SChannelDescriptor {
     bool IsGpsPosition() const;  // ID "gpslat" or "gpslon"
     void ApplyGpsForcedValues();
     // raw -> engineering value, in single precision as the format defines it
-    float Convert(std::uint16_t raw) const;
+    float Convert(std::uint16_t raw) const {
+        const float r = IsSigned() ? static_cast<float>(static_cast<std::int16_t>(raw)) : static_cast<float>(raw);
+        const float numerator = r * gain + offset;
+        const float denominator = r * gain2 + off2;
+        if (denominator == 0.0f) return numerator;
+        return numerator / denominator;
+    }
 };
 
 // Reads one 210-byte descriptor into the descriptor fields (the table fields are left alone).

@@ -20,10 +20,11 @@ struct SResult {
 };
 
 class VantorCliRun : public ::testing::Test {
-protected:
+  protected:
     VantorCliRun() {
-        folder = fs::temp_directory_path() / ("vantor-cli-test-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("vantor-cli-test-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "config");
         scripts = fs::path(SUITE_EXAMPLES_DIR) / "scripts";
@@ -40,7 +41,8 @@ protected:
     }
 
     SResult Cli(const std::vector<std::string>& args) {
-        std::string command = "XDG_CONFIG_HOME=" + Quote((folder / "config").string()) + " " + Quote(VANTOR_CLI_PATH);
+        std::string command =
+            "XDG_CONFIG_HOME=" + Quote((folder / "config").string()) + " " + Quote(VANTOR_CLI_PATH);
         for (const std::string& a : args) command += " " + Quote(a);
         command += " >" + Quote((folder / "out.txt").string()) + " 2>" + Quote((folder / "err.txt").string());
         SResult r;
@@ -81,18 +83,19 @@ protected:
 
 TEST_F(VantorCliRun, ScriptReadsEditsAndSavesTheCalibration) {
     const fs::path cal = ExampleCalibration();
-    const fs::path script = Write("edit.lua",
-                                  "local t = {}\n"
-                                  "for i = 0, TITLELENGTH - 1 do t[#t + 1] = string.char(GetByte(TITLEOFFSET + i)) end\n"
-                                  "print('title=[' .. table.concat(t) .. ']')\n"
-                                  "print('id=' .. GetECUSoftwareID())\n"
-                                  "print('password=' .. GetByte(PASSWORDOFFSET))\n"
-                                  "SetWord(0x100, 0x1234)\n"
-                                  "SetByte(0x3FFF, 0x5A)\n"
-                                  "print('word=' .. GetWord(0x100) .. ' error=' .. GetError())\n");
+    const fs::path script =
+        Write("edit.lua",
+              "local t = {}\n"
+              "for i = 0, TITLELENGTH - 1 do t[#t + 1] = string.char(GetByte(TITLEOFFSET + i)) end\n"
+              "print('title=[' .. table.concat(t) .. ']')\n"
+              "print('id=' .. GetECUSoftwareID())\n"
+              "print('password=' .. GetByte(PASSWORDOFFSET))\n"
+              "SetWord(0x100, 0x1234)\n"
+              "SetByte(0x3FFF, 0x5A)\n"
+              "print('word=' .. GetWord(0x100) .. ' error=' .. GetError())\n");
     const fs::path saved = folder / "edited.cal";
-    const SResult r = Cli({"--scripts", scripts.string(), "--cal", cal.string(), "--run", script.string(), "--save",
-                           saved.string()});
+    const SResult r = Cli({"--scripts", scripts.string(), "--cal", cal.string(), "--run", script.string(),
+                           "--save", saved.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "title=[VANTOR DEMO ECU  CAL 2.7 R01    ]\n"
@@ -112,8 +115,8 @@ TEST_F(VantorCliRun, ScriptReadsEditsAndSavesTheCalibration) {
 TEST_F(VantorCliRun, ShortFilesArePaddedToSaveCalLength) {
     const fs::path cal = Write("short.cal", std::string(100, '\x07'));
     const fs::path script = Write("noop.lua", "print(GetByte(99), GetByte(100))\n");
-    const SResult r =
-        Cli({"--scripts", scripts.string(), "--cal", cal.string(), "--run", script.string(), "--save", cal.string()});
+    const SResult r = Cli({"--scripts", scripts.string(), "--cal", cal.string(), "--run", script.string(),
+                           "--save", cal.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "7\t0\n");
     EXPECT_EQ(Bytes(cal).size(), 16384u);
@@ -123,15 +126,16 @@ TEST_F(VantorCliRun, ScriptErrorsExitNonZeroWithTheLuaMessage) {
     const fs::path cal = Write("x.cal", std::string(16, '\0'));
     const fs::path script = Write("bad.lua", "print('before')\nlocal a = array.new(2)\narray.get(a, 3)\n");
     const fs::path saved = folder / "never.cal";
-    const SResult r = Cli({"--scripts", scripts.string(), "--cal", cal.string(), "--run", script.string(), "--save",
-                           saved.string()});
+    const SResult r = Cli({"--scripts", scripts.string(), "--cal", cal.string(), "--run", script.string(),
+                           "--save", saved.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "before\n");
     EXPECT_NE(r.err.find("bad.lua:3:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("index out of range"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(saved));
 
-    const SResult syntax = Cli({"--scripts", scripts.string(), "--run", Write("syntax.lua", "x = = 1\n").string()});
+    const SResult syntax =
+        Cli({"--scripts", scripts.string(), "--run", Write("syntax.lua", "x = = 1\n").string()});
     EXPECT_EQ(syntax.exitCode, 1);
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
 }
@@ -148,19 +152,20 @@ TEST_F(VantorCliRun, UsageAndFileErrors) {
     EXPECT_EQ(Cli({}).exitCode, 2);
 
     const fs::path script = Write("ok.lua", "print('ok')\n");
-    const SResult missingCal =
-        Cli({"--scripts", scripts.string(), "--cal", (folder / "missing.cal").string(), "--run", script.string()});
+    const SResult missingCal = Cli({"--scripts", scripts.string(), "--cal", (folder / "missing.cal").string(),
+                                    "--run", script.string()});
     EXPECT_EQ(missingCal.exitCode, 3);
     EXPECT_NE(missingCal.err.find("cannot load calibration"), std::string::npos);
 
-    const SResult badSave = Cli({"--scripts", scripts.string(), "--cal", Write("a.cal", "abc").string(), "--run",
-                                 script.string(), "--save", (folder / "no" / "such" / "dir.cal").string()});
+    const SResult badSave =
+        Cli({"--scripts", scripts.string(), "--cal", Write("a.cal", "abc").string(), "--run", script.string(),
+             "--save", (folder / "no" / "such" / "dir.cal").string()});
     EXPECT_EQ(badSave.exitCode, 3);
     EXPECT_NE(badSave.err.find("cannot save"), std::string::npos);
 
     // Without a calibration the script still runs, offline: reads fail with error 6.
-    const SResult offline =
-        Cli({"--scripts", scripts.string(), "--run", Write("off.lua", "GetByte(0) print(GetError())\n").string()});
+    const SResult offline = Cli({"--scripts", scripts.string(), "--run",
+                                 Write("off.lua", "GetByte(0) print(GetError())\n").string()});
     EXPECT_EQ(offline.exitCode, 0) << offline.err;
     EXPECT_EQ(offline.out, "6\n");
 }

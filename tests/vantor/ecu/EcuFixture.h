@@ -16,7 +16,7 @@ namespace vantor::ecu::test {
 
 // Settings, dialogs and main window for one CInterface; a temporary folder for files.
 class CEcuFixture : public ::testing::Test {
-protected:
+  protected:
     CEcuFixture() {
         fakelink::Reset();
         fakelink::State().ui = &ui;

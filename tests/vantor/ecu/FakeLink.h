@@ -14,19 +14,19 @@ namespace fakelink {
 struct SState {
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x100000, 0);
     bool bigEndian = true;
-    std::int32_t error = 0;         // the library's last error (when it keeps one)
+    std::int32_t error = 0;           // the library's last error (when it keeps one)
     std::int32_t errorAfterRead = 0;  // error the next read reports
     int reads = 0;
     int writes = 0;
     int blockReads = 0;
-    int blockFailuresLeft = 0;      // block reads that fail before one succeeds
-    bool alternate = false;         // successive reads differ (verification must catch it)
+    int blockFailuresLeft = 0;  // block reads that fail before one succeeds
+    bool alternate = false;     // successive reads differ (verification must catch it)
     int readCounter = 0;
     std::uint32_t lastAddress = 0;
     std::uint8_t endianNotice = 0xFF;
     int verifyNotices = 0;
     bool writeResult = true;
-    int busyDepthSeen = -1;         // the busy depth while inside a call
+    int busyDepthSeen = -1;  // the busy depth while inside a call
     common::CScriptedInteraction* ui = nullptr;
     std::vector<unsigned int> progressSeen;
     int clears = 0;
@@ -72,8 +72,9 @@ inline std::uint16_t GetWord(std::uint32_t a) {
     ++s.reads;
     s.lastAddress = a;
     AfterRead();
-    const std::uint16_t v = s.bigEndian ? static_cast<std::uint16_t>(s.memory.at(a) << 8 | s.memory.at(a + 1))
-                                        : static_cast<std::uint16_t>(s.memory.at(a + 1) << 8 | s.memory.at(a));
+    const std::uint16_t v = s.bigEndian
+                                ? static_cast<std::uint16_t>(s.memory.at(a) << 8 | s.memory.at(a + 1))
+                                : static_cast<std::uint16_t>(s.memory.at(a + 1) << 8 | s.memory.at(a));
     return static_cast<std::uint16_t>(v + Skew());
 }
 inline std::uint32_t GetDWord(std::uint32_t a) {
@@ -135,7 +136,8 @@ inline bool SetBlock(std::uint32_t a, const std::uint8_t* d, std::uint32_t n, va
     if (p != nullptr) p(n);
     return s.writeResult;
 }
-inline bool ProgBlock(std::uint32_t a, const std::uint8_t* d, std::uint32_t n, vantor::ecu::LinkProgressFn p) {
+inline bool ProgBlock(std::uint32_t a, const std::uint8_t* d, std::uint32_t n,
+                      vantor::ecu::LinkProgressFn p) {
     SState& s = State();
     s.programmedAddress = a;
     s.programmed.assign(d, d + n);

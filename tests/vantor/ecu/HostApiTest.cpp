@@ -8,9 +8,10 @@ namespace {
 using VantorEcuHostApi = CScriptFixture;
 
 TEST_F(VantorEcuHostApi, RegistryValuesLiveUnderTheProgramKey) {
-    EXPECT_EQ(Run("SetRegStr('Tuner', 'Alice') SetRegVal('Laps', -1) s = GetRegStr('Tuner') v = GetRegVal('Laps') "
-                  "m = GetRegStr('Missing') n = GetRegVal('Missing')"),
-              "");
+    EXPECT_EQ(
+        Run("SetRegStr('Tuner', 'Alice') SetRegVal('Laps', -1) s = GetRegStr('Tuner') v = GetRegVal('Laps') "
+            "m = GetRegStr('Missing') n = GetRegVal('Missing')"),
+        "");
     EXPECT_EQ(settings.ReadText(common::kVantorKey, "Tuner"), "Alice");
     EXPECT_EQ(settings.ReadNumber(common::kVantorKey, "Laps"), 0xFFFFFFFFu);
     EXPECT_EQ(Text("s"), "Alice");
@@ -138,7 +139,8 @@ TEST_F(VantorEcuHostApi, LogFilesOverSerialNeedTheirEntryPoints) {
 }
 
 TEST_F(VantorEcuHostApi, ProgBlockTakesItsDataFromAnArray) {
-    EXPECT_EQ(Run("a = array.new(4) for i = 1, 4 do array.set(a, i, 0x100 + i) end ProgBlock(0x70000, a, 3)"), "");
+    EXPECT_EQ(Run("a = array.new(4) for i = 1, 4 do array.set(a, i, 0x100 + i) end ProgBlock(0x70000, a, 3)"),
+              "");
     EXPECT_TRUE(fakelink::State().programmed.empty());  // no entry point
     iface.SetLinkFunctions(fakelink::Functions());
     EXPECT_EQ(Run("ProgBlock(0x70000, a, 3)"), "");

@@ -5,7 +5,7 @@ namespace vantor::ecu::test {
 namespace {
 
 class VantorEcuImageFile : public CEcuFixture {
-protected:
+  protected:
     void Constants(const std::string& text) {
         WriteText("constants.lua", text);
         iface.SetScriptFolder(folder.string());
@@ -100,7 +100,8 @@ TEST_F(VantorEcuImageFile, BinaryFilesGetTheFirmwareSize) {
         {"cal.cal", 300, 300},       // no SAVECALLENGTH here
     };
     for (const SCase& c : cases) {
-        ASSERT_TRUE(iface.LoadImageOrBinary(WriteFile(c.name, std::vector<std::uint8_t>(c.length, 1)))) << c.name;
+        ASSERT_TRUE(iface.LoadImageOrBinary(WriteFile(c.name, std::vector<std::uint8_t>(c.length, 1))))
+            << c.name;
         EXPECT_EQ(iface.ImageLength(), c.expected) << c.name << " " << c.length;
     }
     EXPECT_FALSE(iface.LoadImageOrBinary());

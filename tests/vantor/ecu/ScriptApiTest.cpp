@@ -18,11 +18,21 @@ TEST_F(VantorEcuScriptApi, EveryStateHasTheFunctionsConstantsAndStandardLibrarie
         double value;
     };
     const SConstant constants[] = {
-        {"NT_REAL", 0},          {"NT_DEC3", 7},          {"VN_CHECK", 2},
-        {"DEVUZUD_NO_ERROR", 0}, {"DEVUZUD_FAILED_BOUNDS", 5}, {"DEVUZUD_VERIFY_OFF", 7},
-        {"BYTE", 0},             {"DWORD", 2},            {"INTEL", 0},
-        {"MOTOROLA", 1},         {"MEMORY_READONLY", 2},  {"MEMORY_READ", 8},
-        {"MEMORY_WRITE", 16},    {"MEMORY_RW", 24},       {"DEVUZUD_FAILED_NOT_CONNECTED", 6},
+        {"NT_REAL", 0},
+        {"NT_DEC3", 7},
+        {"VN_CHECK", 2},
+        {"DEVUZUD_NO_ERROR", 0},
+        {"DEVUZUD_FAILED_BOUNDS", 5},
+        {"DEVUZUD_VERIFY_OFF", 7},
+        {"BYTE", 0},
+        {"DWORD", 2},
+        {"INTEL", 0},
+        {"MOTOROLA", 1},
+        {"MEMORY_READONLY", 2},
+        {"MEMORY_READ", 8},
+        {"MEMORY_WRITE", 16},
+        {"MEMORY_RW", 24},
+        {"DEVUZUD_FAILED_NOT_CONNECTED", 6},
     };
     for (const SConstant& c : constants) EXPECT_EQ(Number(c.name), c.value) << c.name;
     EXPECT_EQ(TypeOf("string"), "table");
@@ -71,7 +81,8 @@ TEST_F(VantorEcuScriptApi, SetFunctionsClampTheirValues) {
         Image(std::vector<std::uint8_t>(8, 0x55));
         iface.SetEndian(MOTOROLA);
         ASSERT_EQ(Run(c.call), "") << c.call;
-        EXPECT_EQ(std::vector<std::uint8_t>(iface.ImageData(), iface.ImageData() + c.expected.size()), c.expected)
+        EXPECT_EQ(std::vector<std::uint8_t>(iface.ImageData(), iface.ImageData() + c.expected.size()),
+                  c.expected)
             << c.call;
     }
 }

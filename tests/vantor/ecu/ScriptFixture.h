@@ -1,7 +1,6 @@
 #pragma once
-#include <lua.hpp>
-
 #include <cmath>
+#include <lua.hpp>
 #include <memory>
 
 #include "EcuFixture.h"
@@ -12,7 +11,7 @@ namespace vantor::ecu::test {
 
 // A script state over the fixture's CInterface, settings, dialogs and main window.
 class CScriptFixture : public CEcuFixture {
-protected:
+  protected:
     CScriptFixture() {
         ctx.iface = &iface;
         ctx.settings = &settings;

@@ -124,7 +124,8 @@ TEST_F(VantorEcuLogger, ChannelsAreClampedAndLimited) {
     EXPECT_EQ(block[307], 100);  // rate entry
     EXPECT_EQ(block[309], 3);
 
-    EXPECT_EQ(Run("AddLoggerChannel('TPS', 'Throttle', '%', 2, 0, 0, 1, 'S', 0, 0, 0, 1, 0, 1, 100, 0, 17)"), "");
+    EXPECT_EQ(Run("AddLoggerChannel('TPS', 'Throttle', '%', 2, 0, 0, 1, 'S', 0, 0, 0, 1, 0, 1, 100, 0, 17)"),
+              "");
     c = iface.LoggerConfig().Channel(1);
     EXPECT_EQ(c.frequency, 1);
     EXPECT_EQ(c.bufferLength, 1);
@@ -145,7 +146,8 @@ TEST_F(VantorEcuLogger, HeaderNeedsFifteenValues) {
     EXPECT_EQ(Run("ResetLoggerConf() SetLoggerHeader('Header', 1, 2, 3, 4, 5, 'Text2', -7, 99, "
                   "'t10', 't11', 't12', 't13', 't14')"),
               "");
-    EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"Incorrect number of parameters passed to LUA_SetLoggerHeader"});
+    EXPECT_EQ(ui.MessageTexts(),
+              std::vector<std::string>{"Incorrect number of parameters passed to LUA_SetLoggerHeader"});
     EXPECT_EQ(ui.Last(common::EInteraction::Message)->caption, "Error");
     const auto& block = iface.LoggerConfig().Block();
     EXPECT_EQ(block[0], 0);
@@ -161,7 +163,7 @@ TEST_F(VantorEcuLogger, HeaderNeedsFifteenValues) {
     std::int32_t value8 = 0;
     std::memcpy(&value8, &block[140], 4);
     EXPECT_EQ(value8, -7);
-    EXPECT_EQ(block[150], 70);  // clamped
+    EXPECT_EQ(block[150], 70);                                                      // clamped
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&block[171])), "eleven-");  // 7 characters
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&block[231])), "t15");
 }

@@ -38,10 +38,12 @@ TEST(MapPageModel, WordTableInMotorolaOrderReadAndWrittenBack) {
 }
 
 TEST(MapPageModel, IntelTableDeclaredBySwitchingOrderInSetup) {
+    // The page switches to INTEL to declare its table and back, so other pages keep MOTOROLA.
     CMapFixture f(R"(
 function setup()
   SetEndian(INTEL)
   SetRows(1) SetColumns(2) SetMapPtr(0x1000) SetMapType(WORD) SetMax(65535)
+  SetEndian(MOTOROLA)
 end
 )");
     f.UseImage();
@@ -52,6 +54,12 @@ end
     f.page->EditCell(0, 1, 0x0506);
     EXPECT_EQ(f.ImageByte(0x1002), 0x06);
     EXPECT_EQ(f.ImageByte(0x1003), 0x05);
+    f.page->Selection().SelectRange(0, 0, 0, 1);
+    f.page->EditCell(0, 0, 0x0A0B);
+    f.page->FlushWrites();
+    EXPECT_EQ(f.ImageByte(0x1000), 0x0B);
+    EXPECT_EQ(f.ImageByte(0x1003), 0x0A);
+    EXPECT_EQ(f.iface.Endian(), vantor::ecu::MOTOROLA);
 }
 
 TEST(MapPageModel, EditAboveUpperLimitWritesTheLimitInBold) {

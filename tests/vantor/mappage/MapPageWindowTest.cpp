@@ -62,7 +62,7 @@ protected:
         f.SetImageBytes(0x1000, bytes);
         page = std::make_unique<CSet1>(f.context, nullptr);
         page->SetScriptPath(f.page->ScriptPath());
-        page->resize(1200, 720);
+        page->resize(1400, 760);
         page->show();
         EXPECT_TRUE(page->LoadScript());
     }

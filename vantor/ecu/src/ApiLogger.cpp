@@ -86,7 +86,8 @@ int ConfigureLoggerFn(lua_State* L) {
         started = true;
     }
     const CLoggerConfig& config = iface.LoggerConfig();
-    ui.OpenProgress("Configuring Data Logger", "Please wait...", static_cast<std::int64_t>(CLoggerConfig::kItemCount));
+    ui.OpenProgress("Configuring Data Logger", "Please wait...",
+                    static_cast<std::int64_t>(CLoggerConfig::kItemCount));
     host.HideForDialog();
     bool ok = false;
     if (link.ProgFlashMem) {

@@ -56,7 +56,8 @@ int GetBlockFn(lua_State* L) {
     const std::uint32_t address = U32Arg(L, 1);
     if (Ctx(L).host != nullptr) Ctx(L).host->SetProgressRange(0, static_cast<int>(count));
     std::vector<std::uint8_t> bytes(count);
-    const bool ok = Iface(L)->GetBlock(address, bytes.data(), static_cast<std::uint32_t>(count), MainBarProgress(L));
+    const bool ok =
+        Iface(L)->GetBlock(address, bytes.data(), static_cast<std::uint32_t>(count), MainBarProgress(L));
     // The progress callback may have run other scripts; look the array up again.
     std::size_t countNow = 0;
     std::int32_t* elements = ArrayElements(L, 2, &countNow);

@@ -1,10 +1,9 @@
 #pragma once
 // Helpers shared by the global script functions (internal to the library).
-#include <lua.hpp>
-
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <lua.hpp>
 #include <string>
 
 #include "vantor/ecu/ScriptState.h"

@@ -42,9 +42,10 @@ int LogFilesOverSerialFn(lua_State* L) {
     common::IUserInteraction* ui = Ctx(L).ui;
     if (!function) {
         if (ui != nullptr) {
-            ui->Message(Download ? "Failed to call DownloadAllLogFilesOverSerial (pfn_downloadAllLogFilesOverSerial)"
-                                 : "Failed to call DeleteAllLogFilesOverSerial (pfn_deleteAllLogFilesOverSerial)",
-                        "hmm");
+            ui->Message(
+                Download ? "Failed to call DownloadAllLogFilesOverSerial (pfn_downloadAllLogFilesOverSerial)"
+                         : "Failed to call DeleteAllLogFilesOverSerial (pfn_deleteAllLogFilesOverSerial)",
+                "hmm");
         }
         return 0;
     }

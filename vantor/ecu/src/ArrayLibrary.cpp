@@ -69,11 +69,7 @@ int ArraySize(lua_State* L) {
 }
 
 const luaL_Reg kArrayFunctions[] = {
-    {"new", &ArrayNew},
-    {"set", &ArraySet},
-    {"get", &ArrayGet},
-    {"size", &ArraySize},
-    {nullptr, nullptr},
+    {"new", &ArrayNew}, {"set", &ArraySet}, {"get", &ArrayGet}, {"size", &ArraySize}, {nullptr, nullptr},
 };
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "vantor/ecu/CInterface.h"
 
-#include <lua.hpp>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <chrono>
+#include <lua.hpp>
 #include <system_error>
 #include <thread>
 
@@ -494,14 +493,15 @@ std::uint32_t CInterface::SaveCalLength() {
             length = 0;
         } else {
             length = value >= static_cast<double>(kMaxImageLength) ? kMaxImageLength
-                                                                    : static_cast<std::uint32_t>(value);
+                                                                   : static_cast<std::uint32_t>(value);
         }
     }
     lua_pop(L, 1);
     return length;
 }
 
-bool CInterface::LoadInto(const std::string& path, std::uint32_t imageLength, const std::vector<std::uint8_t>& bytes) {
+bool CInterface::LoadInto(const std::string& path, std::uint32_t imageLength,
+                          const std::vector<std::uint8_t>& bytes) {
     // Nothing of the file is lost when the file base pointer pushes it past the computed size.
     const std::uint64_t needed = End(fileBasePtr_, static_cast<std::uint32_t>(bytes.size()));
     if (needed > kMaxImageLength) return false;
@@ -535,7 +535,8 @@ bool CInterface::LoadImage(const std::string& givenPath) {
 }
 
 bool CInterface::LoadImageOrBinary(const std::string& givenPath) {
-    const std::string path = givenPath.empty() ? AskImagePath("Supported File Types(*.cal,*.bin)") : givenPath;
+    const std::string path =
+        givenPath.empty() ? AskImagePath("Supported File Types(*.cal,*.bin)") : givenPath;
     if (path.empty()) return false;
     host_.AddRecentFile(path);
     std::vector<std::uint8_t> bytes;
@@ -554,7 +555,8 @@ bool CInterface::LoadImageOrBinary(const std::string& givenPath) {
 
 bool CInterface::SaveImage() {
     if (!hasImage_) return false;
-    const std::string path = ui_.SaveFile("Choose Cal file to Save", imagePath_, "Supported Files Types(*.cal)");
+    const std::string path =
+        ui_.SaveFile("Choose Cal file to Save", imagePath_, "Supported Files Types(*.cal)");
     if (path.empty()) return false;
     return SaveImageTo(path);
 }
@@ -564,7 +566,8 @@ bool CInterface::SaveImageTo(const std::string& givenPath) {
     std::string path = givenPath;
     if (path.find(".cal") == std::string::npos) path += ".cal";
     host_.AddRecentFile(path);
-    if (!common::WriteFileAtomically(path, std::span<const std::uint8_t>(image_.data(), image_.size()))) return false;
+    if (!common::WriteFileAtomically(path, std::span<const std::uint8_t>(image_.data(), image_.size())))
+        return false;
     imageModified_ = false;
     imagePath_ = path;
     host_.RefreshSaveIndicator();

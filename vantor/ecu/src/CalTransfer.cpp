@@ -99,7 +99,8 @@ bool CCalTransfer::SaveFromEcu(const std::string& path, std::uint32_t address, s
     ui.ShowWait("Saving from ECU", "Please Wait");
     host.SetProgressRange(0, ClampInt(length));
     bool ok = iface_.GetBlock(address, buffer.data(), length, MainBar(host));
-    if (ok) ok = common::WriteFileAtomically(path, std::span<const std::uint8_t>(buffer.data(), buffer.size()));
+    if (ok)
+        ok = common::WriteFileAtomically(path, std::span<const std::uint8_t>(buffer.data(), buffer.size()));
     ui.HideWait();
     return ok;
 }

@@ -13,39 +13,72 @@ namespace {
 const char kContextKey = 0;
 
 const std::vector<std::string_view> kFunctionOrder = {
-    "GetByte",        "GetChar",
-    "GetWord",        "GetShort",
-    "GetDWord",       "GetInt",
-    "GetBlock",       "GetCANBaud",
-    "SetCANBaud",     "Disconnect",
-    "ReceiveData",    "ReceiveLoggerData",
-    "DownloadAllLogFilesOverSerial", "DeleteAllLogFilesOverSerial",
-    "GetADC",         "GetRegStr",
-    "GetRegVal",      "SetRegStr",
-    "SetRegVal",      "LoadCAL",
-    "LoadCALRAM",     "SaveCAL",
-    "CompareCAL",     "DownloadLog",
-    "SetByte",        "SetChar",
-    "SetWord",        "SetShort",
-    "SetDWord",       "SetInt",
-    "SetBlock",       "GetSTOffset",
-    "GetRAMStart",    "GetStaticTable",
-    "ProgBlock",      "SetMemSize",
-    "SetEndian",      "SetBasePtr",
-    "SetFileBasePtr", "SetVerify",
-    "GetVerify",      "GetError",
-    "SetLogFolder",   "GetLogFolder",
-    "AddMemoryRange", "ClearMemoryRanges",
-    "MessageBox",     "Message",
-    "ModalBox",       "ModalBoxTimed",
-    "ModalBoxTitle",  "ModalBoxText",
-    "ProgressRange",  "ProgressValue",
-    "Interpolate",    "SetTracerParams",
-    "SetTracerBkpts", "LabJackAvailable",
-    "SetPageHelpText", "ResetLoggerConf",
-    "SetLoggerHeader", "AddLoggerChannel",
-    "ConfigureLogger", "SelectLoggerChannels",
-    "StartLogging",   "StopLogging",
+    "GetByte",
+    "GetChar",
+    "GetWord",
+    "GetShort",
+    "GetDWord",
+    "GetInt",
+    "GetBlock",
+    "GetCANBaud",
+    "SetCANBaud",
+    "Disconnect",
+    "ReceiveData",
+    "ReceiveLoggerData",
+    "DownloadAllLogFilesOverSerial",
+    "DeleteAllLogFilesOverSerial",
+    "GetADC",
+    "GetRegStr",
+    "GetRegVal",
+    "SetRegStr",
+    "SetRegVal",
+    "LoadCAL",
+    "LoadCALRAM",
+    "SaveCAL",
+    "CompareCAL",
+    "DownloadLog",
+    "SetByte",
+    "SetChar",
+    "SetWord",
+    "SetShort",
+    "SetDWord",
+    "SetInt",
+    "SetBlock",
+    "GetSTOffset",
+    "GetRAMStart",
+    "GetStaticTable",
+    "ProgBlock",
+    "SetMemSize",
+    "SetEndian",
+    "SetBasePtr",
+    "SetFileBasePtr",
+    "SetVerify",
+    "GetVerify",
+    "GetError",
+    "SetLogFolder",
+    "GetLogFolder",
+    "AddMemoryRange",
+    "ClearMemoryRanges",
+    "MessageBox",
+    "Message",
+    "ModalBox",
+    "ModalBoxTimed",
+    "ModalBoxTitle",
+    "ModalBoxText",
+    "ProgressRange",
+    "ProgressValue",
+    "Interpolate",
+    "SetTracerParams",
+    "SetTracerBkpts",
+    "LabJackAvailable",
+    "SetPageHelpText",
+    "ResetLoggerConf",
+    "SetLoggerHeader",
+    "AddLoggerChannel",
+    "ConfigureLogger",
+    "SelectLoggerChannels",
+    "StartLogging",
+    "StopLogging",
 };
 
 struct SConstant {
@@ -86,7 +119,8 @@ const SConstant kConstants[] = {
 
 lua_CFunction FindFunction(std::string_view name) {
     using Group = const api::SApiFunction* (*)(std::size_t*);
-    for (Group group : {&api::MemoryFunctions, &api::HostFunctions, &api::TransferFunctions, &api::LoggerFunctions}) {
+    for (Group group :
+         {&api::MemoryFunctions, &api::HostFunctions, &api::TransferFunctions, &api::LoggerFunctions}) {
         std::size_t count = 0;
         const api::SApiFunction* functions = group(&count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -106,14 +140,16 @@ void RegisterGlobalApi(lua_State* L, SScriptContext& ctx) {
     api::RegisterArrayLibrary(L);
     for (std::string_view name : kFunctionOrder) {
         lua_CFunction function = FindFunction(name);
-        if (function == nullptr) throw std::logic_error("global script function missing: " + std::string(name));
+        if (function == nullptr)
+            throw std::logic_error("global script function missing: " + std::string(name));
         lua_register(L, std::string(name).c_str(), function);
     }
     for (const SConstant& constant : kConstants) {
         lua_pushnumber(L, constant.value);
         lua_setglobal(L, constant.name);
     }
-    if (ctx.iface != nullptr && ctx.iface->Link().RegisterLUAFunctions) ctx.iface->Link().RegisterLUAFunctions(L);
+    if (ctx.iface != nullptr && ctx.iface->Link().RegisterLUAFunctions)
+        ctx.iface->Link().RegisterLUAFunctions(L);
 }
 
 const std::vector<std::string_view>& GlobalFunctionNames() { return kFunctionOrder; }

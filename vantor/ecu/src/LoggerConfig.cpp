@@ -39,17 +39,28 @@ constexpr std::size_t kOffset1 = 174, kGain1 = 178, kOffset2 = 182, kGain2 = 186
 constexpr std::size_t kUnit = 200, kUnitField = 10;
 
 const char* const kStatusNames[] = {
-    "NOT_CONFIGURED",        "INIT",
-    "READ_ST_TBL_OFFS",      "WAIT_ST_TBL_OFFS",
-    "READ_ST_TBL_CH_OF",     "WAIT_ST_TBL_CH_OF",
-    "CONFIGURED",            "NO_CHANNEL_CONFIGURED",
-    "TRIGGERED",             "SD_CARD_MOUNTED",
-    "FILE_NAME_TOO_LONG",    "CANNOT_CREATE_DTT_FILE",
-    "READING_CURRENT_TIME",  "WRITING_DTT_FILE_HEADER",
-    "WRITING_DTT_FILE_BODY", "CANNOT_WRITE_DTT_FILE",
-    "LOGGING",               "PAUSED",
-    "STOPPED",               "BUFFER_OVERRUN",
-    "OVERRUN_WRITE_NEXT_BUFFER", "CANNOT_WRITE_DTD_FILE",
+    "NOT_CONFIGURED",
+    "INIT",
+    "READ_ST_TBL_OFFS",
+    "WAIT_ST_TBL_OFFS",
+    "READ_ST_TBL_CH_OF",
+    "WAIT_ST_TBL_CH_OF",
+    "CONFIGURED",
+    "NO_CHANNEL_CONFIGURED",
+    "TRIGGERED",
+    "SD_CARD_MOUNTED",
+    "FILE_NAME_TOO_LONG",
+    "CANNOT_CREATE_DTT_FILE",
+    "READING_CURRENT_TIME",
+    "WRITING_DTT_FILE_HEADER",
+    "WRITING_DTT_FILE_BODY",
+    "CANNOT_WRITE_DTT_FILE",
+    "LOGGING",
+    "PAUSED",
+    "STOPPED",
+    "BUFFER_OVERRUN",
+    "OVERRUN_WRITE_NEXT_BUFFER",
+    "CANNOT_WRITE_DTD_FILE",
 };
 
 }  // namespace
@@ -125,7 +136,9 @@ void CLoggerConfig::SetHeader(const SLoggerHeader& h) {
     PutText(kHeaderText15, 60, h.text15);
 }
 
-std::size_t CLoggerConfig::ChannelCount() const { return std::min<std::size_t>(U16(kChannelCount), kMaxChannels); }
+std::size_t CLoggerConfig::ChannelCount() const {
+    return std::min<std::size_t>(U16(kChannelCount), kMaxChannels);
+}
 
 bool CLoggerConfig::AddChannel(const SLoggerChannel& c) {
     const std::size_t i = ChannelCount();

@@ -15,7 +15,9 @@ CProgressBridge::CProgressBridge(ProgressFunction function) : function_(std::mov
 
 CProgressBridge::~CProgressBridge() { tCurrentBridge = previous_; }
 
-LinkProgressFn CProgressBridge::Callback() const { return function_ ? &CProgressBridge::Trampoline : nullptr; }
+LinkProgressFn CProgressBridge::Callback() const {
+    return function_ ? &CProgressBridge::Trampoline : nullptr;
+}
 
 void CProgressBridge::Trampoline(unsigned int count) {
     CProgressBridge* bridge = tCurrentBridge;

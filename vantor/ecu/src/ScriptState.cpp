@@ -1,10 +1,9 @@
 #include "vantor/ecu/ScriptState.h"
 
-#include <lua.hpp>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <lua.hpp>
 #include <new>
 
 #include "vantor/ecu/GlobalApi.h"

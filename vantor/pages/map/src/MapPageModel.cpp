@@ -14,6 +14,32 @@
 
 namespace vantor::pages {
 
+namespace {
+
+// Element accesses of the table run in the table's own byte order; the interface's order is put
+// back afterwards for everyone else.
+class CByteOrderScope {
+public:
+    CByteOrderScope(ecu::CInterface& iface, int order) : iface_(iface), previous_(iface.Endian()) {
+        if (previous_ != static_cast<std::uint32_t>(order)) iface_.SetEndian(static_cast<std::uint32_t>(order));
+    }
+    ~CByteOrderScope() {
+        if (iface_.Endian() != previous_) iface_.SetEndian(previous_);
+    }
+    CByteOrderScope(const CByteOrderScope&) = delete;
+    CByteOrderScope& operator=(const CByteOrderScope&) = delete;
+
+private:
+    ecu::CInterface& iface_;
+    std::uint32_t previous_;
+};
+
+}  // namespace
+
+void CMapPageModel::CaptureByteOrder() {
+    if (Context().iface != nullptr) tableEndian_ = Interface().Endian() != 0 ? 1 : 0;
+}
+
 CMapPageModel::CMapPageModel(ecu::SScriptContext& context, IPageSite* site) : CPageModel(context, site) {}
 
 CMapPageModel::~CMapPageModel() = default;
@@ -59,6 +85,7 @@ bool CMapPageModel::LoadScript() {
     selection_.Resize(0, 0);
     traceRow_ = traceColumn_ = prevTraceRow_ = prevTraceColumn_ = -1;
     readRequested_ = false;
+    CaptureByteOrder();
     smoothEnabled_ = false;
     convertErrorShown_ = false;
     loadedOnline_ = IsOnline();
@@ -170,6 +197,7 @@ void CMapPageModel::ReadTable() {
     const int size = table_.ElementSize();
     const auto count = static_cast<std::uint32_t>(rows * columns);
     if (size == 4) {
+        CByteOrderScope order(iface, tableEndian_);
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 const std::uint32_t at = address + static_cast<std::uint32_t>(table_.Index(r, c) * 4);
@@ -194,7 +222,7 @@ void CMapPageModel::ReadTable() {
         });
         host->SetProgressValue(static_cast<int>(length));
         if (!ok) return;
-        const int endian = static_cast<int>(iface.Endian());
+        const int endian = tableEndian_;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 const auto offset = static_cast<std::size_t>(table_.Index(r, c) * size);
@@ -248,7 +276,7 @@ bool CMapPageModel::EditCellText(int row, int column, const std::string& text) {
 
 void CMapPageModel::EncodeRow(std::vector<std::uint8_t>& bytes, const std::vector<std::uint32_t>& values) const {
     const int size = table_.ElementSize();
-    const int endian = static_cast<int>(Interface().Endian());
+    const int endian = tableEndian_;
     bytes.assign(values.size() * static_cast<std::size_t>(size), 0);
     for (std::size_t i = 0; i < values.size(); ++i) {
         EncodeElement(std::span<std::uint8_t>(bytes.data() + i * static_cast<std::size_t>(size),
@@ -302,6 +330,7 @@ void CMapPageModel::WriteCell(int row, int column, double raw) {
         auto& iface = Interface();
         const int size = table_.ElementSize();
         const auto address = table_.MapPtr() + static_cast<std::uint32_t>(table_.Index(row, column) * size);
+        CByteOrderScope order(iface, tableEndian_);
         for (int attempt = 0; attempt < kSingleWriteAttempts; ++attempt) {
             iface.SetError(ecu::DEVUZUD_NO_ERROR);
             if (size == 1) iface.SetByte(address, static_cast<std::uint8_t>(value));
@@ -352,7 +381,7 @@ void CMapPageModel::RestoreSnapshot(const std::vector<std::uint8_t>& snapshot) {
         Interface().SetBlock(table_.MapPtr(), snapshot.data(), static_cast<std::uint32_t>(snapshot.size()));
         ReadTable();
     } else {
-        const int endian = static_cast<int>(Interface().Endian());
+        const int endian = tableEndian_;
         for (int r = 0; r < table_.Rows(); ++r)
             for (int c = 0; c < table_.Columns(); ++c) {
                 const auto offset = static_cast<std::size_t>(table_.Index(r, c)) * size;

@@ -78,6 +78,7 @@ int L_SetMapPtr(lua_State* L) {
     return Call(L, {1}, [L](CMapPageModel& p, int) {
         p.Table().ResetSizes();
         p.Table().SetMapPtr(ArgAddress(L, 1));
+        p.CaptureByteOrder();
         return 0;
     });
 }

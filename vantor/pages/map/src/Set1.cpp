@@ -60,7 +60,7 @@ CSet1::CSet1(ecu::SScriptContext& context, IPageSite* site, QWidget* parent)
     for (QToolBar* bar : {toolbar_, toolbar2_}) {
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
         QFont font = bar->font();
-        font.setPixelSize(12);
+        font.setPixelSize(11);
         bar->setFont(font);
         bar->setStyleSheet("QToolBar { border-bottom: 1px solid #d5d9e0; spacing: 2px; }");
         layout->addWidget(bar);
@@ -162,7 +162,6 @@ void CSet1::BuildToolBar() {
     toolbar_->addSeparator();
     add(kCmdInterpolateColumns);
     add(kCmdInterpolateRows);
-    toolbar_->addSeparator();
     add(kCmdSmooth);
     // The second row: history, modes and breakpoints, clipboard.
     std::swap(toolbar_, toolbar2_);

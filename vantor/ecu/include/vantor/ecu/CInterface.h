@@ -59,7 +59,7 @@ using ProgressFunction = std::function<void(std::uint32_t count)>;
 // Turns a ProgressFunction into the plain callback the link library takes, for the life of
 // the object. Objects nest (the innermost one is called); UI thread only.
 class CProgressBridge {
-public:
+  public:
     explicit CProgressBridge(ProgressFunction function);
     ~CProgressBridge();
     CProgressBridge(const CProgressBridge&) = delete;
@@ -67,14 +67,14 @@ public:
     // Null when the function is empty, so the library sees "no callback".
     LinkProgressFn Callback() const;
 
-private:
+  private:
     ProgressFunction function_;
     CProgressBridge* previous_ = nullptr;
     static void Trampoline(unsigned int count);
 };
 
 class CInterface {
-public:
+  public:
     // Reads VerifyFlag from the settings; the link slots start empty (offline only).
     CInterface(common::ISettingsStore& settings, common::IUserInteraction& ui, IHostWindow& host);
     virtual ~CInterface();
@@ -167,7 +167,7 @@ public:
     common::IUserInteraction& Ui() const { return ui_; }
     IHostWindow& Host() const { return host_; }
 
-private:
+  private:
     enum class EAccess { Read, Write };
     void BeginAccess();
     bool ImageHolds(std::uint32_t address, std::uint32_t size) const;

@@ -11,7 +11,7 @@ namespace vantor::ecu {
 class CInterface;
 
 class CCalTransfer {
-public:
+  public:
     explicit CCalTransfer(CInterface& iface);
 
     // Results of CompareWithEcu.
@@ -33,7 +33,7 @@ public:
     // Largest transfer accepted (a length beyond it is refused as corrupt).
     static constexpr std::uint32_t kMaxTransferLength = 64u * 1024u * 1024u;
 
-private:
+  private:
     struct SGuard {
         explicit SGuard(bool& flag) : flag_(flag) { flag_ = true; }
         ~SGuard() { flag_ = false; }

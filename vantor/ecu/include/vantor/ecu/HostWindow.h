@@ -8,7 +8,7 @@
 namespace vantor::ecu {
 
 class IHostWindow {
-public:
+  public:
     virtual ~IHostWindow() = default;
 
     // True while a link session is open (the main window's online flag).
@@ -54,7 +54,7 @@ public:
 
 // For tests and command-line tools: records what was shown; the online flag is settable.
 class CHeadlessHost final : public IHostWindow {
-public:
+  public:
     bool IsOnline() const override { return online; }
     void GoOffline(bool stopLink) override;
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }

@@ -21,9 +21,9 @@ struct SLoggerHeader {
 };
 
 struct SLoggerChannel {
-    std::string name;      // up to 8 characters
-    std::string longName;  // up to 28
-    std::string unit;      // up to 9
+    std::string name;               // up to 8 characters
+    std::string longName;           // up to 28
+    std::string unit;               // up to 9
     std::int32_t bufferOffset = 0;  // clamped to 0..127
     std::int32_t bufferLength = 1;  // clamped to 1..2
     std::int32_t frequency = 1;     // Hz, clamped to 1..100
@@ -35,7 +35,7 @@ struct SLoggerChannel {
 };
 
 class CLoggerConfig {
-public:
+  public:
     static constexpr std::size_t kBlockSize = 16804;
     static constexpr std::size_t kItemCount = 4201;  // 4-byte items sent to the box
     static constexpr std::size_t kMaxChannels = 71;
@@ -58,7 +58,7 @@ public:
     // Name of a logger status code ("" for unknown codes).
     static std::string StatusName(std::int32_t code);
 
-private:
+  private:
     void PutText(std::size_t offset, std::size_t field, std::string_view text);
     void PutU16(std::size_t offset, std::uint16_t value);
     void PutU32(std::size_t offset, std::uint32_t value);

@@ -26,7 +26,7 @@ struct SScriptContext {
 };
 
 class CScriptState {
-public:
+  public:
     explicit CScriptState(SScriptContext& ctx);
     ~CScriptState();
     CScriptState(const CScriptState&) = delete;
@@ -65,7 +65,7 @@ public:
         long long instructionsRun = 0;
     };
 
-private:
+  private:
     bool ProtectedCall(int nargs, int nresults, std::string* error);
     SLimits limits_;
     lua_State* L_ = nullptr;

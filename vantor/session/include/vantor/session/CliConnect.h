@@ -17,8 +17,8 @@ struct SCliConnectOptions {
 
 // Exit codes of the connect step.
 inline constexpr int kCliConnected = 0;
-inline constexpr int kCliNoLinkLibrary = 3;
-inline constexpr int kCliConnectRefused = 4;
+inline constexpr int kCliNoLinkLibrary = 4;
+inline constexpr int kCliConnectRefused = 5;
 
 // Binds the link library and connects. Progress and refusals are written to err (the
 // password never is). Returns kCliConnected when the session is online.

@@ -81,6 +81,11 @@ public:
     // Shows raw as display values of the mode (convertraw), and recolours.
     void ShowRaw(int row, int column, double raw);
 
+    // The byte order of the table: the one in effect when the script declared the map pointer, so a
+    // setup may switch order, declare its table and switch back. Memory access of the table uses it.
+    void CaptureByteOrder();
+    int TableByteOrder() const { return tableEndian_; }
+
     double ConvertRaw(double raw);
     double ConvertCooked(double display);
     // The element value that memory holds for a raw value (integer part, wrapped to the element width).
@@ -178,6 +183,7 @@ private:
     void ReportProgress(std::uint32_t count, std::uint32_t total, std::uint32_t& calls);
 
     SMapPageCallbacks callbacks_;
+    int tableEndian_ = 0;
     CMapTable table_;
     CMapSelection selection_;
     CMapSidePanelLayout sidePanel_;
