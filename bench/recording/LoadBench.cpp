@@ -81,14 +81,17 @@ void BM_PlainReadAndConvertLoop(benchmark::State& state) {
                 const std::uint8_t* p = bytes.data() + lap.StartByte() + ch.chunkOffset + 6;
                 for (std::size_t b = 0; b < blocks; ++b, p += blockSize)
                     for (std::size_t j = 0; j < rate; ++j)
-                        v[(b * rate + j) * step] = ch.Convert(static_cast<std::uint16_t>(p[2 * j] | (p[2 * j + 1] << 8)));
+                        v[(b * rate + j) * step] =
+                            ch.Convert(static_cast<std::uint16_t>(p[2 * j] | (p[2 * j + 1] << 8)));
                 if (step >= 2) {
                     for (std::size_t at = 0; at + step < ticks; at += step) {
                         const float f = hold[c] ? v[at] : (v[at] + v[at + step]) / 2.0f;
-                        std::fill(v.begin() + static_cast<std::ptrdiff_t>(at + 1), v.begin() + static_cast<std::ptrdiff_t>(at + step), f);
+                        std::fill(v.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                                  v.begin() + static_cast<std::ptrdiff_t>(at + step), f);
                     }
                     const std::size_t last = ((ticks - 1) / step) * step;
-                    std::fill(v.begin() + static_cast<std::ptrdiff_t>(last + 1), v.begin() + static_cast<std::ptrdiff_t>(ticks), v[last]);
+                    std::fill(v.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                              v.begin() + static_cast<std::ptrdiff_t>(ticks), v[last]);
                 }
                 float lo[8], hi[8];
                 std::fill(std::begin(lo), std::end(lo), v[0]);
@@ -111,7 +114,7 @@ BENCHMARK(BM_LoadEveryChannelOfEveryLap)->Unit(benchmark::kMillisecond)->MinTime
 BENCHMARK(BM_PlainReadAndConvertLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class CRatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration) {
@@ -135,8 +138,8 @@ int main(int argc, char** argv) {
     const double loadCpu = reporter.cpuTimes["BM_LoadEveryChannelOfEveryLap/min_time:2.000"];
     const double plainCpu = reporter.cpuTimes["BM_PlainReadAndConvertLoop/min_time:2.000"];
     if (load > 0 && plain > 0 && plainCpu > 0)
-        std::printf("ratio load/plain loop: %.2f real time, %.2f CPU time (target at most 1.5)\n", load / plain,
-                    loadCpu / plainCpu);
+        std::printf("ratio load/plain loop: %.2f real time, %.2f CPU time (target at most 1.5)\n",
+                    load / plain, loadCpu / plainCpu);
     std::error_code ec;
     std::filesystem::remove_all(g_base.parent_path(), ec);
     return 0;

@@ -10,7 +10,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kG = 9.81;
 constexpr double kProfileStepM = 1.0;
 constexpr double kMaxSubStepS = 0.01;
-constexpr double kTopSpeedMs = 80.0;    // where drag eats all the engine's thrust
+constexpr double kTopSpeedMs = 80.0;     // where drag eats all the engine's thrust
 constexpr double kMaxDriveAccMs2 = 7.0;  // at standstill, traction limited
 constexpr double kBaseBrakeMs2 = 10.5;
 constexpr double kBaseLateralG = 1.35;
@@ -54,9 +54,11 @@ void CDrivingModel::BuildCircuit() {
         double lengthM;
         double turnDeg;  // 0 on straights, positive to the right
     };
-    const auto arc = [](double radius, double deg) { return SPiece{radius * std::abs(deg) * kPi / 180, deg}; };
-    const SPiece half[] = {{600, 0},        arc(45, 90),   {260, 0}, arc(90, -30), arc(90, 60), arc(90, -30),
-                           {220, 0},        arc(120, 45),  {160, 0}, arc(220, 45), {120, 0}};
+    const auto arc = [](double radius, double deg) {
+        return SPiece{radius * std::abs(deg) * kPi / 180, deg};
+    };
+    const SPiece half[] = {{600, 0}, arc(45, 90),  {260, 0}, arc(90, -30), arc(90, 60), arc(90, -30),
+                           {220, 0}, arc(120, 45), {160, 0}, arc(220, 45), {120, 0}};
     double start = 0, x = 0, y = 0, heading = 0;
     m_segments.clear();
     m_cornerCount = 0;
@@ -77,8 +79,10 @@ void CDrivingModel::BuildCircuit() {
                 x = seg.x0 + d * std::sin(seg.heading0);
                 y = seg.y0 + d * std::cos(seg.heading0);
             } else {
-                x = seg.x0 + (std::cos(seg.heading0) - std::cos(seg.heading0 + seg.curvature * d)) / seg.curvature;
-                y = seg.y0 + (std::sin(seg.heading0 + seg.curvature * d) - std::sin(seg.heading0)) / seg.curvature;
+                x = seg.x0 +
+                    (std::cos(seg.heading0) - std::cos(seg.heading0 + seg.curvature * d)) / seg.curvature;
+                y = seg.y0 +
+                    (std::sin(seg.heading0 + seg.curvature * d) - std::sin(seg.heading0)) / seg.curvature;
             }
             heading = seg.heading0 + seg.curvature * d;
         }
@@ -148,11 +152,13 @@ void CDrivingModel::PlanLap(double entrySpeedMs) {
                                                            std::abs(seg.curvature)));
     }
     for (std::size_t i = n - 1; i-- > 0;)
-        m_profile[i] = std::min(m_profile[i], std::sqrt(m_profile[i + 1] * m_profile[i + 1] + 2 * brake * kProfileStepM));
+        m_profile[i] = std::min(m_profile[i],
+                                std::sqrt(m_profile[i + 1] * m_profile[i + 1] + 2 * brake * kProfileStepM));
     m_profile[0] = std::min(m_profile[0], entrySpeedMs);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double v = m_profile[i];
-        m_profile[i + 1] = std::min(m_profile[i + 1], std::sqrt(v * v + 2 * DriveAccLimit(v) * kProfileStepM));
+        m_profile[i + 1] =
+            std::min(m_profile[i + 1], std::sqrt(v * v + 2 * DriveAccLimit(v) * kProfileStepM));
     }
 }
 
@@ -203,13 +209,15 @@ void CDrivingModel::SubStep(double h) {
     st.lonAccG = (v1 - v0) / h / kG;
 
     // Throttle: the share of the engine's thrust the driver asks for (drag included).
-    const double throttle = acc < -0.5 ? 0.0 : std::clamp((acc + DragAcc(v1)) / kMaxDriveAccMs2 * 100.0, 0.0, 100.0);
+    const double throttle =
+        acc < -0.5 ? 0.0 : std::clamp((acc + DragAcc(v1)) / kMaxDriveAccMs2 * 100.0, 0.0, 100.0);
     st.throttlePct = std::clamp(throttle + (throttle > 0 ? 0.5 * Gaussian() : 0.0), 0.0, 100.0);
     const double load = st.throttlePct / 100.0;
 
     // Gears: up at the shift light, down under braking once the lower gear has room.
     while (st.gear < kGearCount && WheelRpm(v1, st.gear) > kUpshiftRpm) ++st.gear;
-    while (st.gear > 1 && WheelRpm(v1, st.gear - 1) < (acc < 0 ? kDownshiftRpm : kDownshiftRpm - 2500)) --st.gear;
+    while (st.gear > 1 && WheelRpm(v1, st.gear - 1) < (acc < 0 ? kDownshiftRpm : kDownshiftRpm - 2500))
+        --st.gear;
     const double clutchRpm = 1100 + 2500 * load;  // slipping clutch at walking pace
     st.engineRpm = std::max(WheelRpm(v1, st.gear), clutchRpm) + 8 * Gaussian();
 

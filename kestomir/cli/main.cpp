@@ -31,7 +31,8 @@ const char* const kUsage =
     "info      Prints one tab-separated line per item:\n"
     "            file, identification, version, date (seconds since 1970, then local time), event,\n"
     "            track, vehicle, driver, place, notes: one line each, \"KEY<TAB>VALUE\";\n"
-    "            \"laps<TAB>COUNT\", then per lap \"lap<TAB>ID<TAB>TICKS<TAB>M'SS\"HH\" (ticks are 1/100 s);\n"
+    "            \"laps<TAB>COUNT\", then per lap \"lap<TAB>ID<TAB>TICKS<TAB>M'SS\"HH\" (ticks are 1/100 "
+    "s);\n"
     "            \"channels<TAB>COUNT\", then per channel\n"
     "            \"channel<TAB>INDEX<TAB>ID<TAB>LONG NAME<TAB>UNIT<TAB>RATE<TAB>DECIMALS\".\n"
     "values    Prints the values of one channel over one lap at 100 per second, one per line (%.9g).\n"
@@ -141,7 +142,8 @@ int Values(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return Usage(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--lap") {
-                if (!ParseInt(v, 1, 65536, lapId)) return Usage("--lap needs a lap id (a whole number from 1)");
+                if (!ParseInt(v, 1, 65536, lapId))
+                    return Usage("--lap needs a lap id (a whole number from 1)");
                 haveLap = true;
             } else {
                 channel = v;
@@ -155,13 +157,15 @@ int Values(const std::vector<std::string>& args) {
             return Usage("values takes one RECORDING");
         }
     }
-    if (path.empty() || !haveLap || !haveChannel) return Usage("values needs RECORDING, --lap ID and --channel NAME");
+    if (path.empty() || !haveLap || !haveChannel)
+        return Usage("values needs RECORDING, --lap ID and --channel NAME");
     recording::CDataFile file;
     std::string error;
     if (!OpenRecording(file, path, error)) return Failure(error);
     if (file.FindLapIndex(static_cast<int>(lapId)) < 0)
         return Failure("There is no lap " + std::to_string(lapId) + " in " + file.HeaderPath().string());
-    const std::unique_ptr<recording::CLapData> lap = file.LoadLapChannelByName(static_cast<int>(lapId), channel);
+    const std::unique_ptr<recording::CLapData> lap =
+        file.LoadLapChannelByName(static_cast<int>(lapId), channel);
     if (!lap) return Failure(file.LastError());
     if (!file.LastError().empty()) return Failure(file.LastError());  // e.g. the data file is missing
     std::string out;
@@ -192,12 +196,14 @@ int Generate(const std::vector<std::string>& args) {
                 if (!ParseInt(v, 0, 1, n)) return Usage("--layout needs 0 or 1");
                 options.versionCode = static_cast<int>(n);
             } else if (a == "--hours") {
-                if (!ParseDouble(v, 0.0001, 100, options.hours)) return Usage("--hours needs a number above 0, at most 100");
+                if (!ParseDouble(v, 0.0001, 100, options.hours))
+                    return Usage("--hours needs a number above 0, at most 100");
             } else if (a == "--channels") {
                 if (!ParseInt(v, 1, 100, n)) return Usage("--channels needs a number from 1 to 100");
                 options.channels = static_cast<int>(n);
             } else {
-                if (!ParseInt(v, 0, 4294967295LL, n)) return Usage("--seed needs a whole number from 0 to 4294967295");
+                if (!ParseInt(v, 0, 4294967295LL, n))
+                    return Usage("--seed needs a whole number from 0 to 4294967295");
                 options.seed = static_cast<std::uint32_t>(n);
             }
         } else if (!a.empty() && a[0] == '-') {

@@ -1,10 +1,11 @@
 #include "recording/AtomicFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace recording {
 
@@ -20,7 +21,8 @@ bool CAtomicFile::Open(const std::filesystem::path& target, std::string* error) 
     std::string pattern = (folder / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        if (error) *error = "Cannot create a temporary file beside " + target.string() + ": " + std::strerror(errno);
+        if (error)
+            *error = "Cannot create a temporary file beside " + target.string() + ": " + std::strerror(errno);
         return false;
     }
     m_temp = pattern;
@@ -46,7 +48,8 @@ bool CAtomicFile::Commit(std::string* error) {
         if (error) *error = "Nothing to save for " + m_target.string();
         return false;
     }
-    // The new file gets the old one's permissions, or the usual ones for a new file (mkstemp makes it private).
+    // The new file gets the old one's permissions, or the usual ones for a new file (mkstemp makes it
+    // private).
     struct stat st {};
     mode_t mode = 0;
     if (::stat(m_target.c_str(), &st) == 0) {
@@ -65,7 +68,8 @@ bool CAtomicFile::Commit(std::string* error) {
     if (ok) std::filesystem::rename(m_temp, m_target, ec);
     if (!ok || ec) {
         if (error)
-            *error = "Cannot save " + m_target.string() + ": " + (ec ? ec.message() : std::strerror(savedErrno));
+            *error =
+                "Cannot save " + m_target.string() + ": " + (ec ? ec.message() : std::strerror(savedErrno));
         std::filesystem::remove(m_temp, ec);
         m_temp.clear();
         return false;

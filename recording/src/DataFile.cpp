@@ -1,12 +1,13 @@
 #include "recording/DataFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
 #include "common/SafeFile.h"
 #include "common/UserInteraction.h"
@@ -40,8 +41,10 @@ std::uint32_t HalfWord(float v) {
 }
 
 bool HoldsSampleValue(const std::string& longName) {
-    // Halves of a GPS position and the course are not averaged between samples: a mean of them is no position.
-    for (const char* name : {"GPS Longitude 1", "GPS Longitude 2", "GPS Latitude 1", "GPS Latitude 2", "GPS course"})
+    // Halves of a GPS position and the course are not averaged between samples: a mean of them is no
+    // position.
+    for (const char* name :
+         {"GPS Longitude 1", "GPS Longitude 2", "GPS Latitude 1", "GPS Latitude 2", "GPS course"})
         if (EqualsNoCase(longName, name)) return true;
     return false;
 }
@@ -148,8 +151,8 @@ bool CDataFile::LoadChannelTable() {
     if (!r.Has(descriptors, kDescriptorSize * channels.size()))
         return Fail("The channel descriptors of " + m_headerPath.string() + " are cut short");
     for (std::size_t i = 0; i < channels.size(); ++i) {
-        const auto bytes =
-            std::span<const std::uint8_t>(m_headerFile).subspan(descriptors + kDescriptorSize * i, kDescriptorSize);
+        const auto bytes = std::span<const std::uint8_t>(m_headerFile)
+                               .subspan(descriptors + kDescriptorSize * i, kDescriptorSize);
         DecodeDescriptor(bytes, channels[i]);
     }
     m_channels = std::move(channels);
@@ -164,17 +167,16 @@ bool CDataFile::ParseLapTable(const std::vector<std::uint8_t>& file, std::vector
     // A file that ends before its lap table holds no laps.
     const int count = r.Has(head + kLapCountOffset, 2) ? r.I16(head + kLapCountOffset) : 0;
     if (count < 0 || count > kMaxLaps)
-        return Fail("The lap table of " + m_headerPath.string() + " is damaged: it counts " + std::to_string(count) +
-                    " laps, a recording holds at most " + std::to_string(kMaxLaps));
+        return Fail("The lap table of " + m_headerPath.string() + " is damaged: it counts " +
+                    std::to_string(count) + " laps, a recording holds at most " + std::to_string(kMaxLaps));
     const std::size_t first = head + kLapHeadSize;
     if (count > 0 && !r.Has(first, kLapRecordSize * static_cast<std::size_t>(count)))
         return Fail("The lap table of " + m_headerPath.string() + " is cut short: it counts " +
                     std::to_string(count) + " laps");
     laps.clear();
     for (int i = 0; i < count; ++i) {
-        SLapRecord lap = DecodeLapRecord(
-            std::span<const std::uint8_t>(file).subspan(first + kLapRecordSize * static_cast<std::size_t>(i),
-                                                        kLapRecordSize));
+        SLapRecord lap = DecodeLapRecord(std::span<const std::uint8_t>(file).subspan(
+            first + kLapRecordSize * static_cast<std::size_t>(i), kLapRecordSize));
         if (lap.blocks < 0 || lap.ticks < 0 || lap.startWords < 0 || lap.ticks > kMaxLapTicks ||
             lap.blocks > kMaxLapTicks / kTicksPerSecond + 1)
             return Fail("The lap table of " + m_headerPath.string() + " is damaged: lap record " +
@@ -197,7 +199,8 @@ bool CDataFile::LoadLapTable() {
 
 std::string CDataFile::GetChannelId(int index, std::string* out) const {
     std::string id;
-    if (index >= 0 && index < ChannelCount()) id = TrimTrailingSpaces(m_channels[static_cast<std::size_t>(index)].id);
+    if (index >= 0 && index < ChannelCount())
+        id = TrimTrailingSpaces(m_channels[static_cast<std::size_t>(index)].id);
     if (out) *out = id;
     return id;
 }
@@ -361,24 +364,29 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
         float* out = values;
         for (std::int64_t b = 0; b < blocks; ++b, position += m_blockSize, out += kTicksPerSecond) {
             const std::uint64_t available = position < data.size() ? (data.size() - position) / 2 : 0;
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(available, static_cast<unsigned>(rate)));
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(available, static_cast<unsigned>(rate)));
             const std::uint8_t* p = data.data() + (n ? position : 0);
             for (std::size_t j = 0; j < n; ++j)
-                out[j * static_cast<std::size_t>(step)] = convert(static_cast<std::uint16_t>(p[2 * j] | (p[2 * j + 1] << 8)));
+                out[j * static_cast<std::size_t>(step)] =
+                    convert(static_cast<std::uint16_t>(p[2 * j] | (p[2 * j + 1] << 8)));
         }
     };
     if (channel.gain2 == 0.0f && channel.off2 == 0.0f) {
         // The denominator is exactly zero for every sample: the value is raw x Gain + Offset.
         const float gain = channel.gain, offset = channel.offset;
         if (channel.IsSigned())
-            readChunks([=](std::uint16_t raw) { return static_cast<float>(static_cast<std::int16_t>(raw)) * gain + offset; });
+            readChunks([=](std::uint16_t raw) {
+                return static_cast<float>(static_cast<std::int16_t>(raw)) * gain + offset;
+            });
         else
             readChunks([=](std::uint16_t raw) { return static_cast<float>(raw) * gain + offset; });
     } else {
         readChunks([&](std::uint16_t raw) { return channel.Convert(raw); });
     }
 
-    // Between samples every value is the mean of its two neighbours; after the last sample of the lap, its value.
+    // Between samples every value is the mean of its two neighbours; after the last sample of the lap, its
+    // value.
     if (step >= 2 && ticks >= 2) {
         const bool holdSample = HoldsSampleValue(channel.longName);
         const std::size_t s = static_cast<std::size_t>(step);
@@ -396,12 +404,14 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
     return lap;
 }
 
-std::unique_ptr<CLapData> CDataFile::BuildPositionChannel(int lapId, std::unique_ptr<CLapData> lap, bool latitude) {
+std::unique_ptr<CLapData> CDataFile::BuildPositionChannel(int lapId, std::unique_ptr<CLapData> lap,
+                                                          bool latitude) {
     const std::string axis = latitude ? "GPS Latitude" : "GPS Longitude";
     const int lowIndex = GetChannelIndexByLongName(axis + " 1");
     const int highIndex = GetChannelIndexByLongName(axis + " 2");
     if (lowIndex < 0 || highIndex < 0) {
-        Fail("The recording " + m_headerPath.string() + " has no channels \"" + axis + " 1\" and \"" + axis + " 2\"");
+        Fail("The recording " + m_headerPath.string() + " has no channels \"" + axis + " 1\" and \"" + axis +
+             " 2\"");
         return nullptr;
     }
     const std::unique_ptr<CLapData> low = LoadChannel(lapId, lowIndex);
@@ -448,7 +458,8 @@ std::unique_ptr<CLapData> CDataFile::BuildPositionChannel(int lapId, std::unique
     d.max = maximum;
     lap->minimum = minimum;
     lap->maximum = maximum;
-    (latitude ? m_latitudeCache : m_longitudeCache).assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    (latitude ? m_latitudeCache : m_longitudeCache)
+        .assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
     return lap;
 }
 
@@ -472,8 +483,10 @@ bool CDataFile::DeleteLap(int lapId) {
     std::vector<std::uint8_t> file;
     std::vector<SLapRecord> laps;
     if (!ReadHeaderFile(file) || !ParseLapTable(file, laps)) return false;
-    const auto found = std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
-    if (found == laps.end()) return Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+    const auto found =
+        std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
+    if (found == laps.end())
+        return Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
     const std::size_t index = static_cast<std::size_t>(found - laps.begin());
 
     // Cut the lap's bytes out of the data file.
@@ -506,7 +519,8 @@ bool CDataFile::DeleteLap(int lapId) {
             continue;
         }
         const std::uint64_t limit = at < start ? start - at : buffer.size();
-        const std::size_t n = std::fread(buffer.data(), 1, static_cast<std::size_t>(std::min<std::uint64_t>(limit, buffer.size())), in);
+        const std::size_t n = std::fread(
+            buffer.data(), 1, static_cast<std::size_t>(std::min<std::uint64_t>(limit, buffer.size())), in);
         if (n == 0) break;
         ok = out.Write(buffer.data(), n);
         at += n;
@@ -519,14 +533,16 @@ bool CDataFile::DeleteLap(int lapId) {
 
     // Then the lap table: later laps move down a slot and start earlier; all are numbered again from 0.
     laps.erase(laps.begin() + static_cast<std::ptrdiff_t>(index));
-    for (std::size_t i = index; i < laps.size(); ++i) laps[i].startWords -= static_cast<std::int32_t>(cut / 2);
+    for (std::size_t i = index; i < laps.size(); ++i)
+        laps[i].startWords -= static_cast<std::int32_t>(cut / 2);
     CByteWriter w(file);
     const std::size_t head = m_layout.lapTableOffset;
     w.I16(head + kLapCountOffset, static_cast<std::int16_t>(laps.size()));
     for (std::size_t i = 0; i < laps.size(); ++i) {
         laps[i].lapNumber = static_cast<std::int16_t>(i);
         const auto bytes = EncodeLapRecord(laps[i]);
-        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(head + kLapHeadSize + kLapRecordSize * i));
+        std::copy(bytes.begin(), bytes.end(),
+                  file.begin() + static_cast<std::ptrdiff_t>(head + kLapHeadSize + kLapRecordSize * i));
     }
     return WriteHeaderFile(file);
 }
@@ -536,19 +552,23 @@ bool CDataFile::SplitLap(int lapId, int ticksFromLapStart) {
     std::vector<std::uint8_t> file;
     std::vector<SLapRecord> laps;
     if (!ReadHeaderFile(file) || !ParseLapTable(file, laps)) return false;
-    const auto found = std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
-    if (found == laps.end()) return Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+    const auto found =
+        std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
+    if (found == laps.end())
+        return Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
     const std::size_t index = static_cast<std::size_t>(found - laps.begin());
     const int split = ticksFromLapStart / kTicksPerSecond;
     SLapRecord& lap = laps[index];
     // A split must leave at least one block on each side.
     if (split <= 0 || split >= lap.blocks)
-        return Fail("Lap " + std::to_string(lapId) + " cannot be split at " + std::to_string(ticksFromLapStart) +
-                    " ticks");
+        return Fail("Lap " + std::to_string(lapId) + " cannot be split at " +
+                    std::to_string(ticksFromLapStart) + " ticks");
     if (static_cast<int>(laps.size()) >= kMaxLaps)
         return Fail("A recording holds at most " + std::to_string(kMaxLaps) + " laps");
-    const std::int64_t newStart = std::int64_t{lap.startWords} + std::int64_t{split} * static_cast<std::int64_t>(m_blockSize / 2);
-    if (newStart > INT32_MAX) return Fail("Lap " + std::to_string(lapId) + " lies too far into the data file");
+    const std::int64_t newStart =
+        std::int64_t{lap.startWords} + std::int64_t{split} * static_cast<std::int64_t>(m_blockSize / 2);
+    if (newStart > INT32_MAX)
+        return Fail("Lap " + std::to_string(lapId) + " lies too far into the data file");
 
     SLapRecord tail = lap;
     const int remainder = lap.ticks % kTicksPerSecond;
@@ -558,7 +578,8 @@ bool CDataFile::SplitLap(int lapId, int ticksFromLapStart) {
     tail.startWords = static_cast<std::int32_t>(newStart);
     lap.blocks = split;
     lap.ticks = split * kTicksPerSecond;
-    for (std::size_t i = index + 1; i < laps.size(); ++i) laps[i].lapNumber = static_cast<std::int16_t>(laps[i].lapNumber + 1);
+    for (std::size_t i = index + 1; i < laps.size(); ++i)
+        laps[i].lapNumber = static_cast<std::int16_t>(laps[i].lapNumber + 1);
     laps.insert(laps.begin() + static_cast<std::ptrdiff_t>(index + 1), tail);
 
     CByteWriter w(file);
@@ -578,9 +599,11 @@ bool CDataFile::MergeLaps(int lapId) {
     std::vector<std::uint8_t> file;
     std::vector<SLapRecord> laps;
     if (!ReadHeaderFile(file) || !ParseLapTable(file, laps)) return false;
-    const auto found = std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
+    const auto found =
+        std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
     if (found == laps.end() || found + 1 == laps.end())
-        return Fail("Lap " + std::to_string(lapId) + " has no next lap to merge with in " + m_headerPath.string());
+        return Fail("Lap " + std::to_string(lapId) + " has no next lap to merge with in " +
+                    m_headerPath.string());
     const std::size_t index = static_cast<std::size_t>(found - laps.begin());
     SLapRecord& lap = laps[index];
     const SLapRecord& next = laps[index + 1];
@@ -590,14 +613,16 @@ bool CDataFile::MergeLaps(int lapId) {
     lap.ticks = static_cast<std::int32_t>(ticks);
     lap.blocks = static_cast<std::int32_t>(blocks);
     laps.erase(laps.begin() + static_cast<std::ptrdiff_t>(index + 1));
-    for (std::size_t i = index + 1; i < laps.size(); ++i) laps[i].lapNumber = static_cast<std::int16_t>(laps[i].lapNumber - 1);
+    for (std::size_t i = index + 1; i < laps.size(); ++i)
+        laps[i].lapNumber = static_cast<std::int16_t>(laps[i].lapNumber - 1);
 
     CByteWriter w(file);
     const std::size_t head = m_layout.lapTableOffset;
     w.I16(head + kLapCountOffset, static_cast<std::int16_t>(laps.size()));
     for (std::size_t i = index; i < laps.size(); ++i) {
         const auto bytes = EncodeLapRecord(laps[i]);
-        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(head + kLapHeadSize + kLapRecordSize * i));
+        std::copy(bytes.begin(), bytes.end(),
+                  file.begin() + static_cast<std::ptrdiff_t>(head + kLapHeadSize + kLapRecordSize * i));
     }
     file.resize(head + kLapHeadSize + kLapRecordSize * laps.size());
     return WriteHeaderFile(file);
@@ -609,8 +634,10 @@ bool CDataFile::UpdateChannelDescriptor(int channelIndex) {
         return Fail("There is no channel " + std::to_string(channelIndex) + " in " + m_headerPath.string());
     std::vector<std::uint8_t> file;
     if (!ReadHeaderFile(file)) return false;
-    const std::size_t at = m_layout.descriptorsOffset + kDescriptorSize * static_cast<std::size_t>(channelIndex);
-    if (file.size() < at + kDescriptorSize) return Fail("The channel descriptors of " + m_headerPath.string() + " are cut short");
+    const std::size_t at =
+        m_layout.descriptorsOffset + kDescriptorSize * static_cast<std::size_t>(channelIndex);
+    if (file.size() < at + kDescriptorSize)
+        return Fail("The channel descriptors of " + m_headerPath.string() + " are cut short");
     UpdateDescriptorBytes(m_channels[static_cast<std::size_t>(channelIndex)],
                           std::span<std::uint8_t, kDescriptorSize>(file.data() + at, kDescriptorSize));
     std::string error;

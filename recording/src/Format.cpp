@@ -12,9 +12,9 @@ struct STextField {
     std::size_t offset, width;
 };
 // The header's text fields; the last byte of each is forced to NUL on reading.
-constexpr STextField kIdentification{0, 40}, kHidden{40, 100}, kEvent{151, 20}, kTrack{171, 8}, kVehicle{179, 5},
-    kDriver{184, 12}, kPlace{196, 35}, kNotes{231, 60};
-constexpr STextField kAllTextFields[] = {kIdentification, kHidden, kEvent,  kTrack,
+constexpr STextField kIdentification{0, 40}, kHidden{40, 100}, kEvent{151, 20}, kTrack{171, 8},
+    kVehicle{179, 5}, kDriver{184, 12}, kPlace{196, 35}, kNotes{231, 60};
+constexpr STextField kAllTextFields[] = {kIdentification, kHidden, kEvent, kTrack,
                                          kVehicle,        kDriver, kPlace, kNotes};
 constexpr std::size_t kDateOffset = 140;
 
@@ -27,9 +27,12 @@ std::string FieldText(const FileHeaderBytes& header, STextField f) {
 
 std::optional<SLayout> LayoutForVersionCode(int versionCode) {
     switch (versionCode) {
-        case 0: return SLayout{0, 1315, 16384, 71};
-        case 1: return SLayout{1, 1507, 22666, 100};
-        default: return std::nullopt;
+        case 0:
+            return SLayout{0, 1315, 16384, 71};
+        case 1:
+            return SLayout{1, 1507, 22666, 100};
+        default:
+            return std::nullopt;
     }
 }
 

@@ -14,8 +14,28 @@ namespace {
 // What a channel measures; the attribute at 50 of generated descriptors carries it, so values can be
 // produced without looking names up per sample.
 enum ESource : std::int32_t {
-    kSpeed = 1, kRpm, kThrottle, kGear, kLatG, kLonG, kWater, kOil, kBattery, kLambda, kManifold, kIgnition,
-    kInjection, kLatLow, kLatHigh, kLonLow, kLonHigh, kCourse, kQuality, kSatellites, kWheelSpeed, kAux
+    kSpeed = 1,
+    kRpm,
+    kThrottle,
+    kGear,
+    kLatG,
+    kLonG,
+    kWater,
+    kOil,
+    kBattery,
+    kLambda,
+    kManifold,
+    kIgnition,
+    kInjection,
+    kLatLow,
+    kLatHigh,
+    kLonLow,
+    kLonHigh,
+    kCourse,
+    kQuality,
+    kSatellites,
+    kWheelSpeed,
+    kAux
 };
 
 SChannelDescriptor MakeChannel(const char* id, const char* longName, const char* unit, int rate, int decimals,
@@ -33,7 +53,8 @@ SChannelDescriptor MakeChannel(const char* id, const char* longName, const char*
     c.min = c.lower = min;
     c.max = c.upper = max;
     c.attribute50 = source;
-    c.tableAttributes = {0, 2, static_cast<std::uint8_t>(decimals), 0};  // sample size 2, as the logger writes
+    c.tableAttributes = {0, 2, static_cast<std::uint8_t>(decimals),
+                         0};  // sample size 2, as the logger writes
     return c;
 }
 
@@ -41,26 +62,46 @@ constexpr int kRateCycle[] = {1, 2, 5, 10, 20, 50, 100};
 
 double ValueOf(const SChannelDescriptor& c, const common::SDriveState& s, float lat, float lon) {
     switch (c.attribute50) {
-        case kSpeed: return s.speedKmh;
-        case kRpm: return s.engineRpm;
-        case kThrottle: return s.throttlePct;
-        case kGear: return s.gear;
-        case kLatG: return s.latAccG;
-        case kLonG: return s.lonAccG;
-        case kWater: return s.waterTempC;
-        case kOil: return s.oilTempC;
-        case kBattery: return s.batteryV;
-        case kLambda: return s.lambda;
-        case kManifold: return s.manifoldKPa * 10.0;  // mBar
-        case kIgnition: return s.ignitionDeg;
-        case kInjection: return s.injectionUs;
-        case kLatLow: return CRecordingWriter::FloatHalves(lat).first;
-        case kLatHigh: return CRecordingWriter::FloatHalves(lat).second;
-        case kLonLow: return CRecordingWriter::FloatHalves(lon).first;
-        case kLonHigh: return CRecordingWriter::FloatHalves(lon).second;
-        case kCourse: return s.courseDeg;
-        case kQuality: return s.gpsQuality;
-        case kSatellites: return s.satellites;
+        case kSpeed:
+            return s.speedKmh;
+        case kRpm:
+            return s.engineRpm;
+        case kThrottle:
+            return s.throttlePct;
+        case kGear:
+            return s.gear;
+        case kLatG:
+            return s.latAccG;
+        case kLonG:
+            return s.lonAccG;
+        case kWater:
+            return s.waterTempC;
+        case kOil:
+            return s.oilTempC;
+        case kBattery:
+            return s.batteryV;
+        case kLambda:
+            return s.lambda;
+        case kManifold:
+            return s.manifoldKPa * 10.0;  // mBar
+        case kIgnition:
+            return s.ignitionDeg;
+        case kInjection:
+            return s.injectionUs;
+        case kLatLow:
+            return CRecordingWriter::FloatHalves(lat).first;
+        case kLatHigh:
+            return CRecordingWriter::FloatHalves(lat).second;
+        case kLonLow:
+            return CRecordingWriter::FloatHalves(lon).first;
+        case kLonHigh:
+            return CRecordingWriter::FloatHalves(lon).second;
+        case kCourse:
+            return s.courseDeg;
+        case kQuality:
+            return s.gpsQuality;
+        case kSatellites:
+            return s.satellites;
         case kWheelSpeed: {
             // Wheels on the outside of a corner turn faster; driven rears slip a little under power.
             const int wheel = static_cast<int>(c.attribute198);
@@ -118,7 +159,8 @@ std::vector<SChannelDescriptor> CRecordingGenerator::Channels() const {
                                              {"WSRR", "Wheel Speed RR"}};
     for (int i = 0; static_cast<int>(channels.size()) < wanted; ++i) {
         if (i < 4) {
-            SChannelDescriptor c = MakeChannel(kWheels[i][0], kWheels[i][1], "Km/h", 50, 1, 0.1f, false, 0, 300, kWheelSpeed);
+            SChannelDescriptor c =
+                MakeChannel(kWheels[i][0], kWheels[i][1], "Km/h", 50, 1, 0.1f, false, 0, 300, kWheelSpeed);
             c.attribute198 = static_cast<std::int16_t>(i);
             channels.push_back(c);
         } else {
@@ -126,7 +168,8 @@ std::vector<SChannelDescriptor> CRecordingGenerator::Channels() const {
             char id[16], name[32];
             std::snprintf(id, sizeof id, "AUX%02d", n);
             std::snprintf(name, sizeof name, "Aux Sensor %d", n);
-            SChannelDescriptor c = MakeChannel(id, name, "*", kRateCycle[n % 7], 1, 0.1f, false, 0, 100, kAux);
+            SChannelDescriptor c =
+                MakeChannel(id, name, "*", kRateCycle[n % 7], 1, 0.1f, false, 0, 100, kAux);
             c.attribute198 = static_cast<std::int16_t>(n);
             channels.push_back(c);
         }
@@ -137,7 +180,8 @@ std::vector<SChannelDescriptor> CRecordingGenerator::Channels() const {
 SHeaderInfo CRecordingGenerator::Header() const {
     SHeaderInfo h;
     h.identification = "Kestomir example ";
-    h.dateTime = 1781426400 + static_cast<std::int32_t>(m_options.seed % 1000) * 86400;  // a June 2026 morning
+    h.dateTime =
+        1781426400 + static_cast<std::int32_t>(m_options.seed % 1000) * 86400;  // a June 2026 morning
     h.event = "Test Day";
     h.trackName = "NFIELD";
     h.vehicle = "K01";
@@ -166,7 +210,8 @@ bool CRecordingGenerator::Generate(const std::filesystem::path& basePath, std::s
     if (!data.Open(dataPath, error)) return false;
 
     common::CDrivingModel model(m_options.seed);
-    const std::int64_t totalTicks = m_options.hours > 0 ? static_cast<std::int64_t>(m_options.hours * 360000.0) : -1;
+    const std::int64_t totalTicks =
+        m_options.hours > 0 ? static_cast<std::int64_t>(m_options.hours * 360000.0) : -1;
     std::int64_t tick = 0;
     std::vector<std::vector<std::uint16_t>> samples(channels.size());
     std::int32_t lapTicks = 0;
@@ -181,7 +226,8 @@ bool CRecordingGenerator::Generate(const std::filesystem::path& basePath, std::s
         const float lat = static_cast<float>(s.latitudeDeg), lon = static_cast<float>(s.longitudeDeg);
         for (std::size_t c = 0; c < channels.size(); ++c)
             if (lapTicks % (kTicksPerSecond / channels[c].rate) == 0)
-                samples[c].push_back(CRecordingWriter::RawFor(channels[c], ValueOf(channels[c], s, lat, lon)));
+                samples[c].push_back(
+                    CRecordingWriter::RawFor(channels[c], ValueOf(channels[c], s, lat, lon)));
         const int lapBefore = s.lap;
         model.Step(1.0 / kTicksPerSecond);
         ++lapTicks;

@@ -10,7 +10,8 @@
 
 namespace recording {
 
-CRecordingWriter::CRecordingWriter(int versionCode, SHeaderInfo header, std::vector<SChannelDescriptor> channels)
+CRecordingWriter::CRecordingWriter(int versionCode, SHeaderInfo header,
+                                   std::vector<SChannelDescriptor> channels)
     : m_versionCode(versionCode), m_header(std::move(header)), m_channels(std::move(channels)) {
     m_header.identification = m_header.identification.substr(0, 35) + VersionText(versionCode);
     std::size_t offset = 0;
@@ -31,7 +32,8 @@ bool CRecordingWriter::Check(std::string* error) const {
     if (!layout) return fail("Unknown layout version " + std::to_string(m_versionCode) + " (0 or 1)");
     if (static_cast<int>(m_channels.size()) > layout->maxChannels)
         return fail("Layout " + std::to_string(m_versionCode) + " holds at most " +
-                    std::to_string(layout->maxChannels) + " channels, not " + std::to_string(m_channels.size()));
+                    std::to_string(layout->maxChannels) + " channels, not " +
+                    std::to_string(m_channels.size()));
     for (const SChannelDescriptor& c : m_channels)
         if (!IsValidRate(c.rate) || c.tableRate != c.rate)
             return fail("Channel " + c.id + " has a rate of " + std::to_string(c.rate) +
@@ -43,14 +45,27 @@ bool CRecordingWriter::Check(std::string* error) const {
 
 std::size_t CRecordingWriter::BlockSize() const {
     std::size_t size = 0;
-    for (const SChannelDescriptor& c : m_channels) size += kChunkHeaderSize + 2 * static_cast<std::size_t>(c.rate);
+    for (const SChannelDescriptor& c : m_channels)
+        size += kChunkHeaderSize + 2 * static_cast<std::size_t>(c.rate);
     return size;
 }
 
-std::vector<std::uint8_t> CRecordingWriter::EncodeLap(std::int32_t ticks,
-                                                      const std::vector<std::vector<std::uint16_t>>& samples) {
+std::vector<std::uint8_t> CRecordingWriter::EncodeLap(
+    std::int32_t ticks, const std::vector<std::vector<std::uint16_t>>& samples) {
     ticks = std::max<std::int32_t>(ticks, 0);
-    const std::int32_t blocks = (ticks + kTicksPerSecond - 1) / kTicksPerSecond;
+    return Encode(ticks, (ticks + kTicksPerSecond - 1) / kTicksPerSecond, samples, false);
+}
+
+std::vector<std::uint8_t> CRecordingWriter::EncodeStreamedLap(
+    std::int32_t ticks, std::int32_t blocks, const std::vector<std::vector<std::uint16_t>>& samples) {
+    ticks = std::max<std::int32_t>(ticks, 0);
+    blocks = std::max(blocks, (ticks + kTicksPerSecond - 1) / kTicksPerSecond);
+    return Encode(ticks, blocks, samples, true);
+}
+
+std::vector<std::uint8_t> CRecordingWriter::Encode(std::int32_t ticks, std::int32_t blocks,
+                                                   const std::vector<std::vector<std::uint16_t>>& samples,
+                                                   bool shortRows) {
     const auto lapNumber = static_cast<std::int16_t>(m_laps.size());
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(blocks) * BlockSize());
@@ -64,8 +79,11 @@ std::vector<std::uint8_t> CRecordingWriter::EncodeLap(std::int32_t ticks,
             w.I16(at + 4, static_cast<std::int16_t>(c));
             at += kChunkHeaderSize;
             const std::vector<std::uint16_t>* own = c < samples.size() ? &samples[c] : nullptr;
+            const int step = rate > 0 ? kTicksPerSecond / rate : 1;
             for (int j = 0; j < rate; ++j, at += 2) {
-                const std::size_t k = static_cast<std::size_t>(b) * static_cast<std::size_t>(rate) + static_cast<std::size_t>(j);
+                if (shortRows && std::int64_t{b} * kTicksPerSecond + std::int64_t{j} * step >= ticks) break;
+                const std::size_t k = static_cast<std::size_t>(b) * static_cast<std::size_t>(rate) +
+                                      static_cast<std::size_t>(j);
                 w.U16(at, own && k < own->size() ? (*own)[k] : 0);
             }
         }
@@ -135,7 +153,8 @@ std::uint16_t CRecordingWriter::RawFor(const SChannelDescriptor& channel, double
     const double gain = channel.gain == 0 ? 1.0 : channel.gain;
     double raw = std::round((value - channel.offset) / gain);
     if (!std::isfinite(raw)) raw = 0;
-    if (channel.IsSigned()) return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(raw, -32768.0, 32767.0)));
+    if (channel.IsSigned())
+        return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(raw, -32768.0, 32767.0)));
     return static_cast<std::uint16_t>(std::clamp(raw, 0.0, 65535.0));
 }
 

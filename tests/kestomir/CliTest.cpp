@@ -1,6 +1,5 @@
 // kestomir-cli as scripts use it: the built program run on generated recordings.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -27,7 +26,7 @@ std::string Quote(const std::string& s) {
 }
 
 class Cli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "clitest-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -74,8 +73,9 @@ protected:
 TEST_F(Cli, HelpDocumentsEveryCommand) {
     const SRun run = Run({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* text : {"kestomir-cli info RECORDING", "kestomir-cli values RECORDING --lap ID --channel NAME",
-                             "--layout 0|1", "--hours H", "--channels N", "--seed S", "GPS Latitude"})
+    for (const char* text :
+         {"kestomir-cli info RECORDING", "kestomir-cli values RECORDING --lap ID --channel NAME",
+          "--layout 0|1", "--hours H", "--channels N", "--seed S", "GPS Latitude"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
 }
 
@@ -99,8 +99,8 @@ TEST_F(Cli, InfoListsHeaderLapsAndChannels) {
     ASSERT_TRUE(file.LoadLapTable());
     for (const recording::SLapRecord& lap : file.Laps()) {
         char expected[80];
-        std::snprintf(expected, sizeof expected, "lap\t%d\t%d\t%d'%02d\"%02d", lap.LapId(), lap.ticks, lap.ticks / 6000,
-                      (lap.ticks / 100) % 60, lap.ticks % 100);
+        std::snprintf(expected, sizeof expected, "lap\t%d\t%d\t%d'%02d\"%02d", lap.LapId(), lap.ticks,
+                      lap.ticks / 6000, (lap.ticks / 100) % 60, lap.ticks % 100);
         EXPECT_TRUE(has(expected)) << expected;
     }
 }
@@ -145,7 +145,9 @@ TEST_F(Cli, BadInputGivesAMessageAndAnExitStatus) {
         {{"generate", (folder / "x.dtt").string(), "--layout", "2"}, 2, "--layout needs 0 or 1"},
         {{"generate", (folder / "x.dtt").string(), "--laps", "0"}, 2, "--laps needs"},
         {{"generate", (folder / "x.dtt").string(), "--hours", "-1"}, 2, "--hours needs"},
-        {{"generate", (folder / "x.dtt").string(), "--layout", "0", "--channels", "100"}, 1, "at most 71 channels"},
+        {{"generate", (folder / "x.dtt").string(), "--layout", "0", "--channels", "100"},
+         1,
+         "at most 71 channels"},
         {{"generate", (folder / "no" / "such" / "x.dtt").string()}, 1, "x.dtd"},
     };
     for (const SCase& c : cases) {
@@ -160,12 +162,14 @@ TEST_F(Cli, BadInputGivesAMessageAndAnExitStatus) {
     for (const char* name : {"Speed", "GPS Latitude"}) {
         const SRun run = Run({"values", path, "--lap", "1", "--channel", name});
         EXPECT_EQ(run.status, 1) << name;
-        EXPECT_NE(run.err.find("Failed to open dtd file when trying to load data"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Failed to open dtd file when trying to load data"), std::string::npos)
+            << run.err;
     }
 }
 
 TEST_F(Cli, GenerateHonoursItsOptions) {
-    const std::string path = Generated({"--hours", "0.005", "--channels", "30", "--layout", "1", "--seed", "9"});
+    const std::string path =
+        Generated({"--hours", "0.005", "--channels", "30", "--layout", "1", "--seed", "9"});
     const SRun run = Run({"info", path});
     ASSERT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("laps\t1\nlap\t1\t1800\t0'18\"00\n"), std::string::npos) << run.out;

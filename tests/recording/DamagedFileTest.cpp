@@ -3,9 +3,9 @@
 
 #include <functional>
 
+#include "TestFiles.h"
 #include "recording/DataFile.h"
 #include "recording/RecordingWriter.h"
-#include "TestFiles.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ void ValidFiles(std::vector<std::uint8_t>& dtt, std::vector<std::uint8_t>& dtd, 
     recording::CRecordingWriter writer(0, {}, {c});
     dtd.clear();
     for (int lap = 0; lap < 2; ++lap) {
-        std::vector<std::vector<std::uint16_t>> samples{std::vector<std::uint16_t>(30, static_cast<std::uint16_t>(lap + 7))};
+        std::vector<std::vector<std::uint16_t>> samples{
+            std::vector<std::uint16_t>(30, static_cast<std::uint16_t>(lap + 7))};
         const auto bytes = writer.EncodeLap(250, samples);
         dtd.insert(dtd.end(), bytes.begin(), bytes.end());
     }
@@ -31,8 +32,8 @@ void ValidFiles(std::vector<std::uint8_t>& dtt, std::vector<std::uint8_t>& dtd, 
 struct SDamage {
     const char* name;
     std::function<void(SBytes& dtt, SBytes& dtd)> damage;
-    const char* failsAt;    // "open", "channels", "laps" or "" when the file loads
-    const char* message;    // part of the message
+    const char* failsAt;  // "open", "channels", "laps" or "" when the file loads
+    const char* message;  // part of the message
 };
 
 class DamagedFile : public ::testing::TestWithParam<SDamage> {};
@@ -76,25 +77,45 @@ const std::size_t kLaps0 = 16384;
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFile,
     ::testing::Values(
-        SDamage{"UnknownVersion", [](SBytes& h, SBytes&) { h.text(0, "Other 1.00"); }, "open", "only versions 0.00 and 0.01"},
-        SDamage{"VersionTwo", [](SBytes& h, SBytes&) { h.text(0, "0.02"); }, "open", "Unknown recording version \"0.02\""},
-        SDamage{"NotAVersion", [](SBytes& h, SBytes&) { h.text(0, "abcdef"); }, "open", "Unknown recording version"},
+        SDamage{"UnknownVersion", [](SBytes& h, SBytes&) { h.text(0, "Other 1.00"); }, "open",
+                "only versions 0.00 and 0.01"},
+        SDamage{"VersionTwo", [](SBytes& h, SBytes&) { h.text(0, "0.02"); }, "open",
+                "Unknown recording version \"0.02\""},
+        SDamage{"NotAVersion", [](SBytes& h, SBytes&) { h.text(0, "abcdef"); }, "open",
+                "Unknown recording version"},
         SDamage{"HeaderCutShort", [](SBytes& h, SBytes&) { h.b.resize(200); }, "open", "incomplete"},
         SDamage{"TooManyChannels", [](SBytes& h, SBytes&) { h.u16(291, 72); }, "channels", "at most 71"},
         SDamage{"HugeChannelCount", [](SBytes& h, SBytes&) { h.u16(291, 0xFFFF); }, "channels", "65535"},
-        SDamage{"ChannelTableCutShort", [](SBytes& h, SBytes&) { h.u16(291, 60); h.b.resize(900); }, "channels", "cut short"},
-        SDamage{"DescriptorsCutShort", [](SBytes& h, SBytes&) { h.b.resize(1400); }, "channels", "descriptors"},
+        SDamage{"ChannelTableCutShort",
+                [](SBytes& h, SBytes&) {
+                    h.u16(291, 60);
+                    h.b.resize(900);
+                },
+                "channels", "cut short"},
+        SDamage{"DescriptorsCutShort", [](SBytes& h, SBytes&) { h.b.resize(1400); }, "channels",
+                "descriptors"},
         SDamage{"TooManyLaps", [](SBytes& h, SBytes&) { h.u16(kLaps0 + 105, 256); }, "laps", "at most 255"},
-        SDamage{"NegativeLapCount", [](SBytes& h, SBytes&) { h.u16(kLaps0 + 105, 0xFFFF); }, "laps", "-1 laps"},
-        SDamage{"LapRecordsCutShort", [](SBytes& h, SBytes&) { h.u16(kLaps0 + 105, 5); }, "laps", "cut short"},
-        SDamage{"NegativeBlocks", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128, 0xFFFFFFF0u); }, "laps", "damaged"},
-        SDamage{"HugeTicks", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 14, 2000000000u); }, "laps", "damaged"},
-        SDamage{"NegativeStart", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x80000000u); }, "laps", "damaged"},
+        SDamage{"NegativeLapCount", [](SBytes& h, SBytes&) { h.u16(kLaps0 + 105, 0xFFFF); }, "laps",
+                "-1 laps"},
+        SDamage{"LapRecordsCutShort", [](SBytes& h, SBytes&) { h.u16(kLaps0 + 105, 5); }, "laps",
+                "cut short"},
+        SDamage{"NegativeBlocks", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128, 0xFFFFFFF0u); }, "laps",
+                "damaged"},
+        SDamage{"HugeTicks", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 14, 2000000000u); }, "laps",
+                "damaged"},
+        SDamage{"NegativeStart", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x80000000u); }, "laps",
+                "damaged"},
         // These still load: what is missing reads as zero.
         SDamage{"NoLapTable", [](SBytes& h, SBytes&) { h.b.resize(kLaps0 - 1); }, "", ""},
-        SDamage{"StartBeyondData", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x7FFFFFF0u); }, "", ""},
+        SDamage{"StartBeyondData", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x7FFFFFF0u); }, "",
+                ""},
         SDamage{"DataCutShort", [](SBytes&, SBytes& d) { d.b.resize(101); }, "", ""},
-        SDamage{"TicksBeyondBlocks", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128, 1); h.u32(kLaps0 + 128 + 14, 950); }, "", ""},
+        SDamage{"TicksBeyondBlocks",
+                [](SBytes& h, SBytes&) {
+                    h.u32(kLaps0 + 128, 1);
+                    h.u32(kLaps0 + 128 + 14, 950);
+                },
+                "", ""},
         SDamage{"LapTicksZero", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 14, 0); }, "", ""}),
     [](const ::testing::TestParamInfo<SDamage>& info) { return std::string(info.param.name); });
 

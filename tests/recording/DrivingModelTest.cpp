@@ -1,8 +1,8 @@
-#include "common/DrivingModel.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "common/DrivingModel.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(DrivingModel, LateralAccelerationFollowsSpeedAndCurvature) {
         ASSERT_NEAR(st.latAccG, v * v * model.CurvatureAt(st.lapDistanceM) / 9.81, 1e-9);
         maxLat = std::max(maxLat, std::abs(st.latAccG));
     }
-    EXPECT_GT(maxLat, 1.0);   // corners are taken at the limit of grip
+    EXPECT_GT(maxLat, 1.0);  // corners are taken at the limit of grip
     EXPECT_LT(maxLat, 1.6);
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <set>
 
+#include "TestFiles.h"
 #include "recording/DataFile.h"
 #include "recording/RecordingGenerator.h"
-#include "TestFiles.h"
 
 namespace {
 

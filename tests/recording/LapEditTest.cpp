@@ -1,21 +1,22 @@
 // Lap edits and calibration changes rewrite both files; each case checks the header file and the data file.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "recording/ByteReader.h"
 #include "recording/DataFile.h"
 #include "recording/RecordingWriter.h"
-#include "TestFiles.h"
 
 namespace {
 
 using recording::CDataFile;
 using recording::SChannelDescriptor;
 
-// Two channels; every raw sample encodes its lap and position, so a reloaded lap shows where its bytes came from.
+// Two channels; every raw sample encodes its lap and position, so a reloaded lap shows where its bytes came
+// from.
 std::uint16_t RawOf(int lap, int k) { return static_cast<std::uint16_t>(lap * 1000 + k); }
 
 class LapEdit : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void Write(const std::vector<std::int32_t>& ticks) {
         SChannelDescriptor a, b;
         a.id = "FAST";
@@ -28,8 +29,10 @@ protected:
         std::vector<std::uint8_t> data;
         for (std::size_t lap = 0; lap < ticks.size(); ++lap) {
             std::vector<std::vector<std::uint16_t>> samples(2);
-            for (int k = 0; k < 10 * ((ticks[lap] + 99) / 100); ++k) samples[0].push_back(RawOf(static_cast<int>(lap), k));
-            for (int k = 0; k < (ticks[lap] + 99) / 100; ++k) samples[1].push_back(RawOf(static_cast<int>(lap), 500 + k));
+            for (int k = 0; k < 10 * ((ticks[lap] + 99) / 100); ++k)
+                samples[0].push_back(RawOf(static_cast<int>(lap), k));
+            for (int k = 0; k < (ticks[lap] + 99) / 100; ++k)
+                samples[1].push_back(RawOf(static_cast<int>(lap), 500 + k));
             const auto bytes = writer.EncodeLap(ticks[lap], samples);
             data.insert(data.end(), bytes.begin(), bytes.end());
         }
@@ -51,7 +54,8 @@ protected:
     }
     void ExpectNoStrayFiles() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder.Path())) names.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+            names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"edit.dtd", "edit.dtt"}));
         EXPECT_FALSE(std::filesystem::exists("~CUT.TMP"));
@@ -82,7 +86,8 @@ TEST_P(LapEdit, DeletingAMiddleLapCutsItsBytesAndRenumbers) {
     ASSERT_EQ(reread.LapCount(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(reread.Laps()[static_cast<std::size_t>(i)].lapNumber, i);
-        EXPECT_EQ(recording::CByteReader(dtt).I16(LapTable() + 128 + 128 * static_cast<std::size_t>(i) + 10), i);
+        EXPECT_EQ(recording::CByteReader(dtt).I16(LapTable() + 128 + 128 * static_cast<std::size_t>(i) + 10),
+                  i);
     }
     EXPECT_EQ(reread.Laps()[1].ticks, 120);
     EXPECT_EQ(reread.Laps()[1].startWords, static_cast<std::int32_t>(3 * blockSize / 2));

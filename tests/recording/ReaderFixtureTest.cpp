@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "TestFiles.h"
 #include "common/UserInteraction.h"
 #include "recording/DataFile.h"
-#include "TestFiles.h"
 
 namespace {
 
@@ -44,8 +44,9 @@ void WriteLayout0(const std::filesystem::path& base) {
         h.text(297 + 12 * i + 4, ids[i]);
         h.u16(297 + 12 * i + 10, static_cast<std::uint16_t>(rates[i]));
     }
-    const auto descriptor = [&](int i, const std::string& id, bool isSigned, const std::string& name, int rate,
-                                int decimals, float offset, float gain, float off2, float gain2, const std::string& unit) {
+    const auto descriptor = [&](int i, const std::string& id, bool isSigned, const std::string& name,
+                                int rate, int decimals, float offset, float gain, float off2, float gain2,
+                                const std::string& unit) {
         const std::size_t d = 1315 + 210 * static_cast<std::size_t>(i);
         h.text(d, id);
         h.u8(d + 20, isSigned ? 1 : 0);
@@ -103,7 +104,7 @@ void WriteLayout0(const std::filesystem::path& base) {
 }
 
 class ReaderFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         base = folder / "race";
         WriteLayout0(base);
@@ -250,8 +251,8 @@ struct SGpsSample {
     float latitude;
     int quality, satellites;
 };
-const SGpsSample kGps[10] = {{52.0712f, 1, 8}, {52.0731f, 1, 9}, {52.0705f, 1, 8}, {0.0f, 1, 8},
-                             {52.0790f, 1, 8}, {52.0900f, 1, 5}, {52.0701f, 1, 3}, {52.0500f, 0, 9},
+const SGpsSample kGps[10] = {{52.0712f, 1, 8},  {52.0731f, 1, 9}, {52.0705f, 1, 8}, {0.0f, 1, 8},
+                             {52.0790f, 1, 8},  {52.0900f, 1, 5}, {52.0701f, 1, 3}, {52.0500f, 0, 9},
                              {52.0750f, 2, 12}, {-1.5f, 1, 8}};
 
 void WriteLayout1(const std::filesystem::path& base) {
@@ -260,8 +261,8 @@ void WriteLayout1(const std::filesystem::path& base) {
     h.text(0, "Logger 0.01");
     h.text(196, "Northfield");
     const char* ids[] = {"LATLO ", "LATHI ", "GPSQ  ", "GPSSAT", "gpslat", "U16   "};
-    const char* names[] = {"GPS Latitude 1", "GPS Latitude 2", "GPS Quality", "GPS Number of satellites",
-                           "Lat Raw", "Unsigned"};
+    const char* names[] = {"GPS Latitude 1",           "GPS Latitude 2", "GPS Quality",
+                           "GPS Number of satellites", "Lat Raw",        "Unsigned"};
     const int rates[] = {10, 10, 10, 10, 1, 100};
     h.u16(291, 6);
     std::size_t block = 0;
@@ -319,7 +320,8 @@ TEST(ReaderLayout1, GpsPositionBuiltFromItsHalvesWithAFilteredRange) {
     for (int k = 0; k < 10; ++k)
         for (int i = 0; i < 10; ++i) ASSERT_EQ(lat->values[10 * k + i], kGps[k].latitude) << k << " " << i;
     // word 0 gives 0; 5 satellites, no fix and a zero integer part stay out of the range; -1.5 counts.
-    // The test applies to the 100/s values, so the filled satellite counts after sample 5 (mean of 5 and 3) too.
+    // The test applies to the 100/s values, so the filled satellite counts after sample 5 (mean of 5 and 3)
+    // too.
     EXPECT_EQ(lat->values[30], 0.0f);
     EXPECT_EQ(lat->minimum, -1.5f);
     EXPECT_EQ(lat->maximum, 52.0790f);

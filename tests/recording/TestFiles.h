@@ -12,7 +12,7 @@
 namespace testfiles {
 
 class CTempFolder {
-public:
+  public:
     CTempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "rectest-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
@@ -25,7 +25,7 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

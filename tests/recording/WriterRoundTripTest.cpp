@@ -2,9 +2,9 @@
 // in both layouts.
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "recording/DataFile.h"
 #include "recording/RecordingWriter.h"
-#include "TestFiles.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ using recording::CDataFile;
 using recording::CRecordingWriter;
 using recording::SChannelDescriptor;
 
-SChannelDescriptor Channel(const std::string& id, const std::string& name, int rate, bool isSigned, float gain,
-                           float offset, float off2 = 0, float gain2 = 0) {
+SChannelDescriptor Channel(const std::string& id, const std::string& name, int rate, bool isSigned,
+                           float gain, float offset, float off2 = 0, float gain2 = 0) {
     SChannelDescriptor c;
     c.id = id;
     c.longName = name;
@@ -44,9 +44,9 @@ TEST_P(WriterRoundTrip, EverythingWrittenReadsBack) {
     const int version = GetParam();
     testfiles::CTempFolder folder;
     std::vector<SChannelDescriptor> channels = {
-        Channel("A100", "Hundred", 100, false, 1, 0),       Channel("B50", "Fifty Signed", 50, true, 0.5f, -3),
-        Channel("C20", "Twenty", 20, false, 0.01f, 1),      Channel("D10", "Ten Ratio", 10, false, 1, 0, 4, 0.5f),
-        Channel("E5", "Five", 5, true, 2, 0),               Channel("F2", "Two", 2, false, 1, 0),
+        Channel("A100", "Hundred", 100, false, 1, 0),  Channel("B50", "Fifty Signed", 50, true, 0.5f, -3),
+        Channel("C20", "Twenty", 20, false, 0.01f, 1), Channel("D10", "Ten Ratio", 10, false, 1, 0, 4, 0.5f),
+        Channel("E5", "Five", 5, true, 2, 0),          Channel("F2", "Two", 2, false, 1, 0),
         Channel("G1", "One", 1, true, 1, 100),
     };
     recording::SHeaderInfo header;
@@ -128,7 +128,8 @@ TEST_P(WriterRoundTrip, EverythingWrittenReadsBack) {
             ASSERT_EQ(values->Count(), static_cast<std::size_t>(lapTicks[lap]));
             const int step = 100 / channels[c].rate;
             for (std::size_t k = 0; k * static_cast<std::size_t>(step) < values->Count(); ++k)
-                ASSERT_EQ(values->values[k * static_cast<std::size_t>(step)], channels[c].Convert(RawOf(lap, c, k)))
+                ASSERT_EQ(values->values[k * static_cast<std::size_t>(step)],
+                          channels[c].Convert(RawOf(lap, c, k)))
                     << "lap " << lap << " channel " << c << " sample " << k;
         }
     }
@@ -159,6 +160,31 @@ TEST(RecordingWriter, RawValuesForCalibrationsAndFloatHalves) {
     const auto [low, high] = CRecordingWriter::FloatHalves(-1.02f);
     EXPECT_EQ(static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16),
               testfiles::FloatBits(-1.02f));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordingWriter, StreamedLapsWriteOnlyTheSamplesInsideTheLap) {
+    SChannelDescriptor fast = Channel("F", "Fast", 100, false, 1, 0), slow = Channel("S", "Slow", 10, false, 1, 0);
+    CRecordingWriter writer(0, {}, {fast, slow});
+    std::vector<std::vector<std::uint16_t>> samples = {std::vector<std::uint16_t>(300, 0x1111),
+                                                       std::vector<std::uint16_t>(30, 0x2222)};
+    const auto bytes = writer.EncodeStreamedLap(250, 3, samples);
+    const std::size_t full = (6 + 200) + (6 + 20);
+    ASSERT_EQ(bytes.size(), 2 * full + (6 + 100) + (6 + 10));
+    // the last row: the fast chunk with 50 samples, then the slow chunk header {row 2, lap 0, channel 1}
+    const std::size_t slowHeader = 2 * full + 6 + 100;
+    EXPECT_EQ(bytes[slowHeader], 2);
+    EXPECT_EQ(bytes[slowHeader + 4], 1);
+    EXPECT_EQ(bytes[slowHeader + 6], 0x22);
+    EXPECT_EQ(writer.Laps()[0].blocks, 3);
+    EXPECT_EQ(writer.Laps()[0].ticks, 250);
+    // An exact number of seconds with one more row: that row holds chunk headers only.
+    const auto extra = writer.EncodeStreamedLap(200, 3, samples);
+    EXPECT_EQ(extra.size(), 2 * full + 12);
+    EXPECT_EQ(writer.Laps()[1].startWords, static_cast<std::int32_t>(bytes.size() / 2));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ int RunMapCommand(int argc, char** argv);
 
 namespace {
 
-int NotAvailable(const char* command) {
+[[maybe_unused]] int NotAvailable(const char* command) {
     std::cerr << "vantor-cli: \"" << command << "\" is not available in this build\n";
     return vantor::cli::CRunCommand::kUsageError;
 }

@@ -26,7 +26,7 @@ struct SDriveState {
 };
 
 class CDrivingModel {
-public:
+  public:
     explicit CDrivingModel(std::uint32_t seed = 1);
     void Step(double dtS);  // advance the car by dtS seconds (any dt > 0; large dt is subdivided)
     const SDriveState& State() const;
@@ -39,7 +39,7 @@ public:
     static constexpr double kOriginLatitudeDeg = 52.07;
     static constexpr double kOriginLongitudeDeg = -1.02;
 
-private:
+  private:
     struct SSegment {
         double startM = 0, lengthM = 0, curvature = 0;  // curvature 1/m, positive turns right
         double x0 = 0, y0 = 0, heading0 = 0;            // heading in radians clockwise from north

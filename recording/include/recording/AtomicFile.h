@@ -10,7 +10,7 @@
 namespace recording {
 
 class CAtomicFile {
-public:
+  public:
     CAtomicFile() = default;
     ~CAtomicFile();
     CAtomicFile(const CAtomicFile&) = delete;
@@ -22,7 +22,7 @@ public:
     void Discard();
     bool IsOpen() const { return m_file != nullptr; }
 
-private:
+  private:
     std::filesystem::path m_target, m_temp;
     std::FILE* m_file = nullptr;
     bool m_failed = false;

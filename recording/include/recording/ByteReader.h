@@ -11,7 +11,7 @@
 namespace recording {
 
 class CByteReader {
-public:
+  public:
     explicit CByteReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
     bool Ok() const { return m_ok; }
@@ -28,7 +28,8 @@ public:
     std::int16_t I16(std::size_t offset) { return static_cast<std::int16_t>(U16(offset)); }
     std::uint32_t U32(std::size_t offset) {
         if (!Check(offset, 4)) return 0;
-        return static_cast<std::uint32_t>(m_bytes[offset]) | (static_cast<std::uint32_t>(m_bytes[offset + 1]) << 8) |
+        return static_cast<std::uint32_t>(m_bytes[offset]) |
+               (static_cast<std::uint32_t>(m_bytes[offset + 1]) << 8) |
                (static_cast<std::uint32_t>(m_bytes[offset + 2]) << 16) |
                (static_cast<std::uint32_t>(m_bytes[offset + 3]) << 24);
     }
@@ -47,7 +48,7 @@ public:
         return std::string(reinterpret_cast<const char*>(m_bytes.data() + offset), n);
     }
 
-private:
+  private:
     bool Check(std::size_t offset, std::size_t count) {
         if (Has(offset, count)) return true;
         m_ok = false;

@@ -11,7 +11,7 @@
 namespace recording {
 
 class CByteWriter {
-public:
+  public:
     explicit CByteWriter(std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
 
     void U8(std::size_t offset, std::uint8_t v) { Room(offset, 1)[0] = v; }
@@ -40,7 +40,7 @@ public:
     }
     void Zero(std::size_t offset, std::size_t count) { std::memset(Room(offset, count), 0, count); }
 
-private:
+  private:
     std::uint8_t* Room(std::size_t offset, std::size_t count) {
         if (m_bytes.size() < offset + count) m_bytes.resize(offset + count, 0);
         return m_bytes.data() + offset;

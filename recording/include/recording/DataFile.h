@@ -22,8 +22,9 @@ class IUserInteraction;
 namespace recording {
 
 class CDataFile {
-public:
-    // ui, when given, shows the messages a user must see (failed loads); otherwise they only go to LastError().
+  public:
+    // ui, when given, shows the messages a user must see (failed loads); otherwise they only go to
+    // LastError().
     explicit CDataFile(common::IUserInteraction* ui = nullptr);
     ~CDataFile();
     CDataFile(const CDataFile&) = delete;
@@ -41,7 +42,8 @@ public:
     const SLayout& Layout() const { return m_layout; }
     const std::filesystem::path& BasePath() const { return m_basePath; }
     const std::filesystem::path& HeaderPath() const { return m_headerPath; }
-    // The data file beside the header; ".dtd" or ".DTD", whichever exists (the one matching the header's case first).
+    // The data file beside the header; ".dtd" or ".DTD", whichever exists (the one matching the header's case
+    // first).
     std::filesystem::path DataPath() const;
 
     // Channels (positions among the used entries of the channel table).
@@ -50,7 +52,9 @@ public:
     std::string GetChannelId(int index, std::string* out = nullptr) const;
     std::string GetChannelLongName(int index, std::string* out = nullptr) const;
     int GetChannelIndexByLongName(std::string_view name) const;
-    const SChannelDescriptor& Channel(int index) const { return m_channels.at(static_cast<std::size_t>(index)); }
+    const SChannelDescriptor& Channel(int index) const {
+        return m_channels.at(static_cast<std::size_t>(index));
+    }
     // For the calibration editor; UpdateChannelDescriptor writes the change to the file.
     SChannelDescriptor& Channel(int index) { return m_channels.at(static_cast<std::size_t>(index)); }
     // "SPEED" in any letter case, else the first alias (in order) that names a channel ID; -1 when none.
@@ -79,7 +83,7 @@ public:
     bool MergeLaps(int lapId);
     bool UpdateChannelDescriptor(int channelIndex);
 
-private:
+  private:
     bool Fail(const std::string& message);
     void ShowError(const std::string& message);
     bool ReadHeaderFile(std::vector<std::uint8_t>& out);

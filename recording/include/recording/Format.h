@@ -79,7 +79,8 @@ struct SChannelDescriptor {
     void ApplyGpsForcedValues();
     // raw -> engineering value, in single precision as the format defines it
     float Convert(std::uint16_t raw) const {
-        const float r = IsSigned() ? static_cast<float>(static_cast<std::int16_t>(raw)) : static_cast<float>(raw);
+        const float r =
+            IsSigned() ? static_cast<float>(static_cast<std::int16_t>(raw)) : static_cast<float>(raw);
         const float numerator = r * gain + offset;
         const float denominator = r * gain2 + off2;
         if (denominator == 0.0f) return numerator;
@@ -96,14 +97,16 @@ std::array<std::uint8_t, kDescriptorSize> EncodeDescriptor(const SChannelDescrip
 
 struct SLapRecord {
     std::int32_t blocks = 0;
-    std::int16_t lapNumber = 0;   // bytes 6 and 10
+    std::int16_t lapNumber = 0;      // bytes 6 and 10
     std::int16_t lapNumberCopy = 0;  // byte 8, as the download wrote it
     std::int32_t ticks = 0;
-    std::int32_t startWords = 0;  // start of the lap's data in 16-bit words
+    std::int32_t startWords = 0;                     // start of the lap's data in 16-bit words
     std::array<std::uint8_t, kLapRecordSize> raw{};  // the record's bytes, so reserved bytes survive rewrites
 
     int LapId() const { return lapNumber + 1; }
-    std::uint64_t StartByte() const { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(startWords)) * 2; }
+    std::uint64_t StartByte() const {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(startWords)) * 2;
+    }
 };
 SLapRecord DecodeLapRecord(std::span<const std::uint8_t> bytes);
 std::array<std::uint8_t, kLapRecordSize> EncodeLapRecord(const SLapRecord& lap);

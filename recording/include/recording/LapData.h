@@ -10,16 +10,16 @@
 namespace recording {
 
 class CLapData {
-public:
+  public:
     static constexpr float kMinimumNotComputed = 999999.0f;
     static constexpr float kMaximumNotComputed = -999999.0f;
     static constexpr std::size_t kMaxKeyLength = 15;
 
-    FileHeaderBytes header{};  // the cleaned 291-byte header of its recording
+    FileHeaderBytes header{};       // the cleaned 291-byte header of its recording
     SChannelDescriptor descriptor;  // ID, long name, U.M., Decimals, Signed, calibration, rate, chunk offset
 
-    std::vector<float> values;  // blocks x 100 values; the first Count() belong to the lap
-    int step = 1;               // ticks per value; 1 once loaded
+    std::vector<float> values;            // blocks x 100 values; the first Count() belong to the lap
+    int step = 1;                         // ticks per value; 1 once loaded
     std::vector<std::uint16_t> distance;  // whole metres per value, empty without distance
     std::uint32_t lapDistance = 0;
     float minimum = kMinimumNotComputed;

@@ -10,7 +10,7 @@
 namespace recording {
 
 class CMappedFile {
-public:
+  public:
     CMappedFile() = default;
     ~CMappedFile();
     CMappedFile(const CMappedFile&) = delete;
@@ -23,7 +23,7 @@ public:
     // True while the path still names the very file that is mapped, unchanged since.
     bool StillCurrent(const std::filesystem::path& path) const;
 
-private:
+  private:
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_open = false;

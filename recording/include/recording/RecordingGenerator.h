@@ -12,15 +12,16 @@
 namespace recording {
 
 struct SGeneratorOptions {
-    int laps = 6;          // complete laps, the first one from a standing start
-    int versionCode = 1;   // layout 0 (71 channels) or 1 (100 channels)
-    double hours = 0;      // when positive: drive this long instead (the last lap may be cut short)
-    int channels = 0;      // 0: the standard set; more adds wheel speeds and auxiliary sensors; fewer keeps the first
+    int laps = 6;         // complete laps, the first one from a standing start
+    int versionCode = 1;  // layout 0 (71 channels) or 1 (100 channels)
+    double hours = 0;     // when positive: drive this long instead (the last lap may be cut short)
+    int channels =
+        0;  // 0: the standard set; more adds wheel speeds and auxiliary sensors; fewer keeps the first
     std::uint32_t seed = 1;
 };
 
 class CRecordingGenerator {
-public:
+  public:
     explicit CRecordingGenerator(SGeneratorOptions options);
 
     // The standard set: speed, engine speed, throttle, gear, accelerations, temperatures, battery, engine
@@ -32,7 +33,7 @@ public:
     // Writes basePath + ".dtt" and ".dtd"; false with a message on bad options or a failed write.
     bool Generate(const std::filesystem::path& basePath, std::string* error) const;
 
-private:
+  private:
     SGeneratorOptions m_options;
 };
 

@@ -13,7 +13,7 @@
 namespace recording {
 
 class CRecordingWriter {
-public:
+  public:
     // header.identification is the text before the version; the writer appends "0.00" or "0.01".
     CRecordingWriter(int versionCode, SHeaderInfo header, std::vector<SChannelDescriptor> channels);
 
@@ -26,7 +26,13 @@ public:
     // One lap of the data file. samples[c] holds channel c's raw samples from the start of the lap, its rate
     // per second; samples not given are written as zero. The lap's record goes into the lap table with its
     // start after the laps encoded before it. Returns the bytes to append to the data file.
-    std::vector<std::uint8_t> EncodeLap(std::int32_t ticks, const std::vector<std::vector<std::uint16_t>>& samples);
+    std::vector<std::uint8_t> EncodeLap(std::int32_t ticks,
+                                        const std::vector<std::vector<std::uint16_t>>& samples);
+    // How a logger that streams rows writes a lap: `blocks` rows (at least the lap's whole seconds), and in each
+    // row only the samples that fall inside the lap's ticks, so the chunks of the last rows are short. The
+    // fixed-layout reader reads such rows at full-block offsets; EncodeLap is the form every reader agrees on.
+    std::vector<std::uint8_t> EncodeStreamedLap(std::int32_t ticks, std::int32_t blocks,
+                                                const std::vector<std::vector<std::uint16_t>>& samples);
     const std::vector<SLapRecord>& Laps() const { return m_laps; }
     std::uint64_t DataBytes() const { return m_dataBytes; }
 
@@ -34,7 +40,8 @@ public:
     std::vector<std::uint8_t> HeaderFileBytes() const;
 
     // Writes base + ".dtt" and base + ".dtd" safely (data file first).
-    bool Save(const std::filesystem::path& basePath, const std::vector<std::uint8_t>& data, std::string* error) const;
+    bool Save(const std::filesystem::path& basePath, const std::vector<std::uint8_t>& data,
+              std::string* error) const;
 
     // Raw sample for an engineering value under a channel's calibration (Gain2 and Off2 unused), rounded and
     // clamped to the channel's 16-bit range.
@@ -42,10 +49,13 @@ public:
     // The two 16-bit halves of a single-precision value: low, high.
     static std::pair<std::uint16_t, std::uint16_t> FloatHalves(float value);
 
-private:
+  private:
     int m_versionCode;
     SHeaderInfo m_header;
     std::vector<SChannelDescriptor> m_channels;
+    std::vector<std::uint8_t> Encode(std::int32_t ticks, std::int32_t blocks,
+                                     const std::vector<std::vector<std::uint16_t>>& samples, bool shortRows);
+
     std::vector<SLapRecord> m_laps;
     std::uint64_t m_dataBytes = 0;
 };

@@ -9,7 +9,10 @@
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <regex>
 
@@ -20,6 +23,7 @@
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/HostRelay.h"
 #include "vantor/app/MainFrame.h"
+#include "vantor/app/SessionBridge.h"
 #include "vantor/app/StartupController.h"
 #include "vantor/ecu/CInterface.h"
 
@@ -34,9 +38,10 @@ const std::filesystem::path kExamples = VANTOR_EXAMPLES_DIR;
 // there), wired as the program wires it.
 class MainFrameTest : public ::testing::Test {
 protected:
+    virtual bool UseExamples() const { return true; }
     void SetUp() override {
         const auto examples = kExamples / "scripts";
-        if (std::filesystem::exists(examples / "constants.lua")) {
+        if (UseExamples() && std::filesystem::exists(examples / "constants.lua")) {
             folder = examples.string();
         } else {
             folder = temp.MakeScriptFolder("scripts");
@@ -182,11 +187,88 @@ TEST_F(MainFrameTest, ScreenshotOfTheMainWindow) {
     ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
     frame->SetStatusText("Loaded " + cal);
     frame->resize(1280, 800);
+    frame->show();
+    // With the page tree in this build, open the first calibration page so the picture shows one.
+    if (auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>()) {
+        QTreeWidgetItem* leaf = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !leaf; ++it)
+            if ((*it)->childCount() == 0 && (*it)->parent() && (*it)->parent()->parent() &&
+                (*it)->parent()->parent()->text(0) == "Calibration")
+                leaf = *it;
+        if (leaf) {
+            tree->setCurrentItem(leaf);
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+    }
     const std::string path = testing::SaveScreenshot(*frame, "vantor-main.png");
     ASSERT_FALSE(path.empty());
     QImage image(QString::fromStdString(path));
     EXPECT_EQ(image.width(), frame->width());
     EXPECT_EQ(image.height(), frame->height());
+}
+
+// A link library that answers every block read with a title, standing in for the real one.
+namespace fake_link {
+int starts = 0;
+int stops = 0;
+bool Start(std::uint8_t) {
+    ++starts;
+    return true;
+}
+bool Stop() {
+    ++stops;
+    return true;
+}
+bool GetBlock(std::uint32_t, std::uint8_t* destination, std::uint32_t length, ecu::LinkProgressFn) {
+    const std::string title = "FAKE ECU";
+    for (std::uint32_t i = 0; i < length; ++i) destination[i] = i < title.size() ? title[i] : 0;
+    return true;
+}
+}  // namespace fake_link
+
+class MainFrameSessionTest : public MainFrameTest {
+protected:
+    bool UseExamples() const override { return false; }
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        fake_link::starts = fake_link::stops = 0;
+        ecu::SLinkFunctions link;
+        link.Start = &fake_link::Start;
+        link.Stop = &fake_link::Stop;
+        link.GetBlock = &fake_link::GetBlock;
+        iface.SetLinkFunctions(link);
+    }
+};
+
+TEST_F(MainFrameSessionTest, OnlineBoxConnectsAndDisconnectsThroughTheSession) {
+    if (!CSessionBridge::Available()) GTEST_SKIP() << "this build has no ECU session";
+    frame->OnlineBox()->click();
+    EXPECT_EQ(fake_link::starts, 1);
+    EXPECT_TRUE(frame->IsOnline());
+    EXPECT_TRUE(relay.IsOnline());  // what memory access sees
+    EXPECT_TRUE(frame->OnlineBox()->isChecked());
+    EXPECT_EQ(frame->Action(kCmdConnect)->text(), "&Disconnect from ECU");
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Vantor - Connected : " + std::string(24, ' ') + "FAKE ECU");
+    EXPECT_TRUE(frame->IsCommandEnabled(kCmdSaveCalAs));
+
+    frame->Action(kCmdConnect)->trigger();
+    EXPECT_EQ(fake_link::stops, 1);
+    EXPECT_FALSE(frame->IsOnline());
+    EXPECT_FALSE(frame->OnlineBox()->isChecked());
+    EXPECT_EQ(frame->windowTitle(), "Vantor - Not Connected");
+}
+
+TEST_F(MainFrameSessionTest, LoadingAFileWhileOnlineStopsTheLink) {
+    if (!CSessionBridge::Available()) GTEST_SKIP() << "this build has no ECU session";
+    frame->OnlineBox()->click();
+    ASSERT_TRUE(frame->IsOnline());
+    ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
+    EXPECT_GE(fake_link::stops, 1);
+    EXPECT_FALSE(frame->IsOnline());
+    EXPECT_FALSE(frame->OnlineBox()->isChecked());
+    EXPECT_EQ(frame->windowTitle().toStdString().rfind("Vantor - File Loaded : ", 0), 0u);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-#include "vantor/session/CliConnect.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "SessionTestSupport.h"
+#include "vantor/session/CliConnect.h"
 
 namespace vantor::session::testing {
 namespace {
@@ -39,6 +38,8 @@ struct SCliCase {
     const char* errSays;  // a piece of the error output ("" for none)
 };
 
+void PrintTo(const SCliCase& c, std::ostream* os) { *os << c.name; }
+
 class CliConnect : public SessionFixture, public ::testing::WithParamInterface<SCliCase> {};
 
 TEST_P(CliConnect, AnswersTheQuestionsFromTheOptions) {
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     Options, CliConnect,
     ::testing::Values(
         SCliCase{"RightPassword", "MIN-*", false, "opensesame", kCliConnected, ""},
-        SCliCase{"NoPassword", "MIN-*", false, std::nullopt, kCliConnectRefused, "asks for a password (--password"},
+        SCliCase{"NoPassword", "MIN-*", false, std::nullopt, kCliConnectRefused,
+                 "asks for a password (--password"},
         SCliCase{"WrongPassword", "MIN-*", false, "OpenSesame", kCliConnectRefused, "not connected"},
         SCliCase{"IdentityRefused", "OTHER-*", false, "opensesame", kCliConnectRefused,
                  "ECU ID is:    \"MIN-0001\"\r\nScript ID is: \"OTHER-*\""},
@@ -100,7 +102,8 @@ TEST_F(CliConnectPaths, UsesDllNameWhenNoLinkIsGivenAndNeverAsksForOne) {
     std::ostringstream err2;
     EXPECT_EQ(ConnectForCli(session, options, err2), kCliNoLinkLibrary);
     EXPECT_NE(err2.str().find("missing.so"), std::string::npos);
-    EXPECT_EQ(settings.ReadText(common::kVantorKey, "DLLName"), kMinimalLink) << "--link leaves the setting alone";
+    EXPECT_EQ(settings.ReadText(common::kVantorKey, "DLLName"), kMinimalLink)
+        << "--link leaves the setting alone";
 }
 
 }  // namespace

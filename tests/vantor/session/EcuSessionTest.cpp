@@ -1,10 +1,12 @@
-#include "vantor/session/EcuSession.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <lua.hpp>
 
 #include "SessionTestSupport.h"
+#include "vantor/session/EcuSession.h"
 
 namespace vantor::session::testing {
 namespace {
@@ -36,6 +38,28 @@ TEST_F(EcuSessionConnect, GoesOnlineWithTheTitleAndTheBasePointer) {
     EXPECT_TRUE(ui.records.empty()) << "identity matches and the password area is erased";
     // Every later read goes to the ECU through the base pointer.
     EXPECT_EQ(iface.GetByte(0x30), 'V');
+}
+
+TEST_F(EcuSessionConnect, UnsavedImageEditsAreOfferedForSavingBeforeTheImageGoes) {
+    iface.SetImage(std::vector<std::uint8_t>(16384, 0));
+    iface.SetByte(0x10, 0x99);
+    ASSERT_TRUE(iface.IsImageModified());
+    const std::string saved = (folder.Path() / "kept.cal").string();
+    ui.files.push_back(saved);
+
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::SaveFile), 1);
+    std::ifstream in(saved, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 16384u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0x10]), 0x99);
+    EXPECT_FALSE(iface.HasImage());
+}
+
+TEST_F(EcuSessionConnect, AnUnmodifiedImageGoesWithoutAQuestion) {
+    iface.SetImage(std::vector<std::uint8_t>(16384, 0));
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::SaveFile), 0);
 }
 
 TEST_F(EcuSessionConnect, ShortTitlesAreRightAligned) {
@@ -97,6 +121,33 @@ TEST_F(EcuSessionConnect, DisconnectStopsTheLinkAndRefreshesThePages) {
     EXPECT_FALSE(view.indicator.visible);
 }
 
+int g_registerCalls = 0;
+
+extern "C" void FakeRegisterLuaFunctions(lua_State* L) {
+    ++g_registerCalls;
+    // The library's own script function, reachable from constants.lua.
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        lua_pushstring(S, "VTR27-DEMO-0001");
+        return 1;
+    });
+    lua_setglobal(L, "LinkSoftwareID");
+}
+
+TEST_F(EcuSessionConnect, TheLibrarysScriptFunctionsAreInEveryStateTheSessionMakes) {
+    ecu::SLinkFunctions link = FakeLink();
+    link.RegisterLUAFunctions = FakeRegisterLuaFunctions;
+    iface.SetLinkFunctions(link);
+    g_registerCalls = 0;
+    // The identity comes from the library's function: a mismatch would ask a question.
+    UseConstants(DemoConstants("function GetECUSoftwareID() return LinkSoftwareID() end\n"));
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(CountKind(EInteraction::Message), 0);
+    EXPECT_EQ(g_registerCalls, 1);
+    iface.SetByte(0x100, 1);
+    session.SaveToEcu();
+    EXPECT_EQ(g_registerCalls, 2);
+}
+
 class EcuSessionIdentity : public SessionFixture {};
 
 TEST_F(EcuSessionIdentity, MismatchAnsweredNoStaysOffline) {
@@ -154,7 +205,7 @@ TEST_F(EcuSessionIdentity, AReadFailureInsideTheIdentityScriptEndsTheConnect) {
 }
 
 class EcuSessionPassword : public SessionFixture {
-protected:
+  protected:
     void SetPassword(const std::string& password) {
         std::string area = password;
         area.resize(16, '\0');

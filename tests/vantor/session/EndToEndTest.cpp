@@ -1,12 +1,11 @@
 // The session against the simulator on a pseudo-terminal, through the real link library.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <chrono>
@@ -28,7 +27,7 @@ const std::string kEcutalk = VANTOR_SESSION_ECUTALK;
 
 // One simulator process, ended by its own pid.
 class CSimulator {
-public:
+  public:
     CSimulator() = default;
     CSimulator(const CSimulator&) = delete;
     CSimulator& operator=(const CSimulator&) = delete;
@@ -78,7 +77,7 @@ public:
         pid_ = -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
@@ -94,7 +93,7 @@ std::vector<std::uint8_t> DemoImage(const std::string& password, const std::stri
 }
 
 class SessionEndToEnd : public SessionFixture {
-protected:
+  protected:
     static void SetUpTestSuite() {
         // The link library's settings (port name) and ours meet in one isolated settings file.
         static CTempFolder config;
@@ -125,8 +124,8 @@ protected:
                         const std::vector<std::string>& extra = {}) {
         const std::vector<std::uint8_t> image = DemoImage(password, identity);
         const std::string cal = (folder.Path() / "ecu.cal").string();
-        std::ofstream(cal, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                   static_cast<std::streamsize>(image.size()));
+        std::ofstream(cal, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         std::vector<std::string> args = {"--cal", cal};
         args.insert(args.end(), extra.begin(), extra.end());
         const std::string error = simulator_.Start(port_, args);

@@ -1,8 +1,7 @@
-#include "vantor/session/LinkLibrary.h"
-
 #include <gtest/gtest.h>
 
 #include "SessionTestSupport.h"
+#include "vantor/session/LinkLibrary.h"
 #include "vantor/session/LinkLibraryLoader.h"
 
 namespace vantor::session::testing {
@@ -47,7 +46,7 @@ TEST(LinkLibrary, TheModuleOutlivesTheLoaderWhileHeld) {
 }
 
 class LinkLibraryLoading : public SessionFixture {
-protected:
+  protected:
     void SetUp() override {
         SessionFixture::SetUp();
         iface.SetLinkFunctions(ecu::SLinkFunctions{});
@@ -119,7 +118,7 @@ TEST_F(LinkLibraryLoading, LoadingAgainReplacesTheSlots) {
 
 // The session against libraries that lack most names.
 class MinimalLinkSession : public SessionFixture {
-protected:
+  protected:
     void SetUp() override {
         SessionFixture::SetUp();
         UseConstants("SetMemSize(0x10000) TITLEOFFSET = 0 TITLELENGTH = 32\n");

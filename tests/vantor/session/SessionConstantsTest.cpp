@@ -1,9 +1,8 @@
-#include "vantor/session/SessionConstants.h"
-
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
 
+#include "vantor/session/SessionConstants.h"
 #include "vantor/session/SessionView.h"
 
 namespace vantor::session {

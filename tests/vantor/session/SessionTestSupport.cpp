@@ -58,7 +58,8 @@ bool FakeGetBlock(std::uint32_t address, std::uint8_t* destination, std::uint32_
                   ecu::LinkProgressFn progress) {
     SFakeEcu& ecu = FakeEcu();
     ++ecu.blockReads;
-    if (ecu.failBlockReads || address > ecu.memory.size() || length > ecu.memory.size() - address) return false;
+    if (ecu.failBlockReads || address > ecu.memory.size() || length > ecu.memory.size() - address)
+        return false;
     if (length > 0) std::memcpy(destination, ecu.memory.data() + address, length);
     if (progress != nullptr) progress(length);
     return true;

@@ -34,7 +34,8 @@ struct SFakeEcu {
 
     void Reset() { *this = SFakeEcu{}; }
     void Put(std::uint32_t address, const std::string& bytes) {
-        for (std::size_t i = 0; i < bytes.size(); ++i) memory.at(address + i) = static_cast<std::uint8_t>(bytes[i]);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            memory.at(address + i) = static_cast<std::uint8_t>(bytes[i]);
     }
     std::string Get(std::uint32_t address, std::size_t length) const {
         return std::string(reinterpret_cast<const char*>(memory.data() + address), length);
@@ -55,18 +56,18 @@ void LoadDemoEcu(SFakeEcu& ecu);
 std::string DemoConstants(const std::string& extra = {});
 
 class CTempFolder {
-public:
+  public:
     CTempFolder();
     ~CTempFolder();
     const std::filesystem::path& Path() const { return path_; }
     void Write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 class SessionFixture : public ::testing::Test {
-protected:
+  protected:
     SessionFixture();
     void SetUp() override;
     void UseConstants(const std::string& text) { folder.Write("constants.lua", text); }

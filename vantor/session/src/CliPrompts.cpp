@@ -7,8 +7,8 @@
 
 namespace vantor::session {
 
-common::EAnswer CCliPrompts::Message(const std::string& text, const std::string& caption, common::EButtons buttons,
-                                     common::EIcon icon) {
+common::EAnswer CCliPrompts::Message(const std::string& text, const std::string& caption,
+                                     common::EButtons buttons, common::EIcon icon) {
     if (caption != kIdentityMismatchCaption || buttons != common::EButtons::YesNo)
         return inner_.Message(text, caption, buttons, icon);
     err_ << caption << ": " << text << '\n';

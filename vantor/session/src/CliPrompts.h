@@ -10,7 +10,7 @@
 namespace vantor::session {
 
 class CCliPrompts final : public common::IUserInteraction {
-public:
+  public:
     CCliPrompts(common::IUserInteraction& inner, std::ostream& err, bool acceptIdMismatch,
                 std::optional<std::string> password)
         : inner_(inner), err_(err), acceptIdMismatch_(acceptIdMismatch), password_(std::move(password)) {}
@@ -20,16 +20,20 @@ public:
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial, bool masked) override;
 
-    std::string OpenFile(const std::string& title, const std::string& startDir, const std::string& filter) override {
+    std::string OpenFile(const std::string& title, const std::string& startDir,
+                         const std::string& filter) override {
         return inner_.OpenFile(title, startDir, filter);
     }
-    std::string SaveFile(const std::string& title, const std::string& startPath, const std::string& filter) override {
+    std::string SaveFile(const std::string& title, const std::string& startPath,
+                         const std::string& filter) override {
         return inner_.SaveFile(title, startPath, filter);
     }
     std::string ChooseFolder(const std::string& title, const std::string& startDir) override {
         return inner_.ChooseFolder(title, startDir);
     }
-    void ShowWait(const std::string& title, const std::string& text) override { inner_.ShowWait(title, text); }
+    void ShowWait(const std::string& title, const std::string& text) override {
+        inner_.ShowWait(title, text);
+    }
     void HideWait() override { inner_.HideWait(); }
     void OpenProgress(const std::string& title, const std::string& text, std::int64_t maximum) override {
         inner_.OpenProgress(title, text, maximum);
@@ -46,7 +50,7 @@ public:
     bool identityRefused = false;
     bool passwordMissing = false;
 
-private:
+  private:
     common::IUserInteraction& inner_;
     std::ostream& err_;
     bool acceptIdMismatch_;

@@ -1,10 +1,9 @@
 #include "vantor/session/EcuSession.h"
 
 #include <algorithm>
+#include <lua.hpp>
 #include <memory>
 #include <vector>
-
-#include <lua.hpp>
 
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/session/SoftwareIdMatcher.h"
@@ -16,7 +15,7 @@ namespace {
 // A fresh script state with the global API that has run constants.lua of the script folder
 // (a missing file or a script error leaves the defaults).
 class CConstantsRun {
-public:
+  public:
     explicit CConstantsRun(ecu::CInterface& iface)
         : context_{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()},
           state_(std::make_unique<ecu::CScriptState>(context_)) {
@@ -24,16 +23,15 @@ public:
     }
     ecu::CScriptState& State() { return *state_; }
 
-private:
+  private:
     ecu::SScriptContext context_;  // must outlive the state
     std::unique_ptr<ecu::CScriptState> state_;
 };
 
 // An erased password area reads as sixteen 0xFF bytes.
 bool IsErasedPassword(const std::string& text) {
-    return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
-               return static_cast<unsigned char>(c) == 0xFF;
-           });
+    return text.size() == 16 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return static_cast<unsigned char>(c) == 0xFF; });
 }
 
 // Reads an area of length bytes into a zero-filled buffer one byte longer; the text up to the
@@ -81,6 +79,9 @@ void CEcuSession::Close() {
 }
 
 bool CEcuSession::ConnectFrom(ecu::CScriptState& state, common::IUserInteraction& prompts) {
+    // Connecting drops the calibration image: unsaved edits get the same save the program
+    // offers at exit (cancelling saves nothing) instead of vanishing silently.
+    if (iface_.HasImage() && iface_.IsImageModified()) iface_.SaveImage();
     iface_.FreeImage();
     const ecu::SLinkFunctions& link = iface_.Link();
     const bool started = link.Start != nullptr && link.Start(0);
@@ -98,7 +99,8 @@ bool CEcuSession::ConnectFrom(ecu::CScriptState& state, common::IUserInteraction
     const std::optional<std::string> title = ReadArea(iface_, constants_.titleOffset, constants_.titleLength);
     if (!online_) return false;  // the read itself lost the link
     if (!title) {
-        iface_.Ui().Message(kNoResponseText, kCommsFailureCaption, common::EButtons::Ok, common::EIcon::Error);
+        iface_.Ui().Message(kNoResponseText, kCommsFailureCaption, common::EButtons::Ok,
+                            common::EIcon::Error);
         SetOnline(false);
         return false;
     }
@@ -136,8 +138,9 @@ bool CEcuSession::CheckIdentity(ecu::CScriptState& state, common::IUserInteracti
     }
     if (!online_) return false;  // a read of the identity lost the link
     if (MatchSoftwareId(scriptId, ecuId)) return true;
-    const common::EAnswer answer = prompts.Message(IdentityMismatchText(ecuId, scriptId), kIdentityMismatchCaption,
-                                                   common::EButtons::YesNo, common::EIcon::Warning);
+    const common::EAnswer answer =
+        prompts.Message(IdentityMismatchText(ecuId, scriptId), kIdentityMismatchCaption,
+                        common::EButtons::YesNo, common::EIcon::Warning);
     if (answer == common::EAnswer::Yes && online_) return true;
     RefuseConnection();
     return false;
@@ -157,7 +160,8 @@ bool CEcuSession::CheckPassword(common::IUserInteraction& prompts) {
         return false;
     }
     if (*entered != *stored) {
-        iface_.Ui().Message(kIncorrectPasswordText, kAccessDeniedCaption, common::EButtons::Ok, common::EIcon::Error);
+        iface_.Ui().Message(kIncorrectPasswordText, kAccessDeniedCaption, common::EButtons::Ok,
+                            common::EIcon::Error);
         RefuseConnection();
         return false;
     }
@@ -237,7 +241,8 @@ void CEcuSession::AfterFileLoaded(bool reloadPages) {
         constants_.titleLength = read.titleLength;
         constants_.titleOffset = read.titleOffset;
     }
-    if (const std::optional<std::string> title = ReadArea(iface_, constants_.titleOffset, constants_.titleLength))
+    if (const std::optional<std::string> title =
+            ReadArea(iface_, constants_.titleOffset, constants_.titleLength))
         view_.SetWindowTitle(kTitleFileLoadedPrefix + TitleField(*title));
     if (reloadPages) view_.RefreshPages();
 }

@@ -4,7 +4,9 @@
 
 namespace vantor::session {
 
-std::string LinkLibraryFilter() { return std::string("Supported Files Types(*.") + kSharedLibrarySuffix + ")"; }
+std::string LinkLibraryFilter() {
+    return std::string("Supported Files Types(*.") + kSharedLibrarySuffix + ")";
+}
 
 SLinkLoadResult LoadLinkLibraryFile(ecu::CInterface& iface, const std::string& path) {
     SLinkLoadResult result;

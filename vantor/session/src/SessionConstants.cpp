@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-
 #include <lua.hpp>
 
 namespace vantor::session {
@@ -54,7 +53,8 @@ SSessionConstants ReadSessionConstants(lua_State* L) {
     if (const std::optional<double> value = GlobalNumber(L, "PASSWORD")) c.password = *value != 0;
     ReadLength(L, "PASSWORDLENGTH", c.passwordLength);
     ReadAddress(L, "PASSWORDOFFSET", c.passwordOffset);
-    if (const std::optional<double> value = GlobalNumber(L, "CALTABLE")) c.calTable = ScriptNumberToU32(*value);
+    if (const std::optional<double> value = GlobalNumber(L, "CALTABLE"))
+        c.calTable = ScriptNumberToU32(*value);
     c.hasGetEcuSoftwareId = GlobalIsFunction(L, "GetECUSoftwareID");
     c.hasGetScriptsSoftwareId = GlobalIsFunction(L, "GetScriptsSoftwareID");
     c.hasSaveEcu = GlobalIsFunction(L, "SaveECU");
@@ -64,8 +64,8 @@ SSessionConstants ReadSessionConstants(lua_State* L) {
 std::string AreaText(const std::uint8_t* bytes, std::size_t length) {
     if (bytes == nullptr) return {};
     const void* zero = std::memchr(bytes, 0, length);
-    const std::size_t used = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes)
-                                             : length;
+    const std::size_t used =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes) : length;
     return std::string(reinterpret_cast<const char*>(bytes), used);
 }
 

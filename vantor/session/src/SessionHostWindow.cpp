@@ -4,7 +4,9 @@
 
 namespace vantor::session {
 
-bool CSessionHostWindow::IsOnline() const { return session_ != nullptr ? session_->IsOnline() : inner_.IsOnline(); }
+bool CSessionHostWindow::IsOnline() const {
+    return session_ != nullptr ? session_->IsOnline() : inner_.IsOnline();
+}
 
 void CSessionHostWindow::GoOffline(bool stopLink) {
     if (session_ != nullptr)

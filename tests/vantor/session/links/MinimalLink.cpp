@@ -47,7 +47,8 @@ LINK_EXPORT std::uint8_t GetByte(std::uint32_t address) {
 #ifndef MINIMAL_LINK_NO_BLOCK
 LINK_EXPORT bool GetBlock(std::uint32_t address, std::uint8_t* destination, std::uint32_t length,
                           void (*progress)(unsigned int)) {
-    if (!g_started || destination == nullptr || address > kMemorySize || length > kMemorySize - address) return false;
+    if (!g_started || destination == nullptr || address > kMemorySize || length > kMemorySize - address)
+        return false;
     for (std::uint32_t i = 0; i < length; ++i) destination[i] = MemoryByte(address + i);
     if (progress != nullptr) progress(length);
     return true;

@@ -25,7 +25,7 @@ inline constexpr const char* kPasswordCaption = "ECU Password";
 inline constexpr const char* kPasswordPrompt = "Enter the calibration password:";
 
 class CEcuSession {
-public:
+  public:
     // iface's host must answer IsOnline() from this session (see CSessionHostWindow), and its
     // script folder is the one whose constants.lua is run.
     CEcuSession(ecu::CInterface& iface, ISessionView& view);
@@ -66,7 +66,7 @@ public:
     // The constants of the last connect attempt (or file load).
     const SSessionConstants& Constants() const { return constants_; }
 
-private:
+  private:
     bool ConnectFrom(ecu::CScriptState& state, common::IUserInteraction& prompts);
     bool CheckIdentity(ecu::CScriptState& state, common::IUserInteraction& prompts);
     bool CheckPassword(common::IUserInteraction& prompts);

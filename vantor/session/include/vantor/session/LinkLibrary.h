@@ -18,7 +18,7 @@ inline constexpr const char* kSharedLibrarySuffix = "so";
 // The module stays loaded while this object or any holder of Module() keeps it, so the
 // entry points handed on with the module never outlive the code they point into.
 class CLinkLibrary {
-public:
+  public:
     CLinkLibrary() = default;
     CLinkLibrary(const CLinkLibrary&) = delete;
     CLinkLibrary& operator=(const CLinkLibrary&) = delete;
@@ -37,7 +37,7 @@ public:
     // A shared hold on the loaded module (empty when none is loaded).
     std::shared_ptr<void> Module() const { return handle_; }
 
-private:
+  private:
     std::shared_ptr<void> handle_;
     std::string path_;
     std::string error_;

@@ -15,10 +15,10 @@ inline constexpr const char* kChooseLinkLibraryTitle = "Choose devuzud interface
 std::string LinkLibraryFilter();
 
 struct SLinkLoadResult {
-    bool loaded = false;        // a module is loaded (its slots may still be partly empty)
-    std::string path;           // the name it was loaded by (empty when none)
-    std::string error;          // why loading failed
-    std::size_t boundCount = 0; // slots that hold an entry point
+    bool loaded = false;         // a module is loaded (its slots may still be partly empty)
+    std::string path;            // the name it was loaded by (empty when none)
+    std::string error;           // why loading failed
+    std::size_t boundCount = 0;  // slots that hold an entry point
 };
 
 // Reads DLLName; when empty asks for a file (the main window hidden meanwhile) and stores

@@ -9,7 +9,7 @@ namespace vantor::session {
 class CEcuSession;
 
 class CSessionHostWindow final : public ecu::IHostWindow {
-public:
+  public:
     explicit CSessionHostWindow(ecu::IHostWindow& inner) : inner_(inner) {}
     // The session is made after the memory-access object that needs this host, so it is
     // attached afterwards; until then the inner host answers.
@@ -33,7 +33,7 @@ public:
     void ModalBoxText(const std::string& text) override { inner_.ModalBoxText(text); }
     bool IsRecording() const override { return inner_.IsRecording(); }
 
-private:
+  private:
     ecu::IHostWindow& inner_;
     CEcuSession* session_ = nullptr;
 };

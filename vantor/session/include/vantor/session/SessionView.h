@@ -46,7 +46,7 @@ struct SIndicatorRect {
 std::optional<SIndicatorRect> SaveIndicatorRect(int statusBarWidth);
 
 class ISessionView {
-public:
+  public:
     virtual ~ISessionView() = default;
     virtual void SetWindowTitle(const std::string& title) = 0;
     virtual void ShowConnectState(const SConnectButtonState& state) = 0;
@@ -61,7 +61,7 @@ public:
 
 // Keeps the latest state and the history of titles; for tests and the command-line tool.
 class CRecordingSessionView final : public ISessionView {
-public:
+  public:
     void SetWindowTitle(const std::string& title) override { titles.push_back(title); }
     void ShowConnectState(const SConnectButtonState& state) override { connect = state; }
     void ShowSaveIndicator(const SSaveIndicatorState& state) override { indicator = state; }
