@@ -8,9 +8,27 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace common {
+
+QString QtFileFilter(const std::string& filter) {
+    // Filters arrive as the program's own texts, e.g. "Supported File Types(*.cal,*.bin)"; Qt wants the patterns
+    // inside the parentheses separated by blanks.
+    QStringList out;
+    for (QString entry : QString::fromStdString(filter).split(";;", Qt::SkipEmptyParts)) {
+        const auto open = entry.lastIndexOf('(');
+        const auto close = entry.lastIndexOf(')');
+        if (open >= 0 && close > open) {
+            QString patterns = entry.mid(open + 1, close - open - 1);
+            patterns.replace(',', ' ').replace(';', ' ');
+            entry = entry.left(open).trimmed() + " (" + patterns.simplified() + ')' + entry.mid(close + 1);
+        }
+        out << entry;
+    }
+    return out.join(";;");
+}
 
 CQtUserInteraction::CQtUserInteraction(QWidget* parent) : parent_(parent) {
     if (qApp) qApp->installEventFilter(this);
@@ -79,14 +97,14 @@ std::optional<std::string> CQtUserInteraction::AskText(const std::string& captio
 std::string CQtUserInteraction::OpenFile(const std::string& title, const std::string& startDir,
                                          const std::string& filter) {
     return QFileDialog::getOpenFileName(parent_, QString::fromStdString(title), QString::fromStdString(startDir),
-                                        QString::fromStdString(filter))
+                                        QtFileFilter(filter))
         .toStdString();
 }
 
 std::string CQtUserInteraction::SaveFile(const std::string& title, const std::string& startPath,
                                          const std::string& filter) {
     return QFileDialog::getSaveFileName(parent_, QString::fromStdString(title), QString::fromStdString(startPath),
-                                        QString::fromStdString(filter))
+                                        QtFileFilter(filter))
         .toStdString();
 }
 

@@ -337,7 +337,10 @@ std::int32_t CEcuProtocol::ReceiveData(std::uint8_t selector, std::uint8_t count
     if (!link_.IsOpen()) return 0;
     count = std::min<std::uint8_t>(count, 4);
     Touch();
-    if (!link_.SendLine("b" + HexField(selector, 2) + HexField(count, 2))) return 0;
+    std::string command = "b";
+    command += HexField(selector, 2);
+    command += HexField(count, 2);
+    if (!link_.SendLine(command)) return 0;
     Pace();
     std::optional<std::string> line;
     for (int i = 0; i < kFurtherReads && !line; ++i) line = link_.ReadLine(PaceMs());
@@ -392,7 +395,8 @@ bool CEcuProtocol::SetCANBaud(std::uint8_t code) {
         return false;
     }
     link_.SendLine("G");
-    const std::string command = "c" + HexField(code, 1);
+    std::string command = "c";
+    command += HexField(code, 1);
     std::optional<std::string> line = AskText(command);
     if (!line) {
         if (!link_.Discover(ui_) || !(line = AskText(command))) {

@@ -12,8 +12,9 @@ void CSteadyClock::SleepMs(int milliseconds) {
 
 void CSteadyClock::BusyWaitMs(int milliseconds) {
     const auto until = Now() + std::chrono::milliseconds(milliseconds);
-    while (Now() < until) {
-    }
+    // Stays runnable for the whole wait, but lets the other end of the line (on a busy machine
+    // often a process on the same cores) run meanwhile.
+    while (Now() < until) std::this_thread::yield();
 }
 
 }  // namespace ecutalk

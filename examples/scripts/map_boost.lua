@@ -15,7 +15,7 @@ function setup()
     SetColour(1)
     SetLabel("gear/rpm")
     for i = 1, 10 do SetColumnVal(i - 1, RPM[i]) end
-    for g = 1, 6 do SetRowText(g - 1, "Gear " .. g) SetRowVal(g - 1, g) end
+    for g = 1, 6 do SetRowVal(g - 1, g) SetRowText(g - 1, "Gear " .. g) end
     NewVariable("Manifold pressure (kPa)", 12.34, NT_DEC1)
     NewVariable("Gear", 12.34, NT_INTEGER)
 end

@@ -44,8 +44,9 @@ void Exercise(recording::CDataFile& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
-    const std::size_t headerSize = std::min<std::size_t>(
-        size - 4, data[0] | (data[1] << 8) | (data[2] << 16) | (std::size_t{data[3]} << 24));
+    // Bytes 0-2: the header file's length; bit 7 of byte 3: also edit a writable copy (slow: files are synced).
+    const bool edit = (data[3] & 0x80) != 0;
+    const std::size_t headerSize = std::min<std::size_t>(size - 4, data[0] | (data[1] << 8) | (data[2] << 16));
     const std::filesystem::path base = Folder() / "r";
     Write(Folder() / "r.dtt", data + 4, headerSize);
     Write(Folder() / "r.dtd", data + 4 + headerSize, size - 4 - headerSize);
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         recording::CDataFile file;
         if (file.Open(base, true)) Exercise(file);
     }
+    if (!edit) return 0;
     recording::CDataFile file;
     if (!file.Open(base, false) || !file.LoadChannelTable() || !file.LoadLapTable()) return 0;
     const int laps = file.LapCount();

@@ -22,7 +22,7 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 class FileAssociationTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path Desktop() const { return temp / "data/applications/vantor.desktop"; }
     std::filesystem::path Mime() const { return temp / "data/mime/packages/vantor-cal.xml"; }
     std::filesystem::path DataHome() const { return temp / "data"; }
@@ -37,7 +37,8 @@ TEST_F(FileAssociationTest, WritesDesktopEntryAndMimeTypeIntoTheDataHome) {
 
     const std::string desktop = ReadText(Desktop());
     EXPECT_EQ(desktop.rfind("[Desktop Entry]\n", 0), 0u);
-    for (const char* line : {"\nType=Application\n", "\nName=Vantor\n", "\nMimeType=application/x-vantor-cal;\n"})
+    for (const char* line :
+         {"\nType=Application\n", "\nName=Vantor\n", "\nMimeType=application/x-vantor-cal;\n"})
         EXPECT_NE(desktop.find(line), std::string::npos) << line;
     EXPECT_NE(desktop.find("\nExec=\"/opt/vantor/bin/vantor\" %f\n"), std::string::npos) << desktop;
 

@@ -40,7 +40,7 @@ TEST(NamedLockTest, LockLeftByADeadProcessIsTakenOver) {
 }
 
 class RestarterTest : public ::testing::Test {
-protected:
+  protected:
     CRestarter Make(bool launchSucceeds) {
         return CRestarter(temp.Path(), [this, launchSucceeds](const std::string& program,
                                                               const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTest>
@@ -34,10 +35,29 @@ using common::kVantorKey;
 
 const std::filesystem::path kExamples = VANTOR_EXAMPLES_DIR;
 
+// Opens the first page under "Calibration" as a user would (select it in the tree, press Enter).
+// Returns the page's tree text, or empty when the tree has none (no page tree in this build).
+std::string OpenFirstCalibrationPage(CMainFrame& frame) {
+    auto* tree = frame.EcuPaneWidget()->findChild<QTreeWidget*>();
+    if (tree == nullptr) return {};
+    QTreeWidgetItem* leaf = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !leaf; ++it) {
+        const QTreeWidgetItem* group = (*it)->parent();
+        if ((*it)->childCount() == 0 && group && group->parent() && group->parent()->text(0) == "Calibration")
+            leaf = *it;
+    }
+    if (leaf == nullptr) return {};
+    tree->setCurrentItem(leaf);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Return);
+    QApplication::processEvents();
+    return leaf->text(0).toStdString();
+}
+
 // The main window on the example script folder (a folder of our own while the examples are not
 // there), wired as the program wires it.
 class MainFrameTest : public ::testing::Test {
-protected:
+  protected:
     virtual bool UseExamples() const { return true; }
     void SetUp() override {
         const auto examples = kExamples / "scripts";
@@ -79,7 +99,8 @@ protected:
 TEST_F(MainFrameTest, StartsWithTheBuildTitleShownInTheStatusPane) {
     const std::string title = frame->windowTitle().toStdString();
     EXPECT_TRUE(std::regex_match(
-        title, std::regex(R"(Vantor 2\.7\.0 \[[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\])")))
+        title,
+        std::regex(R"(Vantor 2\.7\.0 \[[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\])")))
         << title;
     EXPECT_EQ(frame->StatusText(), frame->windowTitle());
     EXPECT_EQ(frame->TimerInterval(), 10u);
@@ -183,25 +204,36 @@ TEST_F(MainFrameTest, StoredSessionThatNoLongerResolvesIsSkipped) {
     EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
 }
 
+TEST_F(MainFrameTest, OpenPagesAreSavedWithTheWindowAndRestoredAtTheNextStart) {
+    frame->show();
+    const std::string page = OpenFirstCalibrationPage(*frame);
+    if (page.empty()) GTEST_SKIP() << "no calibration page to open in this build";
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+
+    relay.Detach();
+    frame.reset();  // the window goes: the session is stored
+    const std::string key = "SOFTWARE\\Morvane Ltd\\Vantor2\\OpenedViews";
+    const std::string stored = store.ReadText(key, "View_001");
+    EXPECT_NE(stored.find(page), std::string::npos) << stored;
+    EXPECT_EQ(store.ReadText(key, "Default"), "View_001");
+
+    frame = std::make_unique<CMainFrame>(startup, iface, store, ui);
+    relay.Attach(frame.get());
+    frame->BuildPages();
+    frame->show();
+    frame->RestoreSession();
+    const auto windows = frame->MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->windowTitle().toStdString(), page);
+}
+
 TEST_F(MainFrameTest, ScreenshotOfTheMainWindow) {
     ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
     frame->SetStatusText("Loaded " + cal);
     frame->resize(1280, 800);
     frame->show();
-    // With the page tree in this build, open the first calibration page so the picture shows one.
-    if (auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>()) {
-        QTreeWidgetItem* leaf = nullptr;
-        for (QTreeWidgetItemIterator it(tree); *it && !leaf; ++it)
-            if ((*it)->childCount() == 0 && (*it)->parent() && (*it)->parent()->parent() &&
-                (*it)->parent()->parent()->text(0) == "Calibration")
-                leaf = *it;
-        if (leaf) {
-            tree->setCurrentItem(leaf);
-            tree->setFocus();
-            QTest::keyClick(tree, Qt::Key_Return);
-            QApplication::processEvents();
-        }
-    }
+    // With the page tree in this build, open a calibration page so the picture shows one.
+    OpenFirstCalibrationPage(*frame);
     const std::string path = testing::SaveScreenshot(*frame, "vantor-main.png");
     ASSERT_FALSE(path.empty());
     QImage image(QString::fromStdString(path));
@@ -229,7 +261,7 @@ bool GetBlock(std::uint32_t, std::uint8_t* destination, std::uint32_t length, ec
 }  // namespace fake_link
 
 class MainFrameSessionTest : public MainFrameTest {
-protected:
+  protected:
     bool UseExamples() const override { return false; }
     void SetUp() override {
         MainFrameTest::SetUp();
@@ -250,7 +282,8 @@ TEST_F(MainFrameSessionTest, OnlineBoxConnectsAndDisconnectsThroughTheSession) {
     EXPECT_TRUE(relay.IsOnline());  // what memory access sees
     EXPECT_TRUE(frame->OnlineBox()->isChecked());
     EXPECT_EQ(frame->Action(kCmdConnect)->text(), "&Disconnect from ECU");
-    EXPECT_EQ(frame->windowTitle().toStdString(), "Vantor - Connected : " + std::string(24, ' ') + "FAKE ECU");
+    EXPECT_EQ(frame->windowTitle().toStdString(),
+              "Vantor - Connected : " + std::string(24, ' ') + "FAKE ECU");
     EXPECT_TRUE(frame->IsCommandEnabled(kCmdSaveCalAs));
 
     frame->Action(kCmdConnect)->trigger();

@@ -21,7 +21,7 @@ using testing::CTempFolder;
 
 // Records what start-up asks of the main window.
 class CRecordingShell final : public IShellView {
-public:
+  public:
     void SetWindowTitle(const std::string& title) override { titles.push_back(title); }
     void SetCommandEnabled(int id, bool enabled) override { commands[id] = enabled; }
     void ShowNotConnected() override {
@@ -40,7 +40,7 @@ public:
 };
 
 class StartupControllerTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<const common::SInteractionRecord*> Records(EInteraction kind) const {
         std::vector<const common::SInteractionRecord*> out;
         for (const auto& r : ui.records)
@@ -217,7 +217,8 @@ struct SLastFileCase {
     bool withPath;
 };
 
-class LastFileSkippedTest : public StartupControllerTest, public ::testing::WithParamInterface<SLastFileCase> {};
+class LastFileSkippedTest : public StartupControllerTest,
+                            public ::testing::WithParamInterface<SLastFileCase> {};
 
 TEST_P(LastFileSkippedTest, NothingIsLoaded) {
     const std::string cal = PrepareFolderAndCal("LAST");
@@ -231,7 +232,8 @@ TEST_P(LastFileSkippedTest, NothingIsLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LastFileSkippedTest,
-                         ::testing::Values(SLastFileCase{1, false}, SLastFileCase{0, true}, SLastFileCase{0, false}),
+                         ::testing::Values(SLastFileCase{1, false}, SLastFileCase{0, true},
+                                           SLastFileCase{0, false}),
                          [](const auto& info) {
                              return std::string(info.param.enabled ? "Enabled" : "Disabled") +
                                     (info.param.withPath ? "WithPath" : "WithoutPath");

@@ -29,11 +29,13 @@ TEST_P(TimerIntervalTest, StoredPeriodIsUsedWithAFloorOfTenMilliseconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clamps, TimerIntervalTest,
-                         ::testing::Values(STimerCase{false, 0, 10}, STimerCase{true, 0, 10}, STimerCase{true, 5, 10},
-                                           STimerCase{true, 9, 10}, STimerCase{true, 10, 10},
-                                           STimerCase{true, 250, 250}, STimerCase{true, 0xFFFFFFFFu, 0x7FFFFFFFu}),
+                         ::testing::Values(STimerCase{false, 0, 10}, STimerCase{true, 0, 10},
+                                           STimerCase{true, 5, 10}, STimerCase{true, 9, 10},
+                                           STimerCase{true, 10, 10}, STimerCase{true, 250, 250},
+                                           STimerCase{true, 0xFFFFFFFFu, 0x7FFFFFFFu}),
                          [](const auto& info) {
-                             return info.param.present ? "Stored" + std::to_string(info.param.stored) : std::string("Missing");
+                             return info.param.present ? "Stored" + std::to_string(info.param.stored)
+                                                       : std::string("Missing");
                          });
 
 TEST(StartupSettingsTest, TimerIntervalStoredAsTextReadsAsMissing) {
@@ -67,14 +69,15 @@ TEST(StartupSettingsTest, ReadsEveryStartupValue) {
 // ---- recent script folders ----
 
 class ScriptFolderHistoryTest : public ::testing::Test {
-protected:
+  protected:
     void Store(const std::vector<std::string>& folders) {
         for (std::size_t i = 0; i < folders.size(); ++i)
             store.WriteText(kVantorKey, CScriptFolderHistory::ValueName(static_cast<int>(i)), folders[i]);
     }
     std::vector<std::string> Stored(int count) const {
         std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(store.ReadText(kVantorKey, CScriptFolderHistory::ValueName(i)));
+        for (int i = 0; i < count; ++i)
+            out.push_back(store.ReadText(kVantorKey, CScriptFolderHistory::ValueName(i)));
         return out;
     }
     CMemorySettingsStore store;
@@ -171,12 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowTitlesTest, StartupTitleIsProductVersionAndBuildStamp) {
     EXPECT_EQ(StartupTitle("Dec 15 2026", "02:30:00"), "Vantor 2.7.0 [Dec 15 2026 02:30:00]");
     // This build's stamp, as the compiler spells date and time.
-    EXPECT_TRUE(std::regex_match(StartupTitle(), std::regex(R"(Vantor 2\.7\.0 \[[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\])")))
+    EXPECT_TRUE(std::regex_match(
+        StartupTitle(),
+        std::regex(R"(Vantor 2\.7\.0 \[[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\])")))
         << StartupTitle();
 }
 
 TEST(WindowTitlesTest, FileLoadedTitleRightAlignsInThirtyTwoCharacters) {
-    EXPECT_EQ(FileLoadedTitle("DEMO"), std::string("Vantor - File Loaded : ") + std::string(28, ' ') + "DEMO");
+    EXPECT_EQ(FileLoadedTitle("DEMO"),
+              std::string("Vantor - File Loaded : ") + std::string(28, ' ') + "DEMO");
     const std::string full(32, 'X');
     EXPECT_EQ(FileLoadedTitle(full), "Vantor - File Loaded : " + full);
     const std::string longer(40, 'Y');

@@ -42,19 +42,20 @@ inline std::vector<std::uint8_t> CalibrationWithTitle(const std::string& title) 
 }
 
 class CTempFolder {
-public:
+  public:
     CTempFolder() : dir_() {}
     std::filesystem::path Path() const { return std::filesystem::path(dir_.path().toStdString()); }
     std::filesystem::path operator/(const std::string& name) const { return Path() / name; }
     // A script folder with constants.lua (and a page script).
-    std::string MakeScriptFolder(const std::string& name, const std::string& constants = kTestConstants) const {
+    std::string MakeScriptFolder(const std::string& name,
+                                 const std::string& constants = kTestConstants) const {
         const auto folder = Path() / name;
         WriteText(folder / "constants.lua", constants);
         WriteText(folder / "var_engine.lua", "function Setup() end\n");
         return folder.string();
     }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

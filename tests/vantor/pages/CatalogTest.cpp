@@ -14,7 +14,7 @@ std::string MapScript(const std::string& group, const std::string& name, const s
 }
 
 class PagesCatalog : public ::testing::Test {
-protected:
+  protected:
     void Scan() { catalog.Scan(env.context); }
     SScriptEnvironment env;
     CLuaScriptsHelper catalog;
@@ -42,8 +42,9 @@ TEST_F(PagesCatalog, SubGroup2WithoutSubGroup1StaysInTheGroup) {
 }
 
 TEST_F(PagesCatalog, SubGroupsNestTwoLevels) {
-    env.folder.Write("map_x.lua", MapScript("Ign", "Advance",
-                                            "function SubGroup1() return 'A' end\nfunction SubGroup2() return 'B' end"));
+    env.folder.Write("map_x.lua",
+                     MapScript("Ign", "Advance",
+                               "function SubGroup1() return 'A' end\nfunction SubGroup2() return 'B' end"));
     Scan();
     EXPECT_EQ(catalog.Group("Ign")->children.at("A")->children.at("B")->mapPages.count("Advance"), 1u);
 }
@@ -125,14 +126,15 @@ TEST_F(PagesCatalog, EmptyFolderGivesAnEmptyCatalog) {
 }
 
 class PagesTree : public PagesCatalog {
-protected:
+  protected:
     void Build(bool first = true) {
         Scan();
         tree.Build(catalog, first);
     }
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
-        for (auto [id, depth] : tree.Walk()) lines.push_back(std::string(depth * 2, ' ') + tree.Item(id)->text);
+        for (auto [id, depth] : tree.Walk())
+            lines.push_back(std::string(depth * 2, ' ') + tree.Item(id)->text);
         return lines;
     }
     CPageTreeModel tree;
@@ -150,10 +152,10 @@ TEST_F(PagesTree, TopLevelItemsGroupsAndPagesInOrder) {
     env.folder.Write("scope_1.lua", "function Name() return 'My Custom' end");
     env.folder.Write("scope_2.lua", "function Name() return 'Pit' end");
     Build();
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Recent Pages", "Calibration", "  B", "    Upper", "  b", "    z-sub",
-                                                 "      Inner", "    Alpha", "    Zeta", "    b Variables", "Gauges",
-                                                 "  Race", "  Street", "  Custom 1", "Scope", "  Pit", "  My Custom",
-                                                 "Config"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Recent Pages", "Calibration", "  B", "    Upper", "  b",
+                                                 "    z-sub", "      Inner", "    Alpha", "    Zeta",
+                                                 "    b Variables", "Gauges", "  Race", "  Street",
+                                                 "  Custom 1", "Scope", "  Pit", "  My Custom", "Config"}));
     const STreeItem* config = tree.Item(tree.TopLevelItem("Config"));
     EXPECT_EQ(config->pageClass, EPageClass::Settings);
     EXPECT_EQ(config->image, kImageConfig);

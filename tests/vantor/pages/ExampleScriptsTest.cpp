@@ -17,7 +17,7 @@ const std::string kScripts = std::string(SUITE_EXAMPLES_DIR) + "/scripts";
 const std::string kTools = std::string(SUITE_EXAMPLES_DIR) + "/tools";
 
 class PagesExamples : public ::testing::Test {
-protected:
+  protected:
     PagesExamples() : page(env.context, nullptr) {
         env.context.scriptFolder = kScripts;
         ecu::CScriptState state(env.context);
@@ -75,7 +75,7 @@ TEST_F(PagesExamples, LimitsPageCheckBoxesWriteTheFlags) {
 TEST_F(PagesExamples, DriverAidsPresetsAndRadioButtons) {
     Open("var_driveraids.lua");
     EXPECT_EQ(Field("Launch speed (rpm)")->text, "4500");
-    EXPECT_EQ(page.GetCheck(2), 1);  // paddles
+    EXPECT_EQ(page.GetCheck(2), 1);       // paddles
     page.PressButton(kButtonBaseId + 5);  // wet preset
     EXPECT_EQ(Word(0x0182), 3800);
     EXPECT_EQ(Field("Launch speed (rpm)")->text, "3800");
@@ -116,7 +116,8 @@ TEST(PagesCheckScripts, PrintsTheTreeAndTheSkippedScripts) {
     std::cout.rdbuf(old);
     EXPECT_EQ(rc, 0);
     const std::string expected =
-        "Calibration\n  Fuel\n    Base\n  Idle\n    Idle Variables\nGauges\n  Race\n  Custom dash\nScope\nConfig\n"
+        "Calibration\n  Fuel\n    Base\n  Idle\n    Idle Variables\nGauges\n  Race\n  Custom "
+        "dash\nScope\nConfig\n"
         "skipped: map_f.lua: no function Group\n";
     const std::string out = captured.str();
     ASSERT_GE(out.size(), expected.size());

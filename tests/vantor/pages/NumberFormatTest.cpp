@@ -1,9 +1,9 @@
-#include "vantor/pages/NumberFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "vantor/pages/NumberFormat.h"
 
 namespace vantor::pages {
 namespace {
@@ -16,11 +16,25 @@ struct SFormatCase {
 
 TEST(PagesNumberFormat, ShowsValuesByNumberType) {
     const SFormatCase cases[] = {
-        {12.5, 0, "12.5"},     {12.5, 5, "12.5"},        {12.5, 6, "12.50"},   {12.5, 1, "12"},
-        {10, 3, "0xa"},        {10, 4, "0b1010"},        {0, 4, "0b0"},        {12.0, 0, "12"},
-        {10.0, 2, "10"},       {12.345, 7, "12.345"},    {-7.9, 1, "-7"},      {255.9, 3, "0xff"},
-        {-1, 3, "0xffffffff"}, {1.005, 0, "1"},          {0.1, 0, "0.1"},      {100.0, 0, "100"},
-        {3.14159, 9, "3.14"},  {-0.001, 0, "0"},         {4294967295.0, 4, "0b11111111111111111111111111111111"},
+        {12.5, 0, "12.5"},
+        {12.5, 5, "12.5"},
+        {12.5, 6, "12.50"},
+        {12.5, 1, "12"},
+        {10, 3, "0xa"},
+        {10, 4, "0b1010"},
+        {0, 4, "0b0"},
+        {12.0, 0, "12"},
+        {10.0, 2, "10"},
+        {12.345, 7, "12.345"},
+        {-7.9, 1, "-7"},
+        {255.9, 3, "0xff"},
+        {-1, 3, "0xffffffff"},
+        {1.005, 0, "1"},
+        {0.1, 0, "0.1"},
+        {100.0, 0, "100"},
+        {3.14159, 9, "3.14"},
+        {-0.001, 0, "0"},
+        {4294967295.0, 4, "0b11111111111111111111111111111111"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatValue(c.value, c.type), c.shown) << c.value << " type " << c.type;
@@ -39,10 +53,13 @@ struct SParseCase {
 
 TEST(PagesNumberFormat, CommitTextReadsHexDigitByDigitAndDecimalPrefix) {
     const SParseCase cases[] = {
-        {"0x1F", 31},  {"0x1G", 16},   {"0x1f", 31},    {"0xFFFFFFFF", 4294967295.0},
-        {"abc", 0},    {"", 0},        {"12.5", 12.5},  {"  -3.25xyz", -3.25},
-        {"1e3", 1000}, {"inf", 0},     {"nan", 0},      {".5", 0.5},
-        {"x0x", 0},    {"120x10", 1179664},  // every character a digit: 1,2,0,0(x),1,0 -> 0x120010
+        {"0x1F", 31},   {"0x1G", 16},
+        {"0x1f", 31},   {"0xFFFFFFFF", 4294967295.0},
+        {"abc", 0},     {"", 0},
+        {"12.5", 12.5}, {"  -3.25xyz", -3.25},
+        {"1e3", 1000},  {"inf", 0},
+        {"nan", 0},     {".5", 0.5},
+        {"x0x", 0},     {"120x10", 1179664},  // every character a digit: 1,2,0,0(x),1,0 -> 0x120010
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseCommitText(c.text), c.value) << c.text;
 }

@@ -9,7 +9,7 @@ namespace {
 using test::Global;
 
 class PagesModel : public ::testing::Test {
-protected:
+  protected:
     PagesModel() : page(env.context, &site) {}
     void Load(const std::string& script) {
         env.folder.Write("var_test.lua", script);
@@ -26,8 +26,9 @@ protected:
 
 TEST_F(PagesModel, StateOrderIsGlobalApiThenPageFunctionsThenConstantsThenScript) {
     env.folder.Write("constants.lua", "ENGINE = 'V8'\nconstantsSawPageFunction = type(NewVariable)\n");
-    Load("function Setup() first = NewVariable('A', 1) engine = ENGINE end\n"
-         "scriptSawGetByte = type(GetByte)\n");
+    Load(
+        "function Setup() first = NewVariable('A', 1) engine = ENGINE end\n"
+        "scriptSawGetByte = type(GetByte)\n");
     EXPECT_EQ(G("constantsSawPageFunction"), "function");
     EXPECT_EQ(G("engine"), "V8");
     EXPECT_EQ(G("first"), "0");
@@ -35,12 +36,13 @@ TEST_F(PagesModel, StateOrderIsGlobalApiThenPageFunctionsThenConstantsThenScript
 }
 
 TEST_F(PagesModel, IndicesCountPerKindAndUpdateGetsTheCommittedValue) {
-    Load("function Setup()\n"
-         "  a = NewVariable('A', 1)\n  b = NewButton('Go')\n  c = NewVariable('C', 2, NT_HEX)\n"
-         "  s = NewString('S', 'hello')\n  d = NewDropDown('D')\n  t = NewText('Title')\n"
-         "end\n"
-         "function Update(i, v) updated = i .. '=' .. v end\n"
-         "function UpdateString(i, s) updatedString = i .. '=' .. s end\n");
+    Load(
+        "function Setup()\n"
+        "  a = NewVariable('A', 1)\n  b = NewButton('Go')\n  c = NewVariable('C', 2, NT_HEX)\n"
+        "  s = NewString('S', 'hello')\n  d = NewDropDown('D')\n  t = NewText('Title')\n"
+        "end\n"
+        "function Update(i, v) updated = i .. '=' .. v end\n"
+        "function UpdateString(i, s) updatedString = i .. '=' .. s end\n");
     EXPECT_EQ(G("a"), "0");
     EXPECT_EQ(G("b"), "0");
     EXPECT_EQ(G("c"), "1");
@@ -67,11 +69,12 @@ TEST_F(PagesModel, IndicesCountPerKindAndUpdateGetsTheCommittedValue) {
 }
 
 TEST_F(PagesModel, ButtonsAndDropDownsPauseTheOpenPagesAroundTheirCallbacks) {
-    Load("function Setup()\n  NewButton('A')\n  NewButton('B')\n"
-         "  d = NewDropDown('Mode')\n  AddDropDown(d, 'Low', 10)\n  p = AddDropDown(d, 'High', 20.5)\n"
-         "end\n"
-         "function Clicked(i) clicked = i end\n"
-         "function ProcessDrop(i, data) dropped = i .. ':' .. data end\n");
+    Load(
+        "function Setup()\n  NewButton('A')\n  NewButton('B')\n"
+        "  d = NewDropDown('Mode')\n  AddDropDown(d, 'Low', 10)\n  p = AddDropDown(d, 'High', 20.5)\n"
+        "end\n"
+        "function Clicked(i) clicked = i end\n"
+        "function ProcessDrop(i, data) dropped = i .. ':' .. data end\n");
     EXPECT_EQ(G("p"), "1");
     page.PressButton(1161);
     EXPECT_EQ(G("clicked"), "1");
@@ -85,10 +88,11 @@ TEST_F(PagesModel, ButtonsAndDropDownsPauseTheOpenPagesAroundTheirCallbacks) {
 }
 
 TEST_F(PagesModel, ForceRefreshAfterProcessDropReloadsAtTheNextTickOnly) {
-    Load("loads = (loads or 0)\n"
-         "function Setup() setups = (setups or 0) + 1 d = NewDropDown('M') AddDropDown(d, 'x', 1)\n"
-         "  fromSetup = ForceRefreshAfterProcessDrop() end\n"
-         "function ProcessDrop(i, v) ForceRefreshAfterProcessDrop() end\n");
+    Load(
+        "loads = (loads or 0)\n"
+        "function Setup() setups = (setups or 0) + 1 d = NewDropDown('M') AddDropDown(d, 'x', 1)\n"
+        "  fromSetup = ForceRefreshAfterProcessDrop() end\n"
+        "function ProcessDrop(i, v) ForceRefreshAfterProcessDrop() end\n");
     EXPECT_EQ(G("fromSetup"), "1");
     EXPECT_FALSE(page.IsReloadRequested());
     lua_State* before = page.State();
@@ -102,15 +106,16 @@ TEST_F(PagesModel, ForceRefreshAfterProcessDropReloadsAtTheNextTickOnly) {
 }
 
 TEST_F(PagesModel, LimitsAndMissingIndicesChangeNothing) {
-    Load("function Setup()\n"
-         "  for i = 1, 80 do NewButton('b' .. i) end\n"
-         "  for i = 1, 80 do last = NewDropDown('d' .. i) end\n"
-         "  over = NewDropDown('one too many')\n"
-         "  noname = NewVariable(nil, 1)\n"
-         "  SetVarValue(5, 99)\n"
-         "  wrongCount = select('#', NewVariable('x'))\n"
-         "  SetGap(100)\n"
-         "end\n");
+    Load(
+        "function Setup()\n"
+        "  for i = 1, 80 do NewButton('b' .. i) end\n"
+        "  for i = 1, 80 do last = NewDropDown('d' .. i) end\n"
+        "  over = NewDropDown('one too many')\n"
+        "  noname = NewVariable(nil, 1)\n"
+        "  SetVarValue(5, 99)\n"
+        "  wrongCount = select('#', NewVariable('x'))\n"
+        "  SetGap(100)\n"
+        "end\n");
     EXPECT_EQ(G("last"), "79");
     EXPECT_EQ(G("over"), "-1");
     EXPECT_EQ(G("noname"), "-1");
@@ -120,10 +125,11 @@ TEST_F(PagesModel, LimitsAndMissingIndicesChangeNothing) {
 }
 
 TEST_F(PagesModel, LabelsRunOutAt240) {
-    Load("function Setup()\n"
-         "  for i = 1, 240 do NewText('t' .. i) end\n"
-         "  named = NewVariable('v', 1)\n  push = NewButton('plain')\n  line = NewText('more')\n"
-         "end\n");
+    Load(
+        "function Setup()\n"
+        "  for i = 1, 240 do NewText('t' .. i) end\n"
+        "  named = NewVariable('v', 1)\n  push = NewButton('plain')\n  line = NewText('more')\n"
+        "end\n");
     EXPECT_EQ(G("named"), "-1");
     EXPECT_EQ(G("push"), "0");  // a push button has no label
     EXPECT_EQ(G("line"), "-1");
@@ -141,12 +147,14 @@ TEST_F(PagesModel, LiveValueFieldIsReadOnlyAndShowsZeroOffline) {
 }
 
 TEST_F(PagesModel, ScriptControlsFollowTheScriptsCalls) {
-    Load("function Setup()\n"
-         "  NewVariable('A', 12.5)\n  NewString('S', 'x')\n  NewButton('R', VN_RADIO)\n  NewButton('C', VN_CHECK)\n"
-         "  SetType(0, NT_DEC2)\n  SetReadOnly(0)\n  SetTextReadOnly(0, 1)\n  SetString(0, 'y')\n"
-         "  SetCheck(1, 1)\n  c1 = GetCheck(1)\n  c0 = GetCheck(0)\n  missing = select('#', GetCheck(9))\n"
-         "  SetVarHelpText(0, 'help A')\n  SetStringVarHelpText(0, 'help S')\n"
-         "end\n");
+    Load(
+        "function Setup()\n"
+        "  NewVariable('A', 12.5)\n  NewString('S', 'x')\n  NewButton('R', VN_RADIO)\n  NewButton('C', "
+        "VN_CHECK)\n"
+        "  SetType(0, NT_DEC2)\n  SetReadOnly(0)\n  SetTextReadOnly(0, 1)\n  SetString(0, 'y')\n"
+        "  SetCheck(1, 1)\n  c1 = GetCheck(1)\n  c0 = GetCheck(0)\n  missing = select('#', GetCheck(9))\n"
+        "  SetVarHelpText(0, 'help A')\n  SetStringVarHelpText(0, 'help S')\n"
+        "end\n");
     const SControl* a = page.Controls().Get(EControlKind::ValueField, 0);
     EXPECT_EQ(a->text, "12.50");
     EXPECT_TRUE(a->readOnly);
@@ -187,10 +195,11 @@ TEST_F(PagesModel, PeriodicRunsOnlyWhileOnline) {
 }
 
 TEST_F(PagesModel, CallbackErrorsAreReportedAndThePageStaysUsable) {
-    Load("function Setup() NewVariable('A', 1) NewButton('B') error('setup failed') end\n"
-         "function Update(i, v) if v == 13 then error('unlucky') end good = v end\n"
-         "function Clicked(i) local t = nil; return t.x end\n"
-         "function Periodic() error('tick') end\n");
+    Load(
+        "function Setup() NewVariable('A', 1) NewButton('B') error('setup failed') end\n"
+        "function Update(i, v) if v == 13 then error('unlucky') end good = v end\n"
+        "function Clicked(i) local t = nil; return t.x end\n"
+        "function Periodic() error('tick') end\n");
     EXPECT_EQ(page.Controls().Count(EControlKind::ValueField), 1);
     ASSERT_FALSE(env.host.statusTexts.empty());
     EXPECT_NE(env.host.LastStatus().find("Setup"), std::string::npos);
@@ -222,8 +231,9 @@ TEST_F(PagesModel, BrokenScriptLeavesAnEmptyPage) {
 }
 
 TEST_F(PagesModel, ScriptMemoryAccessReachesTheCalibrationImage) {
-    Load("function Setup() v = NewVariable('Rev', GetByte(0x100)) end\n"
-         "function Update(i, v) SetByte(0x100, v) end\n");
+    Load(
+        "function Setup() v = NewVariable('Rev', GetByte(0x100)) end\n"
+        "function Update(i, v) SetByte(0x100, v) end\n");
     page.CommitValueField(0, "0x2A");
     EXPECT_EQ(env.iface.ImageData()[0x100], 0x2A);
     page.LoadScript();

@@ -57,7 +57,7 @@ function ProcessDrop(i, v) log = log .. "D" .. i .. "=" .. v .. ";" end
 )lua";
 
 class CFakeLivePage : public CDadadeTabDlg {
-public:
+  public:
     CFakeLivePage() : CDadadeTabDlg(EPageClass::Gauges, nullptr) {}
     void StartPageTimer(int) override { StartTimer1(TimerPeriod()); }
     void StopPageTimer() override { StopTimer1(); }
@@ -66,7 +66,7 @@ public:
 };
 
 class PagesGui : public ::testing::Test {
-protected:
+  protected:
     PagesGui() {
         env.folder.Write("var_engine.lua", kEngineScript);
         env.folder.Write("var_limits.lua",
@@ -76,7 +76,8 @@ protected:
         window.resize(1280, 800);
         window.setCentralWidget(&area);
         controller = std::make_unique<CPagesController>(area, env.iface, env.host, env.settings, env.ui);
-        controller->SetPageFactory(EPageClass::Gauges, [](const SPageOpenInfo&) { return new CFakeLivePage(); });
+        controller->SetPageFactory(EPageClass::Gauges,
+                                   [](const SPageOpenInfo&) { return new CFakeLivePage(); });
         pane = controller->TreeWidget();
         pane->resize(280, 800);
         controller->Rebuild(env.folder.Path());
@@ -195,7 +196,8 @@ TEST_F(PagesGui, OneCalibrationPageAtATimeAndRecentPagesReopen) {
     EXPECT_TRUE(live->IsPageTimerRunning());
 
     // A Recent Pages child opens the page its path names.
-    const STreeItem* recent = controller->TreeModel().Item(controller->TreeModel().TopLevelItem("Recent Pages"));
+    const STreeItem* recent =
+        controller->TreeModel().Item(controller->TreeModel().TopLevelItem("Recent Pages"));
     ASSERT_EQ(recent->children.size(), 3u);  // Dash, Limits, Engine set-up
     EXPECT_EQ(controller->TreeModel().Item(recent->children[0])->image, kImageGauges);
     const int engineEntry = recent->children[2];
@@ -242,6 +244,70 @@ TEST_F(PagesGui, NarrowVariablesPageShowsTheScrollBar) {
     QApplication::processEvents();
     EXPECT_FALSE(page->HorizontalBar().isVisible());
     EXPECT_EQ(page->Variables().Controls().At(0).rect.x, 10);
+}
+
+TEST_F(PagesGui, SearchResultFocusesTheVariableAndKeysSaveTheValues) {
+    EXPECT_FALSE(controller->OpenSearchResult("No such page", "x"));
+    ASSERT_TRUE(controller->OpenSearchResult("Engine set-up", "Idle speed (rpm)"));
+    CSet4* page = Variables();
+    ASSERT_NE(page, nullptr);
+    auto* idle = Widget<QLineEdit>(*page, EControlKind::ValueField, 1);
+    EXPECT_TRUE(QTest::qWaitFor([idle] { return QApplication::focusWidget() == idle; }, 2000));
+
+    // Enter acts as Tab: the field commits once and the focus moves on.
+    idle->selectAll();
+    QTest::keyClicks(idle, "1000");
+    QTest::keyClick(idle, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Log(), "U1=1000;");
+    EXPECT_NE(QApplication::focusWidget(), idle);
+
+    env.ui.files.push_back(env.folder.File("engine.csv"));
+    QTest::keyClick(page, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(
+        env.folder.Read("engine.csv"),
+        ",Limits,Rev limit (rpm),7200\n,Idle speed (rpm),1000\n,Engine speed (rpm),0\n,Tune note,Baseline\n"
+        ",Fuel map,Pump 98\n,Launch control");  // a check box's label leads the next line
+    env.ui.folders.push_back(env.folder.Path());
+    env.ui.folders.push_back(env.folder.Path());
+    QTest::keyClick(page, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(page, Qt::Key_Y, Qt::ControlModifier);
+    const std::string once = "\n" + env.folder.Read("engine.csv");
+    EXPECT_EQ(env.folder.Read("variables"), once + once);
+}
+
+TEST(PagesScreenshot, ExampleDriverAidsPage) {
+    test::SScriptEnvironment env;
+    env.context.scriptFolder = std::string(SUITE_EXAMPLES_DIR) + "/scripts";
+    {
+        ecu::CScriptState state(env.context);
+        state.RunConstants();
+        std::string error;
+        ASSERT_TRUE(state.RunFile(std::string(SUITE_EXAMPLES_DIR) + "/tools/cal_variables.lua", &error))
+            << error;
+    }
+    QSplitter splitter;
+    auto* window = new QMainWindow;
+    auto* area = new QMdiArea;
+    window->setCentralWidget(area);
+    auto controller = std::make_unique<CPagesController>(*area, env.iface, env.host, env.settings, env.ui);
+    controller->Rebuild(env.context.scriptFolder);
+    QWidget* pane = controller->TreeWidget();
+    splitter.addWidget(pane);
+    splitter.addWidget(window);
+    splitter.resize(1380, 560);
+    splitter.setSizes({280, 1100});
+    splitter.show();
+    ASSERT_TRUE(controller->OpenPagePath("Calibration|Chassis|Driver aids"));
+    QApplication::processEvents();
+    auto* page = qobject_cast<CSet4*>(controller->CalibrationPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Variables().LastError(), "");
+    EXPECT_TRUE(env.host.statusTexts.empty());
+    controller->SetPageHelpText(env.host.pageHelpText);
+    EXPECT_TRUE(splitter.grab().save(QStringLiteral(PAGES_SCREENSHOT_DIR "/pages_example_driver_aids.png")));
+    splitter.hide();
+    controller.reset();
 }
 
 TEST(PagesHelpView, SplitFollowsHelpViewTop) {

@@ -1,10 +1,9 @@
 #pragma once
 // Shared pieces of the page tests: a temporary script folder, the script context with an offline
 // calibration image, and a page site that records what the pages asked of it.
-#include <lua.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <lua.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,10 +18,11 @@
 namespace vantor::pages::test {
 
 class CTempFolder {
-public:
+  public:
     CTempFolder() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("vantor_pages_" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("vantor_pages_" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~CTempFolder() {
@@ -40,7 +40,7 @@ public:
     std::string File(const std::string& name) const { return (path_ / name).string(); }
     std::string Path() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -63,7 +63,7 @@ struct SScriptEnvironment {
 };
 
 class CRecordingSite : public IPageSite {
-public:
+  public:
     void PauseOpenPages() override { calls.push_back("pause"); }
     void ResumeOpenPages() override { calls.push_back("resume"); }
     void ShowHelpText(const std::string& text) override { help.push_back(text); }

@@ -101,8 +101,8 @@ TEST(PagesVariablesLayout, ScrollBarDecision) {
     struct {
         int w, h, content;
         bool show;
-    } cases[] = {{400, 300, 400, true},  {400, 300, 399, false}, {150, 300, 1000, false},
-                 {151, 81, 1000, true},  {151, 80, 1000, false}, {800, 600, 503, false}};
+    } cases[] = {{400, 300, 400, true}, {400, 300, 399, false}, {150, 300, 1000, false},
+                 {151, 81, 1000, true}, {151, 80, 1000, false}, {800, 600, 503, false}};
     for (const auto& c : cases) {
         const SScrollDecision d = CVariablesLayout::DecideScroll(c.w, c.h, c.content);
         EXPECT_EQ(d.show, c.show) << c.w << "x" << c.h << " " << c.content;
@@ -114,7 +114,7 @@ TEST(PagesVariablesLayout, ScrollBarDecision) {
 }
 
 class PagesVariablesPage : public ::testing::Test {
-protected:
+  protected:
     PagesVariablesPage() : page(env.context, nullptr) {
         page.SetTitle("Fuel/Ign");
         page.VariablesLayout().SetMetrics({16, 16, 180});
@@ -131,7 +131,8 @@ protected:
 
 const char* kTwoValues =
     "updates = ''\n"
-    "function Setup() NewText('Header') NewVariable('A', 1.5) NewButton('Fill', VN_CHECK) NewVariable('B', 2)\n"
+    "function Setup() NewText('Header') NewVariable('A', 1.5) NewButton('Fill', VN_CHECK) NewVariable('B', "
+    "2)\n"
     "  NewString('Note', 'fast') d = NewDropDown('Mode') AddDropDown(d, 'Low', 1) AddDropDown(d, 'High', 2)\n"
     "  SetDropDown(d, 0) NewButton('Push') end\n"
     "function Update(i, v) updates = updates .. i .. '=' .. v .. ';' end\n"
@@ -238,9 +239,10 @@ TEST_F(PagesVariablesPage, NarrowPageScrollsAndWideningRestoresTheLayout) {
 }
 
 TEST_F(PagesVariablesPage, PageOnlyFunctions) {
-    Load("function Setup() NewString('S', 'a') SetTextReadOnly(0) NewString('T', 'b') SetTextReadOnly(1, 1)\n"
-         "  SetTextReadOnly(1, 0) NewVariable('V', 1) NewSpace() SetGap(100) NewVariable('W', 2)\n"
-         "  bad = NewText() end");
+    Load(
+        "function Setup() NewString('S', 'a') SetTextReadOnly(0) NewString('T', 'b') SetTextReadOnly(1, 1)\n"
+        "  SetTextReadOnly(1, 0) NewVariable('V', 1) NewSpace() SetGap(100) NewVariable('W', 2)\n"
+        "  bad = NewText() end");
     EXPECT_TRUE(page.Controls().Get(EControlKind::TextField, 0)->readOnly);
     EXPECT_FALSE(page.Controls().Get(EControlKind::TextField, 1)->readOnly);
     const SControl* v = page.Controls().Get(EControlKind::ValueField, 0);

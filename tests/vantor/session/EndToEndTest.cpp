@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -98,12 +97,6 @@ class SessionEndToEnd : public SessionFixture {
         // The link library's settings (port name) and ours meet in one isolated settings file.
         static CTempFolder config;
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "vantor_session_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);  // lives for the process, as the program's does
-        }
         // Held for the whole run: the library is not unloaded between tests.
         static CLinkLibrary* keep = new CLinkLibrary;
         keep->Load(kEcutalk);

@@ -118,8 +118,8 @@ SAssociationResult CFileAssociation::Write(const std::filesystem::path& dataHome
     // The desktop entry names the MIME type, so the type goes first; a failure skips the rest.
     const auto mimeFolder = dataHome / "mime";
     const auto appsFolder = dataHome / "applications";
-    if (!WriteIfDifferent(mimeFolder / "packages" / kMimePackageFileName, MimePackageText(), result.mimeWritten,
-                          result.error))
+    if (!WriteIfDifferent(mimeFolder / "packages" / kMimePackageFileName, MimePackageText(),
+                          result.mimeWritten, result.error))
         return result;
     if (!WriteIfDifferent(appsFolder / kDesktopFileName, desktop, result.desktopWritten, result.error))
         return result;

@@ -1,7 +1,6 @@
 #include "vantor/app/MainFrame.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -22,6 +21,7 @@
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/MdiBackdrop.h"
@@ -113,7 +113,8 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 }
 
 CMainFrame::~CMainFrame() {
-    // The session is saved whenever the window goes. Pages go first (they use the session and the memory access), then the session closes.
+    // The session is saved whenever the window goes. Pages go first (they use the session and the memory
+    // access), then the session closes.
     if (pages_) pages_->SaveSession();
     pages_.reset();
     if (session_) session_->Close();
@@ -160,7 +161,8 @@ QAction* CMainFrame::AddCommand(int commandId, const QString& text, const QIcon&
 
 void CMainFrame::CreateActions() {
     QStyle* st = style();
-    QAction* open = AddCommand(kCmdOpenCalOffline, kOpenCalText, st->standardIcon(QStyle::SP_DialogOpenButton));
+    QAction* open =
+        AddCommand(kCmdOpenCalOffline, kOpenCalText, st->standardIcon(QStyle::SP_DialogOpenButton));
     open->setShortcut(QKeySequence::Open);
     open->setStatusTip("Load a calibration file and edit it offline");
     connect(open, &QAction::triggered, this, &CMainFrame::OnOpenCalibration);
@@ -271,7 +273,8 @@ void CMainFrame::CreateEcuPane() {
     ecuDock_->setMinimumWidth(160);
     ecuDock_->setStyleSheet(
         "QDockWidget { font-weight: bold; }"
-        "QDockWidget::title { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dfe4ea, stop:1 #cdd4dc);"
+        "QDockWidget::title { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dfe4ea, stop:1 "
+        "#cdd4dc);"
         " padding: 4px 6px; border-bottom: 1px solid #b4bcc6; }");
     addDockWidget(Qt::LeftDockWidgetArea, ecuDock_);
     resizeDocks({ecuDock_}, {200}, Qt::Horizontal);
@@ -325,7 +328,8 @@ void CMainFrame::ShowConnectState(bool online, const std::string& caption) {
 
 void CMainFrame::ShowSaveIndicatorState(bool visible, bool unsaved) {
     saveIndicator_->setIcon(ChipIcon(unsaved));
-    saveIndicator_->setToolTip(unsaved ? "The ECU holds changes: click to store them" : "Nothing to store in the ECU");
+    saveIndicator_->setToolTip(unsaved ? "The ECU holds changes: click to store them"
+                                       : "Nothing to store in the ECU");
     saveIndicator_->setVisible(visible);
 }
 
@@ -354,7 +358,9 @@ void CMainFrame::GoOffline(bool stopLink) {
 
 void CMainFrame::ShowNotConnected() { GoOffline(true); }
 
-void CMainFrame::SetStatusText(const std::string& text) { statusText_->setText(QString::fromStdString(text)); }
+void CMainFrame::SetStatusText(const std::string& text) {
+    statusText_->setText(QString::fromStdString(text));
+}
 
 void CMainFrame::SetEcuPaneText(const std::string& text) {
     ecuPaneText_->setText(QString::fromStdString(text));
@@ -468,9 +474,9 @@ void CMainFrame::OnConnect() {
 }
 
 void CMainFrame::OnAbout() {
-    ui_.Message(std::string(kProductVersionText) + "\nECU calibration\n\nScript folder: " + startup_.ScriptFolder(),
-                "About Vantor", common::EButtons::Ok, common::EIcon::Information);
+    ui_.Message(
+        std::string(kProductVersionText) + "\nECU calibration\n\nScript folder: " + startup_.ScriptFolder(),
+        "About Vantor", common::EButtons::Ok, common::EIcon::Information);
 }
-
 
 }  // namespace vantor::app

@@ -16,7 +16,8 @@ namespace vantor::app {
 #ifdef VANTOR_APP_HAVE_PAGES
 
 struct CPagesBridge::SImpl {
-    SImpl(CMainFrame& f, ecu::CInterface& iface, common::ISettingsStore& settings, common::IUserInteraction& ui)
+    SImpl(CMainFrame& f, ecu::CInterface& iface, common::ISettingsStore& settings,
+          common::IUserInteraction& ui)
         : frame(f), settings(settings), controller(*f.MdiArea(), iface, f, settings, ui) {}
     CMainFrame& frame;
     common::ISettingsStore& settings;
@@ -78,7 +79,8 @@ QWidget* MakeNotice(const std::string& folder) {
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     pal.setColor(QPalette::WindowText, QColor(110, 118, 128));
     notice->setPalette(pal);
-    const QString name = folder.empty() ? QString("(none)") : QFileInfo(QString::fromStdString(folder)).fileName();
+    const QString name =
+        folder.empty() ? QString("(none)") : QFileInfo(QString::fromStdString(folder)).fileName();
     notice->setText(
         QString("<b>Script folder</b><br>%1<br><br>No page tree in this build.").arg(name.toHtmlEscaped()));
     notice->setToolTip(QString::fromStdString(folder));
@@ -92,7 +94,8 @@ struct CPagesBridge::SImpl {
     CMainFrame& frame;
 };
 
-CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface&, common::ISettingsStore&, common::IUserInteraction&)
+CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface&, common::ISettingsStore&,
+                           common::IUserInteraction&)
     : impl_(std::make_unique<SImpl>(frame)) {}
 
 bool CPagesBridge::Available() { return false; }

@@ -28,7 +28,8 @@ void CScriptFolderHistory::Promote(const std::string& folder) {
 
 void CScriptFolderHistory::Save(common::ISettingsStore& store) const {
     const std::size_t count = std::min(entries_.size(), kMaxEntries);
-    for (std::size_t i = 0; i < count; ++i) store.WriteText(common::kVantorKey, ValueName(static_cast<int>(i)), entries_[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        store.WriteText(common::kVantorKey, ValueName(static_cast<int>(i)), entries_[i]);
 }
 
 }  // namespace vantor::app

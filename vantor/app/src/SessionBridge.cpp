@@ -16,7 +16,7 @@ namespace {
 
 // What the session shows, shown by the main window.
 class CFrameSessionView final : public session::ISessionView {
-public:
+  public:
     explicit CFrameSessionView(CMainFrame& frame) : frame_(frame) {}
     void SetWindowTitle(const std::string& title) override { frame_.SetWindowTitle(title); }
     void ShowConnectState(const session::SConnectButtonState& state) override {
@@ -29,7 +29,7 @@ public:
     void SetProgressToEnd() override { frame_.ProgressToEnd(); }
     void RefreshPages() override { frame_.RefreshActivePage(); }
 
-private:
+  private:
     CMainFrame& frame_;
 };
 
@@ -79,7 +79,8 @@ void CSessionBridge::Close() { impl_->session.Close(); }
 
 struct CSessionBridge::SImpl {};
 
-CSessionBridge::CSessionBridge(CMainFrame&, ecu::CInterface&, common::ISettingsStore&, common::IUserInteraction&) {}
+CSessionBridge::CSessionBridge(CMainFrame&, ecu::CInterface&, common::ISettingsStore&,
+                               common::IUserInteraction&) {}
 
 bool CSessionBridge::Available() { return false; }
 bool CSessionBridge::IsOnline(bool&) const { return false; }

@@ -135,7 +135,8 @@ void CStartupController::UseScriptFolder(const std::string& folder) {
     iface_.SetScriptFolder(folder);
 }
 
-bool CStartupController::ChangeScriptFolder(const std::string& folder, EFolderChoice choice, IShellView& view) {
+bool CStartupController::ChangeScriptFolder(const std::string& folder, EFolderChoice choice,
+                                            IShellView& view) {
     if (folder.empty()) return false;
     history_.Load(store_);
     history_.Promote(folder);

@@ -20,7 +20,8 @@ std::string FileLoadedTitle(const std::string& calibrationTitle) {
 std::string TitleFromBytes(const unsigned char* bytes, std::size_t length) {
     if (bytes == nullptr) return {};
     const void* zero = std::memchr(bytes, 0, length);
-    const std::size_t n = zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : length;
+    const std::size_t n =
+        zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : length;
     return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 

@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
     CNamedLock startupLock(kStartupLockName, CNamedLock::RuntimeFolder());
     startupLock.TryLock(kStartupLockWaitMs);
 
-    const SAssociationResult association = CFileAssociation::Write(CFileAssociation::DataHome(), program, true);
-    if (!association.ok) std::fprintf(stderr, "vantor: file association not written: %s\n", association.error.c_str());
+    const SAssociationResult association =
+        CFileAssociation::Write(CFileAssociation::DataHome(), program, true);
+    if (!association.ok)
+        std::fprintf(stderr, "vantor: file association not written: %s\n", association.error.c_str());
 
     common::CQtSettingsStore settings;
     common::CQtUserInteraction ui;
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
     if (restart) {
         CRestarter restarter(CNamedLock::RuntimeFolder());
         const ERestartResult result = restarter.Restart(program);
-        if (result == ERestartResult::StartFailed) std::fprintf(stderr, "vantor: could not start a new copy\n");
+        if (result == ERestartResult::StartFailed)
+            std::fprintf(stderr, "vantor: could not start a new copy\n");
         return kRestartExitCode;
     }
     return status;

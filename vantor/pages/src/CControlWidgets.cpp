@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <charconv>
 
 #include "common/SettingsStore.h"
@@ -22,17 +23,19 @@ namespace {
 constexpr const char* kSkipCommitProperty = "vantorSkipFocusCommit";
 
 class CFocusFilter : public QObject {
-public:
+  public:
     CFocusFilter(CControlWidgets& owner, CPageModel& model) : QObject(&owner), owner_(owner), model_(model) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(watched);
         const int position = owner_.PositionOf(widget);
         if (position < 0 || position >= static_cast<int>(model_.Controls().All().size())) return false;
         const SControl& control = model_.Controls().At(position);
         switch (event->type()) {
-            case QEvent::FocusIn: model_.ControlFocused(position); break;
+            case QEvent::FocusIn:
+                model_.ControlFocused(position);
+                break;
             case QEvent::FocusOut: {
                 if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
                     const bool skip = edit->property(kSkipCommitProperty).toBool();
@@ -53,12 +56,13 @@ protected:
             case QEvent::MouseButtonPress:
                 if (control.kind == EControlKind::ValueField) model_.MouseDownInValueField(control.index);
                 break;
-            default: break;
+            default:
+                break;
         }
         return false;
     }
 
-private:
+  private:
     CControlWidgets& owner_;
     CPageModel& model_;
 };
@@ -121,7 +125,8 @@ void CControlWidgets::ControlsReset() {
 
 void CControlWidgets::ControlAdded(int position) {
     if (position < 0) return;
-    if (static_cast<int>(widgets_.size()) <= position) widgets_.resize(static_cast<std::size_t>(position) + 1);
+    if (static_cast<int>(widgets_.size()) <= position)
+        widgets_.resize(static_cast<std::size_t>(position) + 1);
     const SControl& control = model_.Controls().At(position);
     QObject* filter = focusFilter_;
     QWidget* widget = nullptr;
@@ -139,7 +144,8 @@ void CControlWidgets::ControlAdded(int position) {
             auto* edit = new QLineEdit(&container_);
             edit->setFont(fonts_.boxes);
             edit->setObjectName(QStringLiteral("edit%1").arg(control.id));
-            connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(kSkipCommitProperty, false); });
+            connect(edit, &QLineEdit::textEdited, edit,
+                    [edit] { edit->setProperty(kSkipCommitProperty, false); });
             const EControlKind kind = control.kind;
             connect(edit, &QLineEdit::returnPressed, this, [this, edit, kind, index] {
                 const int pos = PositionOf(edit);
@@ -210,9 +216,18 @@ void CControlWidgets::Apply(int position) {
     widget->setGeometry(r.x, r.y, r.width, r.height);
     widget->setVisible(control.visible);
     switch (control.kind) {
-        case EControlKind::Label:
-            static_cast<QLabel*>(widget)->setText(QString::fromStdString(control.text));
+        case EControlKind::Label: {
+            auto* label = static_cast<QLabel*>(widget);
+            label->setText(QString::fromStdString(control.text));
+            if (control.isTextLine) {
+                // Text lines head the values below them; a long one may run past the columns.
+                QFont font = fonts_.labels;
+                font.setBold(true);
+                label->setFont(font);
+                label->resize(std::max(r.width, label->sizeHint().width()), r.height);
+            }
             break;
+        }
         case EControlKind::ValueField:
         case EControlKind::TextField: {
             auto* edit = static_cast<QLineEdit*>(widget);

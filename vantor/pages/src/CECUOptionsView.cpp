@@ -32,7 +32,8 @@ CECUOptionsView::CECUOptionsView(common::ISettingsStore& settings, QWidget* pare
     help_->setFont(helpFont);
 
     connect(splitter_, &QSplitter::splitterMoved, this, [this](int pos, int) {
-        if (!applying_) settings_.WriteNumber(common::kVantorKey, "HelpViewTop", static_cast<std::uint32_t>(pos));
+        if (!applying_)
+            settings_.WriteNumber(common::kVantorKey, "HelpViewTop", static_cast<std::uint32_t>(pos));
     });
 }
 
@@ -60,7 +61,9 @@ void CECUOptionsView::resizeEvent(QResizeEvent* event) {
     ApplySplit();
 }
 
-void CECUOptionsView::SetHelpText(const std::string& text) { help_->setPlainText(QString::fromStdString(text)); }
+void CECUOptionsView::SetHelpText(const std::string& text) {
+    help_->setPlainText(QString::fromStdString(text));
+}
 
 std::string CECUOptionsView::HelpText() const { return help_->toPlainText().toStdString(); }
 

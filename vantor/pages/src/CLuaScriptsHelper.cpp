@@ -1,11 +1,10 @@
 #include "vantor/pages/CLuaScriptsHelper.h"
 
-#include <lua.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <lua.hpp>
 #include <optional>
 #include <system_error>
 
@@ -68,10 +67,10 @@ void RegisterRecordingTable(lua_State* L, CLuaScriptsHelper* catalog) {
     lua_register(L, "NewVariable", Rec_NewVariable);
     lua_register(L, "NewString", Rec_NewStringOrDropDown);
     lua_register(L, "NewDropDown", Rec_NewStringOrDropDown);
-    for (const char* name : {"NewButton", "AddDropDown", "SetDropDown", "SetVarValue", "SetType", "SetReadOnly",
-                             "SetTextReadOnly", "SetCheck", "GetCheck", "SetString", "SetGap", "SetVarHelpText",
-                             "SetDropDownHelpText", "SetStringVarHelpText", "ForceUpdateMap",
-                             "ForceRefreshAfterProcessDrop", "NewSpace", "NewText"}) {
+    for (const char* name : {"NewButton", "AddDropDown", "SetDropDown", "SetVarValue", "SetType",
+                             "SetReadOnly", "SetTextReadOnly", "SetCheck", "GetCheck", "SetString", "SetGap",
+                             "SetVarHelpText", "SetDropDownHelpText", "SetStringVarHelpText",
+                             "ForceUpdateMap", "ForceRefreshAfterProcessDrop", "NewSpace", "NewText"}) {
         lua_register(L, name, Rec_Nothing);
     }
 }
@@ -103,7 +102,8 @@ std::optional<SGroupNode*> Descend(ecu::CScriptState& state, SGroupNode& root, s
 
 }  // namespace
 
-std::vector<std::string> CLuaScriptsHelper::MatchingFiles(const std::string& folder, const std::string& prefix) {
+std::vector<std::string> CLuaScriptsHelper::MatchingFiles(const std::string& folder,
+                                                          const std::string& prefix) {
     std::vector<std::string> names;
     std::error_code ec;
     if (folder.empty()) return names;
@@ -146,11 +146,14 @@ void CLuaScriptsHelper::Skip(const std::string& path, const std::string& reason)
 void CLuaScriptsHelper::Scan(ecu::SScriptContext& context) {
     Clear();
     const std::string folder = context.scriptFolder;
-    auto full = [&folder](const std::string& name) { return (std::filesystem::path(folder) / name).string(); };
+    auto full = [&folder](const std::string& name) {
+        return (std::filesystem::path(folder) / name).string();
+    };
     for (const std::string& name : MatchingFiles(folder, "map_")) ScanMapScript(context, full(name));
     for (const std::string& name : MatchingFiles(folder, "var_")) ScanVariablesScript(context, full(name));
     for (const std::string& name : MatchingFiles(folder, "scope_")) ScanLiveScript(context, full(name), true);
-    for (const std::string& name : MatchingFiles(folder, "graph_")) ScanLiveScript(context, full(name), false);
+    for (const std::string& name : MatchingFiles(folder, "graph_"))
+        ScanLiveScript(context, full(name), false);
 }
 
 void CLuaScriptsHelper::ScanMapScript(ecu::SScriptContext& context, const std::string& path) {

@@ -13,22 +13,32 @@ void CPageControls::Clear() {
 
 int CPageControls::Limit(EControlKind kind) {
     switch (kind) {
-        case EControlKind::Label: return kMaxLabels;
-        case EControlKind::ValueField: return kMaxValueFields;
-        case EControlKind::Button: return kMaxButtons;
-        case EControlKind::TextField: return kMaxTextFields;
-        case EControlKind::DropDown: return kMaxDropDowns;
+        case EControlKind::Label:
+            return kMaxLabels;
+        case EControlKind::ValueField:
+            return kMaxValueFields;
+        case EControlKind::Button:
+            return kMaxButtons;
+        case EControlKind::TextField:
+            return kMaxTextFields;
+        case EControlKind::DropDown:
+            return kMaxDropDowns;
     }
     return 0;
 }
 
 int CPageControls::BaseId(EControlKind kind) {
     switch (kind) {
-        case EControlKind::Label: return kLabelBaseId;
-        case EControlKind::ValueField: return kValueFieldBaseId;
-        case EControlKind::Button: return kButtonBaseId;
-        case EControlKind::TextField: return kTextFieldBaseId;
-        case EControlKind::DropDown: return kDropDownBaseId;
+        case EControlKind::Label:
+            return kLabelBaseId;
+        case EControlKind::ValueField:
+            return kValueFieldBaseId;
+        case EControlKind::Button:
+            return kButtonBaseId;
+        case EControlKind::TextField:
+            return kTextFieldBaseId;
+        case EControlKind::DropDown:
+            return kDropDownBaseId;
     }
     return 0;
 }

@@ -1,8 +1,7 @@
 #include "vantor/pages/CPageModel.h"
 
-#include <lua.hpp>
-
 #include <exception>
+#include <lua.hpp>
 #include <new>
 
 #include "vantor/ecu/ScriptState.h"

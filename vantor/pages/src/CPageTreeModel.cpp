@@ -79,7 +79,8 @@ void CPageTreeModel::AddGroup(int parent, const SGroupNode& node) {
     const int group = Add(parent, node.name, kImageGroup);
     for (const auto& [name, child] : node.children) AddGroup(group, *child);
     for (const auto& [name, path] : node.mapPages) Add(group, name, kImageMap, EPageClass::Map, path);
-    for (const auto& [name, path] : node.variablesPages) Add(group, name, kImageVariables, EPageClass::Variables, path);
+    for (const auto& [name, path] : node.variablesPages)
+        Add(group, name, kImageVariables, EPageClass::Variables, path);
 }
 
 void CPageTreeModel::AddLivePages(int parent, const std::map<std::string, std::string>& pages, int image,
@@ -134,7 +135,8 @@ std::vector<std::pair<int, int>> CPageTreeModel::Walk() const {
 
 std::vector<std::string> CPageTreeModel::Chain(int id) const {
     std::vector<std::string> chain;
-    for (const STreeItem* item = Item(id); item != nullptr; item = Item(item->parent)) chain.push_back(item->text);
+    for (const STreeItem* item = Item(id); item != nullptr; item = Item(item->parent))
+        chain.push_back(item->text);
     std::reverse(chain.begin(), chain.end());
     return chain;
 }
@@ -203,7 +205,8 @@ void CPageTreeModel::DropOldestRecentIfFull() {
 
 void CPageTreeModel::RecordRecentPage(int id) {
     const STreeItem* item = Item(id);
-    if (item == nullptr || item->pageClass == EPageClass::None || item->pageClass == EPageClass::Settings) return;
+    if (item == nullptr || item->pageClass == EPageClass::None || item->pageClass == EPageClass::Settings)
+        return;
     const std::string path = PagePath(id);
     recentClasses_[path] = item->pageClass;
     recent_.erase(std::remove(recent_.begin(), recent_.end(), path), recent_.end());
@@ -221,7 +224,8 @@ void CPageTreeModel::RebuildRecentChildren() {
         int image = kImageGauges;
         if (parts.front() == kCalibrationText) {
             auto it = recentClasses_.find(path);
-            image = (it != recentClasses_.end() && it->second == EPageClass::Map) ? kImageMap : kImageVariables;
+            image =
+                (it != recentClasses_.end() && it->second == EPageClass::Map) ? kImageMap : kImageVariables;
         } else if (parts.front() == kScopeText) {
             image = kImageScope;
         }

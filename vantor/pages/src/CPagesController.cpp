@@ -12,14 +12,16 @@
 namespace vantor::pages {
 
 CPagesController::CPagesController(QMdiArea& area, ecu::CInterface& iface, ecu::IHostWindow& host,
-                                   common::ISettingsStore& settings, common::IUserInteraction& ui, QObject* parent)
+                                   common::ISettingsStore& settings, common::IUserInteraction& ui,
+                                   QObject* parent)
     : QObject(parent), area_(area), settings_(settings), ui_(ui) {
     context_.iface = &iface;
     context_.settings = &settings;
     context_.ui = &ui;
     context_.host = &host;
-    timerInterval_ = std::max<int>(10, static_cast<int>(std::min<std::uint32_t>(
-                                           settings.ReadNumber(common::kVantorKey, "TimerInterval"), 3600000u)));
+    timerInterval_ =
+        std::max<int>(10, static_cast<int>(std::min<std::uint32_t>(
+                              settings.ReadNumber(common::kVantorKey, "TimerInterval"), 3600000u)));
     view_ = new CECUOptionsView(settings);
     connect(&view_->Tree(), &CViewTree::openRequested, this, [this](int id) { OpenItem(id); });
     connect(&view_->Tree(), &CViewTree::selectedItemChanged, this, [this](int id) { SelectionChanged(id); });
@@ -65,6 +67,8 @@ CDadadeTabDlg* CPagesController::CreatePage(const SPageOpenInfo& info) {
     if (info.pageClass == EPageClass::Variables) {
         auto* page = new CSet4(*info.context, info.site, ScriptControlFonts(settings_));
         page->SetUserInteraction(&ui_);
+        if (!focusRequest_.empty()) page->Variables().SetFocusRequest(focusRequest_);
+        focusRequest_.clear();
         return page;
     }
     return nullptr;
@@ -154,6 +158,22 @@ void CPagesController::OpenItem(int treeItem) {
     view_->Tree().SelectItem(target);
     MakeCurrent(page);
     page->StartPageTimer(0);
+}
+
+bool CPagesController::OpenSearchResult(const std::string& pageName, const std::string& variable) {
+    const int item = tree_.FindPageByName(pageName);
+    if (item < 0) return false;
+    if (auto open = openPages_.find(item); open != openPages_.end() && open->second) {
+        if (auto* variables = qobject_cast<CSet4*>(open->second.data()); variables && !variable.empty()) {
+            variables->Variables().SetFocusRequest(variable);
+            variables->ForgetStoredSize();
+        }
+    } else {
+        focusRequest_ = variable;
+    }
+    OpenItem(item);
+    focusRequest_.clear();
+    return true;
 }
 
 bool CPagesController::OpenPagePath(const std::string& path) {

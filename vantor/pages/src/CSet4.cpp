@@ -21,11 +21,14 @@ CSet4::CSet4(ecu::SScriptContext& context, IPageSite* site, const SControlFonts&
     SVariablesMetrics metrics;
     metrics.labelFontPixels = fonts.labelPixels;
     metrics.boxFontPixels = fonts.boxPixels;
-    metrics.comboTextWidth = QFontMetrics(fonts.boxes).horizontalAdvance(QStringLiteral("A long combo is long enough"));
+    metrics.comboTextWidth =
+        QFontMetrics(fonts.boxes).horizontalAdvance(QStringLiteral("A long combo is long enough"));
     variables_->VariablesLayout().SetMetrics(metrics);
     connect(bar_, &QScrollBar::sliderReleased, this, [this] { ScrollEnded(); });
     connect(bar_, &QScrollBar::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderMove) QMetaObject::invokeMethod(this, [this] { ScrollEnded(); }, Qt::QueuedConnection);
+        if (action != QAbstractSlider::SliderMove)
+            QMetaObject::invokeMethod(
+                this, [this] { ScrollEnded(); }, Qt::QueuedConnection);
     });
     if (context.ui) ui_ = context.ui;
 }
@@ -46,6 +49,10 @@ bool CSet4::PreTranslatePageKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (ctrl && key == Qt::Key_S && ui_) {
         variables_->SaveValuesCommand(*ui_);
+        return true;
+    }
+    if (ctrl && key == Qt::Key_Y && ui_) {
+        variables_->GroupSaveCommand(*ui_);
         return true;
     }
     if (ctrl && key == Qt::Key_L && ui_) {

@@ -1,9 +1,9 @@
 #include "vantor/pages/CVariablesPageModel.h"
 
-#include <lua.hpp>
-
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <lua.hpp>
 #include <vector>
 
 #include "common/FileNames.h"
@@ -15,7 +15,9 @@ namespace vantor::pages {
 
 namespace {
 
-CVariablesPageModel* VariablesPage(lua_State* L) { return dynamic_cast<CVariablesPageModel*>(CPageModel::FromState(L)); }
+CVariablesPageModel* VariablesPage(lua_State* L) {
+    return dynamic_cast<CVariablesPageModel*>(CPageModel::FromState(L));
+}
 
 const char* ArgText(lua_State* L, int idx) {
     if (lua_type(L, idx) != LUA_TSTRING && lua_type(L, idx) != LUA_TNUMBER) return nullptr;
@@ -62,7 +64,7 @@ int L_NewText(lua_State* L) {
 // Reads the values file field by field: a comma, then up to 512 characters other than comma and
 // line end.
 class CFieldReader {
-public:
+  public:
     explicit CFieldReader(const std::string& text) : text_(text) {}
     bool Next(std::string& field) {
         if (pos_ >= text_.size() || text_[pos_] != ',') return false;
@@ -79,14 +81,15 @@ public:
         while (pos_ < text_.size() && (text_[pos_] == '\r' || text_[pos_] == '\n')) ++pos_;
     }
 
-private:
+  private:
     const std::string& text_;
     std::size_t pos_ = 0;
 };
 
 }  // namespace
 
-CVariablesPageModel::CVariablesPageModel(ecu::SScriptContext& context, IPageSite* site) : CPageModel(context, site) {}
+CVariablesPageModel::CVariablesPageModel(ecu::SScriptContext& context, IPageSite* site)
+    : CPageModel(context, site) {}
 
 void CVariablesPageModel::RegisterPageFunctions(lua_State* L) {
     RegisterControlFunctions(L);
@@ -183,7 +186,9 @@ std::string CVariablesPageModel::ValuesText() const {
                 if (!c.text.empty()) out += "," + c.text;
                 break;
             case EControlKind::ValueField:
-            case EControlKind::TextField: out += "," + ShownText(c) + "\n"; break;
+            case EControlKind::TextField:
+                out += "," + ShownText(c) + "\n";
+                break;
             case EControlKind::DropDown: {
                 std::string text;
                 if (c.selected >= 0 && c.selected < static_cast<int>(c.items.size())) {
@@ -192,7 +197,8 @@ std::string CVariablesPageModel::ValuesText() const {
                 out += "," + text + "\n";
                 break;
             }
-            case EControlKind::Button: break;
+            case EControlKind::Button:
+                break;
         }
     }
     return out;
@@ -253,7 +259,8 @@ bool CVariablesPageModel::LoadValuesText(const std::string& text, common::IUserI
                 reader.SkipLineEnd();
                 break;
             }
-            case EControlKind::Button: break;
+            case EControlKind::Button:
+                break;
         }
     }
     return true;
@@ -275,6 +282,25 @@ void CVariablesPageModel::LoadValuesCommand(common::IUserInteraction& ui) {
     const std::string path = ui.OpenFile(kLoadTitle, ProposedFileName(Title()), kFilter);
     if (path.empty()) return;
     LoadValues(path, ui);
+}
+
+}  // namespace vantor::pages
+
+namespace vantor::pages {
+
+bool CVariablesPageModel::GroupSaveCommand(common::IUserInteraction& ui, std::string* error) {
+    const std::string folder = ui.ChooseFolder(kGroupSaveTitle, {});
+    if (folder.empty()) return false;
+    const std::filesystem::path path = std::filesystem::path(folder) / kGroupSaveFile;
+    std::vector<std::uint8_t> old;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !common::ReadWholeFile(path, old, kMaxValuesFileBytes, error)) {
+        return false;
+    }
+    // Appending by rewriting keeps the file whole if the write fails half-way.
+    std::string text(old.begin(), old.end());
+    text += "\n" + ValuesText();
+    return common::WriteFileAtomically(path, std::string_view(text), error);
 }
 
 }  // namespace vantor::pages

@@ -16,8 +16,10 @@ int NormaliseNumberType(int type) {
         case kNtBinary:
         case kNtDec1:
         case kNtDec2:
-        case kNtDec3: return type;
-        default: return kNtReal;
+        case kNtDec3:
+            return type;
+        default:
+            return kNtReal;
     }
 }
 
@@ -49,7 +51,8 @@ std::string Printf(const char* format, double value) {
 
 std::string FormatValue(double value, int type) {
     switch (NormaliseNumberType(type)) {
-        case kNtInteger: return std::to_string(TruncateToInt(value));
+        case kNtInteger:
+            return std::to_string(TruncateToInt(value));
         case kNtHex: {
             char buffer[16];
             std::snprintf(buffer, sizeof buffer, "0x%x", static_cast<unsigned>(TruncateToInt(value)));
@@ -64,9 +67,12 @@ std::string FormatValue(double value, int type) {
             } while (bits != 0);
             return "0b" + digits;
         }
-        case kNtDec1: return Printf("%.1f", value);
-        case kNtDec2: return Printf("%.2f", value);
-        case kNtDec3: return Printf("%.3f", value);
+        case kNtDec1:
+            return Printf("%.1f", value);
+        case kNtDec2:
+            return Printf("%.2f", value);
+        case kNtDec3:
+            return Printf("%.3f", value);
         default: {
             std::string text = Printf("%.2f", value);
             if (text.find('.') != std::string::npos) {

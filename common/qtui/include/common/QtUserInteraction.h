@@ -12,6 +12,9 @@ class QLabel;
 
 namespace common {
 
+// The program's filter texts ("Supported File Types(*.cal,*.bin)") in Qt's form ("... (*.cal *.bin)").
+QString QtFileFilter(const std::string& filter);
+
 // Qt dialogs for the interaction seam. The parent is the window dialogs are centred on.
 class CQtUserInteraction final : public QObject, public IUserInteraction {
     Q_OBJECT

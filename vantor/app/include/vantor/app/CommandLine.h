@@ -5,7 +5,7 @@
 namespace vantor::app {
 
 struct SCommandLine {
-    std::string file;      // the first argument that is not a switch; empty when none
+    std::string file;        // the first argument that is not a switch; empty when none
     bool restarted = false;  // "--Restart" was given (it changes nothing: the copy starts normally)
 };
 

@@ -19,7 +19,7 @@ struct SAssociationResult {
 };
 
 class CFileAssociation {
-public:
+  public:
     // $XDG_DATA_HOME when it is an absolute path, otherwise ~/.local/share.
     static std::filesystem::path DataHome();
 

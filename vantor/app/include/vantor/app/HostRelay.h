@@ -8,7 +8,7 @@
 namespace vantor::app {
 
 class CHostRelay final : public ecu::IHostWindow {
-public:
+  public:
     void Attach(ecu::IHostWindow* window) { window_ = window; }
     void Detach() { window_ = nullptr; }
     ecu::IHostWindow* Attached() const { return window_; }
@@ -30,7 +30,7 @@ public:
     void ModalBoxText(const std::string& text) override;
     bool IsRecording() const override;
 
-private:
+  private:
     ecu::IHostWindow& Target() const { return window_ ? *window_ : detached_; }
     ecu::IHostWindow* window_ = nullptr;
     mutable ecu::CHeadlessHost detached_;

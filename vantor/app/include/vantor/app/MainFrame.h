@@ -32,7 +32,7 @@ class CSessionBridge;
 
 class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public IShellView {
     Q_OBJECT
-public:
+  public:
     inline static const char* const kEcuPaneTitle = "ECU";
     inline static const char* const kOnlineBoxText = "Online";
     inline static const char* const kOpenCalText = "&Open Cal for Offline Edit";
@@ -118,13 +118,13 @@ public:
     void ShowSaveIndicatorState(bool visible, bool unsaved);
     void ProgressToEnd();
 
-public slots:
+  public slots:
     void OnOpenCalibration();
     void OnSaveCalibrationAs();
     void OnConnect();
     void OnAbout();
 
-private:
+  private:
     void CreateActions();
     void CreateMenusAndToolBar();
     void CreateStatusBar();

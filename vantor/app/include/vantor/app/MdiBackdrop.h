@@ -6,10 +6,10 @@
 namespace vantor::app {
 
 class CMdiBackdrop final : public QMdiArea {
-public:
+  public:
     explicit CMdiBackdrop(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -14,7 +14,7 @@ inline constexpr const char* kRestartLockName = "YOUR_RESTART-MUTEX_NAME";
 inline constexpr int kStartupLockWaitMs = 1000;
 
 class CNamedLock {
-public:
+  public:
     CNamedLock(const std::string& name, const std::filesystem::path& folder);
     ~CNamedLock();
     CNamedLock(const CNamedLock&) = delete;
@@ -33,7 +33,7 @@ public:
     bool HeldElsewhere() const { return heldElsewhere_; }
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::unique_ptr<QLockFile> lock_;
     bool heldElsewhere_ = false;

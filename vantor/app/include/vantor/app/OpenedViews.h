@@ -21,7 +21,7 @@ struct SOpenedViews {
 };
 
 class COpenedViews {
-public:
+  public:
     // "View_%03d".
     static std::string ValueName(int number);
 

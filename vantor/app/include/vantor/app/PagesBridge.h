@@ -14,7 +14,7 @@ namespace vantor::app {
 class CMainFrame;
 
 class CPagesBridge {
-public:
+  public:
     CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::ISettingsStore& settings,
                  common::IUserInteraction& ui);
     ~CPagesBridge();
@@ -38,7 +38,7 @@ public:
     // Focus to the page tree.
     void FocusTree();
 
-private:
+  private:
     struct SImpl;
     std::unique_ptr<SImpl> impl_;
 };

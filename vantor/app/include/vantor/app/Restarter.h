@@ -22,7 +22,7 @@ enum class ERestartResult {
 };
 
 class CRestarter {
-public:
+  public:
     using Launcher = std::function<bool(const std::string& program, const std::vector<std::string>& args)>;
 
     // QProcess::startDetached with default attributes.
@@ -33,7 +33,7 @@ public:
 
     ERestartResult Restart(const std::string& program);
 
-private:
+  private:
     std::filesystem::path lockFolder_;
     Launcher launcher_;
     std::unique_ptr<CNamedLock> lock_;

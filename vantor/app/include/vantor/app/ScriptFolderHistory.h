@@ -10,7 +10,7 @@
 namespace vantor::app {
 
 class CScriptFolderHistory {
-public:
+  public:
     // Slots read back (ScriptPath0 ... ScriptPath12) and the most the list keeps when a folder is added.
     static constexpr int kReadSlots = 13;
     static constexpr std::size_t kMaxEntries = 6;
@@ -29,7 +29,7 @@ public:
     const std::vector<std::string>& Entries() const { return entries_; }
     std::string Head() const { return entries_.empty() ? std::string() : entries_.front(); }
 
-private:
+  private:
     std::vector<std::string> entries_;
 };
 

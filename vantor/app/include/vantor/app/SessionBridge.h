@@ -13,7 +13,7 @@ namespace vantor::app {
 class CMainFrame;
 
 class CSessionBridge {
-public:
+  public:
     CSessionBridge(CMainFrame& frame, ecu::CInterface& iface, common::ISettingsStore& settings,
                    common::IUserInteraction& ui);
     ~CSessionBridge();
@@ -37,7 +37,7 @@ public:
     // At exit.
     void Close();
 
-private:
+  private:
     struct SImpl;
     std::unique_ptr<SImpl> impl_;
 };

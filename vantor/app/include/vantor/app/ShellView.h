@@ -6,7 +6,7 @@
 namespace vantor::app {
 
 class IShellView {
-public:
+  public:
     virtual ~IShellView() = default;
     virtual void SetWindowTitle(const std::string& title) = 0;
     // Command-state table: commands without an entry keep their default state.

@@ -33,7 +33,7 @@ enum class EFolderChoice {
 };
 
 class CStartupController {
-public:
+  public:
     CStartupController(common::ISettingsStore& settings, common::IUserInteraction& ui, ecu::CInterface& iface,
                        ecu::IHostWindow& host);
 
@@ -78,7 +78,7 @@ public:
     bool ChangeScriptFolder(const std::string& folder, EFolderChoice choice, IShellView& view);
     const CScriptFolderHistory& History() const { return history_; }
 
-private:
+  private:
     void UseScriptFolder(const std::string& folder);
 
     common::ISettingsStore& store_;

@@ -12,12 +12,12 @@ inline constexpr std::uint32_t kMinTimerInterval = 10;
 inline constexpr std::uint32_t kMaxTimerInterval = 0x7FFFFFFF;
 
 struct SStartupSettings {
-    std::string scriptFolder;        // ScriptPath0
-    bool lockTraceCell = false;      // LockTraceCell
+    std::string scriptFolder;                         // ScriptPath0
+    bool lockTraceCell = false;                       // LockTraceCell
     std::uint32_t timerInterval = kMinTimerInterval;  // TimerInterval, at least 10 ms
-    bool restoreSession = false;     // bRESTORESESSION
-    bool reloadLastFile = false;     // bLASTFILE
-    std::string lastFile;            // LastFile
+    bool restoreSession = false;                      // bRESTORESESSION
+    bool reloadLastFile = false;                      // bLASTFILE
+    std::string lastFile;                             // LastFile
 };
 
 std::uint32_t ClampTimerInterval(std::uint32_t stored);

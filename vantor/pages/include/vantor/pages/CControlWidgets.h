@@ -32,7 +32,7 @@ int FontSizeFromSetting(const std::string& text);
 
 class CControlWidgets : public QObject, public IPageModelObserver {
     Q_OBJECT
-public:
+  public:
     // The widgets are children of container, placed at the model's rectangles.
     CControlWidgets(CPageModel& model, QWidget& container, SControlFonts fonts, QObject* parent = nullptr);
     ~CControlWidgets() override;
@@ -51,10 +51,10 @@ public:
     void ControlChanged(int position) override;
     void PageLoaded() override;
 
-signals:
+  signals:
     void pageLoaded();
 
-private:
+  private:
     void Apply(int position);
     CPageModel& model_;
     QWidget& container_;

@@ -18,7 +18,7 @@ class CPageModel;
 
 class CDadadeTabDlg : public QWidget {
     Q_OBJECT
-public:
+  public:
     // model may be null (pages without a Lua state, such as the settings page).
     CDadadeTabDlg(EPageClass pageClass, std::unique_ptr<CPageModel> model, QWidget* parent = nullptr);
     ~CDadadeTabDlg() override;
@@ -72,7 +72,7 @@ public:
     // 13. Create the page state and run the page script; false when it failed.
     virtual bool LoadScript();
 
-signals:
+  signals:
     // ActivatePage asks the page tree to select the page's item.
     void selectTreeItemRequested(int treeItem);
     // The page became current (refreshed or activated): the help view shows its help text.
@@ -80,7 +80,7 @@ signals:
     // The page window is going away (closed): the tree unbinds it.
     void pageClosing(vantor::pages::CDadadeTabDlg* page);
 
-protected:
+  protected:
     // Timer 1 fired: the page's tick (default: the model's tick).
     virtual void OnPageTimer();
     void StartTimer1(int periodMs);
@@ -89,7 +89,7 @@ protected:
     // Keys that reach the page go through PreTranslatePageKey.
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     EPageClass pageClass_;
     std::unique_ptr<CPageModel> model_;
     std::string title_;

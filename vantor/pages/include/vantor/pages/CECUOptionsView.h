@@ -14,7 +14,7 @@ namespace vantor::pages {
 
 class CECUOptionsView : public QWidget {
     Q_OBJECT
-public:
+  public:
     CECUOptionsView(common::ISettingsStore& settings, QWidget* parent = nullptr);
 
     CViewTree& Tree() { return *tree_; }
@@ -26,10 +26,10 @@ public:
     // height minus 20) when it is not 0, otherwise 80 % of the pane.
     static int TreeHeightFor(int paneHeight, int helpViewTop);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void ApplySplit();
     common::ISettingsStore& settings_;
     QSplitter* splitter_;

@@ -36,7 +36,7 @@ struct SSkippedScript {
 };
 
 class CLuaScriptsHelper {
-public:
+  public:
     // Rebuilds the whole catalog from the scripts of context.scriptFolder. Each script runs in a
     // fresh state made with context; variables scripts also get constants.lua and the recording table.
     void Scan(ecu::SScriptContext& context);
@@ -70,7 +70,7 @@ public:
     // Lua instructions a catalog script may run per call (a looping script is left out).
     static constexpr long long kInstructionLimit = 50'000'000;
 
-private:
+  private:
     void ScanMapScript(ecu::SScriptContext& context, const std::string& path);
     void ScanVariablesScript(ecu::SScriptContext& context, const std::string& path);
     void ScanLiveScript(ecu::SScriptContext& context, const std::string& path, bool scope);

@@ -46,7 +46,7 @@ struct SControl {
 };
 
 class CPageControls {
-public:
+  public:
     void Clear();
 
     // Room left for one more control of a kind (labels: also for a named control's label).
@@ -71,7 +71,7 @@ public:
     static int Limit(EControlKind kind);
     static int BaseId(EControlKind kind);
 
-private:
+  private:
     std::vector<SControl> controls_;
     // Per kind: positions in creation order, by index.
     std::vector<int> byKind_[5];

@@ -22,7 +22,7 @@ class CScriptState;
 namespace vantor::pages {
 
 class CPageModel {
-public:
+  public:
     // context must outlive the page; site may be null (no other pages, no help view).
     CPageModel(ecu::SScriptContext& context, IPageSite* site);
     virtual ~CPageModel();
@@ -116,7 +116,7 @@ public:
     // freeze the program (it fails with a script error instead).
     static constexpr long long kInstructionLimit = 200'000'000;
 
-protected:
+  protected:
     // Registers this page kind's function table into a fresh state (after the global API).
     // The default registers the shared control functions.
     virtual void RegisterPageFunctions(lua_State* L);
@@ -153,7 +153,7 @@ protected:
     IPageSite* Site() const { return site_; }
     IPageModelObserver* Observer() const { return observer_; }
 
-private:
+  private:
     ecu::SScriptContext& context_;
     IPageSite* site_ = nullptr;
     IPageModelObserver* observer_ = nullptr;

@@ -35,7 +35,7 @@ struct STreeItem {
 };
 
 class CPageTreeModel {
-public:
+  public:
     static constexpr std::size_t kMaxRecentPages = 7;
     static constexpr const char* kPathSeparator = "|";
 
@@ -73,12 +73,13 @@ public:
     int RecentRevision() const { return recentRevision_; }
     int TreeRevision() const { return treeRevision_; }
 
-private:
+  private:
     int Add(int parent, const std::string& text, int image, EPageClass pageClass = EPageClass::None,
             const std::string& scriptPath = {});
     void RemoveSubtree(int id);
     void AddGroup(int parent, const SGroupNode& node);
-    void AddLivePages(int parent, const std::map<std::string, std::string>& pages, int image, EPageClass pageClass);
+    void AddLivePages(int parent, const std::map<std::string, std::string>& pages, int image,
+                      EPageClass pageClass);
     void RebuildRecentChildren();
     std::vector<std::string> Chain(int id) const;
 

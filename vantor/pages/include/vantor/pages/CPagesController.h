@@ -39,9 +39,10 @@ using PageFactory = std::function<CDadadeTabDlg*(const SPageOpenInfo&)>;
 
 class CPagesController : public QObject, public IPageSite {
     Q_OBJECT
-public:
+  public:
     CPagesController(QMdiArea& area, ecu::CInterface& iface, ecu::IHostWindow& host,
-                     common::ISettingsStore& settings, common::IUserInteraction& ui, QObject* parent = nullptr);
+                     common::ISettingsStore& settings, common::IUserInteraction& ui,
+                     QObject* parent = nullptr);
     ~CPagesController() override;
 
     // The "ECU" pane (tree above, help view below) for the main window's dock.
@@ -61,6 +62,10 @@ public:
     // Opens the page a page path leads to (Recent Pages, session restore); false when it does not resolve.
     bool OpenPagePath(const std::string& path);
     bool IsOpenLocked() const { return openLocked_; }
+    // The search result: opens the page that carries pageName (the last one of that name in the
+    // tree) and, when variable is not empty, gives the control labelled variable the focus once the
+    // page is laid out. False when no page carries that name.
+    bool OpenSearchResult(const std::string& pageName, const std::string& variable);
 
     // The four main-window operations on the open pages.
     void PauseTimers();
@@ -88,10 +93,10 @@ public:
     void ShowHelpText(const std::string& text) override;
     void ShowCurrentPageHelp() override;
 
-signals:
+  signals:
     void currentPageChanged(vantor::pages::CDadadeTabDlg* page);
 
-private:
+  private:
     CDadadeTabDlg* CreatePage(const SPageOpenInfo& info);
     void BindPage(CDadadeTabDlg* page, int treeItem);
     void PageClosing(CDadadeTabDlg* page);
@@ -118,6 +123,7 @@ private:
     QPointer<CDadadeTabDlg> livePage_;
     QPointer<CDadadeTabDlg> current_;
     QPointer<CDadadeTabDlg> activated_;
+    std::string focusRequest_;
 };
 
 }  // namespace vantor::pages

@@ -12,8 +12,9 @@ namespace vantor::pages {
 
 class CSet4 : public CDadadeTabDlg {
     Q_OBJECT
-public:
-    CSet4(ecu::SScriptContext& context, IPageSite* site, const SControlFonts& fonts, QWidget* parent = nullptr);
+  public:
+    CSet4(ecu::SScriptContext& context, IPageSite* site, const SControlFonts& fonts,
+          QWidget* parent = nullptr);
     ~CSet4() override;
 
     CVariablesPageModel& Variables() { return *variables_; }
@@ -33,11 +34,11 @@ public:
     void ReloadPage() override;
     bool LoadScript() override;
 
-protected:
+  protected:
     void OnPageTimer() override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void AfterLayout();
     void ScrollEnded();
 

@@ -20,7 +20,7 @@ struct SScrollDecision {
 };
 
 class CVariablesLayout final : public IControlLayout {
-public:
+  public:
     static constexpr int kDefaultGap = 250;
     static constexpr int kTopLeftX = 10;  // the page's placeholder control
     static constexpr int kTopLeftY = 10;
@@ -55,7 +55,7 @@ public:
     // Whether a page of this client size shows the horizontal scroll bar for this content width.
     static SScrollDecision DecideScroll(int clientWidth, int clientHeight, int contentWidth);
 
-private:
+  private:
     int Shift() const { return scrollOffset_ < 0 ? 0 : scrollOffset_; }
     void Advance(int height, int right);
 

@@ -14,7 +14,7 @@ class IUserInteraction;
 namespace vantor::pages {
 
 class CVariablesPageModel : public CPageModel {
-public:
+  public:
     CVariablesPageModel(ecu::SScriptContext& context, IPageSite* site);
 
     CVariablesLayout& VariablesLayout() { return layout_; }
@@ -50,6 +50,9 @@ public:
     // Ctrl+S and Ctrl+L: ask for the file, then save or load.
     void SaveValuesCommand(common::IUserInteraction& ui);
     void LoadValuesCommand(common::IUserInteraction& ui);
+    // Ctrl+Y: asks for a folder and appends an empty line and this page's values to the file
+    // "variables" there.
+    bool GroupSaveCommand(common::IUserInteraction& ui, std::string* error = nullptr);
 
     // A control to focus after the next layout (the search result): its label text.
     void SetFocusRequest(const std::string& variable) { focusRequest_ = variable; }
@@ -59,14 +62,16 @@ public:
     static constexpr const char* kSaveTitle = "Choose variables file to save as";
     static constexpr const char* kLoadTitle = "Choose variables file to load from";
     static constexpr const char* kFilter = "Supported Files Types(*.csv)";
+    static constexpr const char* kGroupSaveTitle = "Choose folder for the variables file";
+    static constexpr const char* kGroupSaveFile = "variables";
     static constexpr std::uintmax_t kMaxValuesFileBytes = 4 * 1024 * 1024;
 
-protected:
+  protected:
     void RegisterPageFunctions(lua_State* L) override;
     IControlLayout* Layout() override { return &layout_; }
     void ResetControls() override;
 
-private:
+  private:
     void ReloadLaidOut();
     CVariablesLayout layout_;
     SScrollDecision scroll_;

@@ -10,7 +10,7 @@ class CPageTreeModel;
 
 class CViewTree : public QTreeWidget {
     Q_OBJECT
-public:
+  public:
     explicit CViewTree(QWidget* parent = nullptr);
 
     // Rebuilds every item from the model (first build and rebuilds).
@@ -22,15 +22,15 @@ public:
     int IdOf(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* ItemOf(int id) const;
 
-signals:
+  signals:
     void openRequested(int id);
     void selectedItemChanged(int id);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const CPageTreeModel& model, int id);
     std::map<int, QTreeWidgetItem*> items_;
 };

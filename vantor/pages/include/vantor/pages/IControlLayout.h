@@ -8,9 +8,9 @@ namespace vantor::pages {
 struct SControlRequest {
     EControlKind kind = EControlKind::Label;  // Label here means a text line (NewText)
     EButtonStyle style = EButtonStyle::Push;
-    bool hasLabel = false;      // the control gets a name label in front of it
-    int interactiveCount = 0;   // value fields, buttons, text fields and drop-downs created before it
-    int totalCount = 0;         // all controls (labels and text lines included) created before it
+    bool hasLabel = false;     // the control gets a name label in front of it
+    int interactiveCount = 0;  // value fields, buttons, text fields and drop-downs created before it
+    int totalCount = 0;        // all controls (labels and text lines included) created before it
 };
 
 struct SControlPlacement {
@@ -20,7 +20,7 @@ struct SControlPlacement {
 };
 
 class IControlLayout {
-public:
+  public:
     virtual ~IControlLayout() = default;
     // All controls were destroyed: start again at the top.
     virtual void Reset() = 0;

@@ -3,7 +3,7 @@
 namespace vantor::pages {
 
 class IPageModelObserver {
-public:
+  public:
     virtual ~IPageModelObserver() = default;
     // Every control was destroyed (a load or reload starts).
     virtual void ControlsReset() = 0;

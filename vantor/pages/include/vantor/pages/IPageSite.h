@@ -6,7 +6,7 @@
 namespace vantor::pages {
 
 class IPageSite {
-public:
+  public:
     virtual ~IPageSite() = default;
     // Stop the page timers of the open pages (calibration page, then live page).
     virtual void PauseOpenPages() = 0;

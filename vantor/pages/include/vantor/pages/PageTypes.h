@@ -13,10 +13,13 @@ enum class ESlot { None, Calibration, Live };
 inline ESlot SlotOf(EPageClass pageClass) {
     switch (pageClass) {
         case EPageClass::Map:
-        case EPageClass::Variables: return ESlot::Calibration;
+        case EPageClass::Variables:
+            return ESlot::Calibration;
         case EPageClass::Gauges:
-        case EPageClass::Scope: return ESlot::Live;
-        default: return ESlot::None;
+        case EPageClass::Scope:
+            return ESlot::Live;
+        default:
+            return ESlot::None;
     }
 }
 
