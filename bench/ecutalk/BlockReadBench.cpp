@@ -118,8 +118,8 @@ void BareRequestLoop(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
-BENCHMARK(BareRequestLoop)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BlockRead)->Arg(0)->ArgName("fast")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BlockRead)->Arg(1)->ArgName("fast")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BareRequestLoop)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlockRead)->Arg(0)->ArgName("fast")->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlockRead)->Arg(1)->ArgName("fast")->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

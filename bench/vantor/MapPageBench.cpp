@@ -4,16 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <lua.hpp>
 #include <memory>
 #include <vector>
-
-#include <lua.hpp>
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
@@ -33,9 +31,10 @@ function convertcooked(mode, value) return value * 100 end
 )";
 
 std::string Script() {
-    return std::string("function setup() SetRows(32) SetColumns(32) SetMapPtr(0x1000) SetMapType(WORD) "
-                       "SetNumType(NT_DEC2) SetMin(0) SetMax(60000) SetColour(1) "
-                       "for i = 0, 31 do SetRowVal(i, i * 10) SetColumnVal(i, i * 250) end end\n") +
+    return std::string(
+               "function setup() SetRows(32) SetColumns(32) SetMapPtr(0x1000) SetMapType(WORD) "
+               "SetNumType(NT_DEC2) SetMin(0) SetMax(60000) SetColour(1) "
+               "for i = 0, 31 do SetRowVal(i, i * 10) SetColumnVal(i, i * 250) end end\n") +
            kConversions;
 }
 
@@ -105,7 +104,8 @@ struct SLoop {
     }
     void Colour() {
         const auto [lo, hi] = std::minmax_element(display.begin(), display.end());
-        for (int i = 0; i < kN * kN; ++i) colour[i] = static_cast<std::uint8_t>(vantor::pages::MapColourIndex(display[i], *lo, *hi));
+        for (int i = 0; i < kN * kN; ++i)
+            colour[i] = static_cast<std::uint8_t>(vantor::pages::MapColourIndex(display[i], *lo, *hi));
     }
     // Writes raw back as a cell would be: clamped, whole, big-endian.
     void Store(int i, double value) {
@@ -199,7 +199,8 @@ void BM_LoopInterpolate(benchmark::State& state) {
     for (auto _ : state) {
         for (int r = 0; r < kN; ++r) {
             const double d0 = l.display[r * kN], d1 = l.display[r * kN + kN - 1];
-            for (int c = 1; c < kN - 1; ++c) l.Store(r * kN + c, l.Call("convertcooked", d0 + (d1 - d0) * c / (kN - 1)));
+            for (int c = 1; c < kN - 1; ++c)
+                l.Store(r * kN + c, l.Call("convertcooked", d0 + (d1 - d0) * c / (kN - 1)));
         }
     }
 }
@@ -215,8 +216,15 @@ void BM_LoopSmooth(benchmark::State& state) {
     SLoop l;
     l.Decode();
     l.ConvertAll();
-    static constexpr std::array<std::array<int, 3>, 9> kTaps{{{0, 0, 8}, {0, -1, 2}, {0, 1, 2}, {-1, 0, 2}, {1, 0, 2},
-                                                               {-1, -1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, 1}}};
+    static constexpr std::array<std::array<int, 3>, 9> kTaps{{{0, 0, 8},
+                                                              {0, -1, 2},
+                                                              {0, 1, 2},
+                                                              {-1, 0, 2},
+                                                              {1, 0, 2},
+                                                              {-1, -1, 1},
+                                                              {-1, 1, 1},
+                                                              {1, -1, 1},
+                                                              {1, 1, 1}}};
     for (auto _ : state) {
         for (int c = 0; c < kN; ++c)
             for (int r = 0; r < kN; ++r) {

@@ -72,7 +72,10 @@ std::optional<std::string> CSerialLink::ReadLine(int timeoutMs) {
     std::array<char, CLineReader::kCapacity> chunk;
     std::string line;
     for (;;) {
-        if (reader_.Take(line) == CLineReader::EResult::Line) return line;
+        CLineReader::EResult taken;
+        while ((taken = reader_.Take(line)) == CLineReader::EResult::Reset) {
+        }
+        if (taken == CLineReader::EResult::Line) return line;
         if (reader_.Full() || !transport_.IsOpen()) return std::nullopt;
         const int wait = RemainingMs(clock_.Now(), deadline);
         const std::size_t n = transport_.Read(chunk.data(), reader_.FreeSpace(), wait);
@@ -80,19 +83,16 @@ std::optional<std::string> CSerialLink::ReadLine(int timeoutMs) {
             reader_.Append(std::string_view(chunk.data(), n));
             continue;
         }
-        if (wait == 0 || clock_.Now() >= deadline) {
-            // One last look: a reset byte may have been followed by a whole line.
-            if (reader_.Take(line) == CLineReader::EResult::Line) return line;
-            return std::nullopt;
-        }
+        if (wait == 0 || clock_.Now() >= deadline) return std::nullopt;
     }
 }
 
 void CSerialLink::Flush() {
     reader_.Clear();
     if (!transport_.IsOpen()) return;
+    // Bounded, so a port that never stops talking cannot hold us here.
     std::array<char, 4096> chunk;
-    while (transport_.Read(chunk.data(), chunk.size(), 0) > 0) {
+    for (int i = 0; i < 64 && transport_.Read(chunk.data(), chunk.size(), 0) > 0; ++i) {
     }
 }
 

@@ -1,5 +1,6 @@
-// Hostile recordings: the input is a header file and a data file (the first four bytes give the header's
-// length). Everything the reader offers is exercised, then the lap edits on a writable copy.
+// Hostile recordings: the input is a header file and a data file (the first three bytes give the header's
+// length). Everything the reader offers is exercised, and, when the fourth byte asks, the lap edits on a
+// writable copy.
 #include <unistd.h>
 
 #include <cstddef>
@@ -44,9 +45,11 @@ void Exercise(recording::CDataFile& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
-    // Bytes 0-2: the header file's length; bit 7 of byte 3: also edit a writable copy (slow: files are synced).
+    // Bytes 0-2: the header file's length; bit 7 of byte 3: also edit a writable copy (slow: files are
+    // synced).
     const bool edit = (data[3] & 0x80) != 0;
-    const std::size_t headerSize = std::min<std::size_t>(size - 4, data[0] | (data[1] << 8) | (data[2] << 16));
+    const std::size_t headerSize =
+        std::min<std::size_t>(size - 4, data[0] | (data[1] << 8) | (data[2] << 16));
     const std::filesystem::path base = Folder() / "r";
     Write(Folder() / "r.dtt", data + 4, headerSize);
     Write(Folder() / "r.dtd", data + 4 + headerSize, size - 4 - headerSize);

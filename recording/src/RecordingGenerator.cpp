@@ -11,8 +11,8 @@
 namespace recording {
 namespace {
 
-// What a channel measures; the attribute at 50 of generated descriptors carries it, so values can be
-// produced without looking names up per sample.
+// What a channel measures. While generating, the attribute at 50 carries it and the attribute at 198 the
+// wheel or sensor number, so values come without looking names up per sample; both are cleared in the file.
 enum ESource : std::int32_t {
     kSpeed = 1,
     kRpm,
@@ -53,8 +53,8 @@ SChannelDescriptor MakeChannel(const char* id, const char* longName, const char*
     c.min = c.lower = min;
     c.max = c.upper = max;
     c.attribute50 = source;
-    c.tableAttributes = {0, 2, static_cast<std::uint8_t>(decimals),
-                         0};  // sample size 2, as the logger writes
+    // sample size and decimals, as loggers write them
+    c.tableAttributes = {0, 0, 2, static_cast<std::uint8_t>(decimals)};
     return c;
 }
 
@@ -199,9 +199,11 @@ bool CRecordingGenerator::Generate(const std::filesystem::path& basePath, std::s
     if (m_options.hours <= 0 && (m_options.laps < 1 || m_options.laps > kMaxLaps))
         return fail("The number of laps must be between 1 and " + std::to_string(kMaxLaps));
     if (m_options.hours > 100) return fail("At most 100 hours can be generated");
-    CRecordingWriter writer(m_options.versionCode, Header(), Channels());
+    const std::vector<SChannelDescriptor> channels = Channels();
+    std::vector<SChannelDescriptor> stored = channels;
+    for (SChannelDescriptor& c : stored) c.attribute50 = c.attribute198 = 0;
+    CRecordingWriter writer(m_options.versionCode, Header(), stored);
     if (!writer.Check(error)) return false;
-    const std::vector<SChannelDescriptor>& channels = writer.Channels();
 
     std::filesystem::path dataPath = basePath, headerPath = basePath;
     dataPath += ".dtd";

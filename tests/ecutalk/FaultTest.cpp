@@ -81,6 +81,7 @@ TEST_F(FaultTest, VanishedBoxFailsEveryOperationPromptly) {
 TEST_F(FaultTest, ResetByteBeforeTheAnswerIsDroppedAndTheAnswerTaken) {
     box.Faults().reset.next = 1;
     EXPECT_EQ(protocol.GetWord(kCal + 0x10), 0x1a2b);
+    EXPECT_LT(Spent(), 10);  // the answer behind the reset byte is taken at once
 }
 
 TEST_F(FaultTest, ResetByteInsideAnAnswerVoidsItsFirstPart) {

@@ -1,5 +1,6 @@
 // The library-wide link object sends its messages where the host wants them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <cstdlib>
@@ -13,13 +14,10 @@ namespace {
 class InteractionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // A fresh settings folder, so the stored port names nothing.
+        // A fresh settings folder: the link object reads its settings from there.
         dir = std::filesystem::temp_directory_path() / ("ecutalk-ui-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        common::CQtSettingsStore settings;
-        settings.WriteText(common::kVantorKey, kComPortValue, (dir / "no-such-port").string());
-        settings.WriteText(common::kVantorKey, kExtraComPortsValue, (dir / "no-such-port").string());
     }
     void TearDown() override {
         SetUserInteraction(nullptr);

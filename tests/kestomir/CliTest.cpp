@@ -125,7 +125,7 @@ TEST_F(Cli, ValuesPrintTheLapChannelExactly) {
 }
 
 TEST_F(Cli, BadInputGivesAMessageAndAnExitStatus) {
-    const std::string path = Generated({"--laps", "1"});
+    const std::string path = Generated({"--hours", "0.01"});
     struct SCase {
         std::vector<std::string> args;
         int status;

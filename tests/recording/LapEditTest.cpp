@@ -195,6 +195,16 @@ TEST_P(LapEdit, CalibrationChangeRewritesOnlyItsFields) {
     EXPECT_EQ(after[d + 200 + 3], ' ');  // the unit stays space-padded
 }
 
+TEST_P(LapEdit, DeletingWithoutTheDataFileChangesNothing) {
+    Write({250, 300});
+    const auto dtt = Dtt();
+    std::filesystem::remove(folder / "edit.dtd");
+    EXPECT_FALSE(file.DeleteLap(1));
+    EXPECT_NE(file.LastError().find("edit.dtd"), std::string::npos) << file.LastError();
+    EXPECT_EQ(Dtt(), dtt);
+    EXPECT_EQ(file.LapCount(), 2);
+}
+
 TEST_P(LapEdit, ReadOnlyRecordingsAreNotChanged) {
     Write({250, 300});
     const auto dtt = Dtt();

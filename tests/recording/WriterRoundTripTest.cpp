@@ -167,7 +167,8 @@ TEST(RecordingWriter, RawValuesForCalibrationsAndFloatHalves) {
 namespace {
 
 TEST(RecordingWriter, StreamedLapsWriteOnlyTheSamplesInsideTheLap) {
-    SChannelDescriptor fast = Channel("F", "Fast", 100, false, 1, 0), slow = Channel("S", "Slow", 10, false, 1, 0);
+    SChannelDescriptor fast = Channel("F", "Fast", 100, false, 1, 0),
+                       slow = Channel("S", "Slow", 10, false, 1, 0);
     CRecordingWriter writer(0, {}, {fast, slow});
     std::vector<std::vector<std::uint16_t>> samples = {std::vector<std::uint16_t>(300, 0x1111),
                                                        std::vector<std::uint16_t>(30, 0x2222)};
@@ -185,6 +186,33 @@ TEST(RecordingWriter, StreamedLapsWriteOnlyTheSamplesInsideTheLap) {
     const auto extra = writer.EncodeStreamedLap(200, 3, samples);
     EXPECT_EQ(extra.size(), 2 * full + 12);
     EXPECT_EQ(writer.Laps()[1].startWords, static_cast<std::int32_t>(bytes.size() / 2));
+}
+
+}  // namespace
+
+namespace {
+
+// Between samples the course holds its sample (a mean of two headings is no heading); other channels average.
+TEST(RecordingReader, CourseAndPositionHalvesHoldTheirSamples) {
+    testfiles::CTempFolder folder;
+    const char* names[] = {"GPS course", "gps longitude 2", "Course Average"};
+    std::vector<SChannelDescriptor> channels;
+    for (const char* name : names) channels.push_back(Channel("C", name, 10, false, 1, 0));
+    CRecordingWriter writer(1, {}, channels);
+    std::vector<std::vector<std::uint16_t>> samples(3);
+    for (auto& s : samples)
+        for (int k = 0; k < 10; ++k) s.push_back(static_cast<std::uint16_t>(k % 2 ? 3500 : 100));
+    const auto data = writer.EncodeLap(100, samples);
+    ASSERT_TRUE(writer.Save(folder / "c", data, nullptr));
+    CDataFile file;
+    ASSERT_TRUE(file.Open(folder / "c", true));
+    for (int c = 0; c < 3; ++c) {
+        const auto lap = file.LoadLapChannelByIndex(1, c);
+        ASSERT_TRUE(lap);
+        EXPECT_EQ(lap->values[10], 3500.0f);
+        EXPECT_EQ(lap->values[15], c < 2 ? 3500.0f : 1800.0f) << names[c];
+        EXPECT_EQ(lap->values[99], 3500.0f);
+    }
 }
 
 }  // namespace

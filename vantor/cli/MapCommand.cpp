@@ -2,8 +2,8 @@
 // and toolbar would, and prints the table as the grid shows it.
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -93,9 +93,11 @@ bool ApplyEdit(const SEdit& edit, CMapPageModel& page, CMapEditCommands& command
     if (edit.option == "--set") {
         const auto equals = edit.value.find('=');
         int row = 0, column = 0;
-        const auto value = equals == std::string::npos ? std::nullopt : ParseNumber(std::string_view(edit.value).substr(equals + 1));
-        if (equals == std::string::npos || !ParseCell(std::string_view(edit.value).substr(0, equals), row, column) ||
-            !value) {
+        const auto value = equals == std::string::npos
+                               ? std::nullopt
+                               : ParseNumber(std::string_view(edit.value).substr(equals + 1));
+        if (equals == std::string::npos ||
+            !ParseCell(std::string_view(edit.value).substr(0, equals), row, column) || !value) {
             std::cerr << "map: --set needs ROW,COL=VALUE, got \"" << edit.value << "\"\n";
             return false;
         }
@@ -105,7 +107,8 @@ bool ApplyEdit(const SEdit& edit, CMapPageModel& page, CMapEditCommands& command
             return false;
         }
         page.Selection().SelectCell(row, column);
-        if (!page.EditCell(row, column, *value)) std::cerr << "map: the script refused the value for " << row << "," << column << "\n";
+        if (!page.EditCell(row, column, *value))
+            std::cerr << "map: the script refused the value for " << row << "," << column << "\n";
         return true;
     }
     if (edit.option == "--select") {
@@ -129,9 +132,12 @@ bool ApplyEdit(const SEdit& edit, CMapPageModel& page, CMapEditCommands& command
             std::cerr << "map: " << edit.option << " needs a selection (--select)\n";
             return false;
         }
-        if (edit.option == "--interpolate-rows") commands.InterpolateRows();
-        else if (edit.option == "--interpolate-columns") commands.InterpolateColumns();
-        else commands.Smooth();
+        if (edit.option == "--interpolate-rows")
+            commands.InterpolateRows();
+        else if (edit.option == "--interpolate-columns")
+            commands.InterpolateColumns();
+        else
+            commands.Smooth();
         return true;
     }
     // Arithmetic: the operand field accepts values above 0 only.
@@ -145,10 +151,14 @@ bool ApplyEdit(const SEdit& edit, CMapPageModel& page, CMapEditCommands& command
         return false;
     }
     commands.SetOperand(*operand);
-    if (edit.option == "--add") commands.Add();
-    else if (edit.option == "--subtract") commands.Subtract();
-    else if (edit.option == "--multiply") commands.Multiply();
-    else commands.Divide();
+    if (edit.option == "--add")
+        commands.Add();
+    else if (edit.option == "--subtract")
+        commands.Subtract();
+    else if (edit.option == "--multiply")
+        commands.Multiply();
+    else
+        commands.Divide();
     return true;
 }
 
@@ -165,10 +175,14 @@ int RunMapCommand(int argc, char** argv) {
             return true;
         };
         bool ok = true;
-        if (option == "--scripts") ok = value(scripts);
-        else if (option == "--cal") ok = value(cal);
-        else if (option == "--page") ok = value(script);
-        else if (option == "--save") ok = value(save);
+        if (option == "--scripts")
+            ok = value(scripts);
+        else if (option == "--cal")
+            ok = value(cal);
+        else if (option == "--page")
+            ok = value(script);
+        else if (option == "--save")
+            ok = value(save);
         else if (option == "--help" || option == "-h") {
             std::cout << kUsage;
             return 0;
@@ -244,8 +258,8 @@ int RunMapCommand(int argc, char** argv) {
     PrintTable(page.Table());
     if (!save.empty()) {
         std::string error;
-        if (!common::WriteFileAtomically(save, std::span<const std::uint8_t>(iface.ImageData(), iface.ImageLength()),
-                                         &error)) {
+        if (!common::WriteFileAtomically(
+                save, std::span<const std::uint8_t>(iface.ImageData(), iface.ImageLength()), &error)) {
             std::cerr << "map: " << error << "\n";
             return 1;
         }

@@ -1,6 +1,8 @@
 #include "RunCommand.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <span>
@@ -11,17 +13,43 @@
 #include "common/UserInteraction.h"
 #include "vantor/ecu/CInterface.h"
 #include "vantor/ecu/ScriptState.h"
+#include "vantor/session/CliConnect.h"
+#include "vantor/session/EcuSession.h"
+#include "vantor/session/SessionHostWindow.h"
+#include "vantor/session/SessionView.h"
 
 namespace vantor::cli {
 
+static_assert(CRunCommand::kNoLinkLibrary == session::kCliNoLinkLibrary);
+static_assert(CRunCommand::kConnectRefused == session::kCliConnectRefused);
+
+namespace {
+
+// Closes a session still open however Run leaves, so the link's port is released.
+class CSessionCloser {
+  public:
+    explicit CSessionCloser(session::CEcuSession& session) : session_(session) {}
+    CSessionCloser(const CSessionCloser&) = delete;
+    CSessionCloser& operator=(const CSessionCloser&) = delete;
+    ~CSessionCloser() { session_.Close(); }
+
+  private:
+    session::CEcuSession& session_;
+};
+
+}  // namespace
+
 const char* CRunCommand::Usage() {
     return "usage: vantor-cli --scripts DIR [--cal FILE] --run SCRIPT [--save FILE] [--verbose]\n"
+           "       vantor-cli --online [--link FILE] [--password TEXT] [--accept-id-mismatch]\n"
+           "                  --scripts DIR --run SCRIPT [--verbose]\n"
            "       vantor-cli check-scripts ...   (checks the page scripts of a folder)\n"
            "       vantor-cli map ...             (shows and edits a map page headless)\n"
            "       vantor-cli --help\n"
            "\n"
-           "Runs SCRIPT, offline, in a script state as a page gets it: the standard Lua\n"
-           "libraries, the global script API and the constants.lua of DIR.\n"
+           "Runs SCRIPT in a script state as a page gets it: the standard Lua libraries, the\n"
+           "global script API and the constants.lua of DIR; offline against a calibration\n"
+           "image, or online against the ECU.\n"
            "\n"
            "  --scripts DIR   the script folder (its constants.lua describes the ECU)\n"
            "  --cal FILE      calibration image to load first, as the program's Open does:\n"
@@ -32,11 +60,28 @@ const char* CRunCommand::Usage() {
            "                  (replaced atomically; FILE may be the --cal file itself)\n"
            "  --verbose       show status texts (\"Loaded ...\", messages) on standard error\n"
            "\n"
+           "Online (for production-line scripts):\n"
+           "  --online        connect to the ECU first, as the program's connect command\n"
+           "                  does (title, software identity, password, CALTABLE), run the\n"
+           "                  script against the ECU's memory, then disconnect. Not with\n"
+           "                  --cal or --save: connecting drops the calibration image.\n"
+           "  --link FILE     the link library to bind (default: the DLLName setting)\n"
+           "  --password TEXT answers the ECU's password dialog; without it an ECU that\n"
+           "                  holds a password is refused, as Cancel would refuse it.\n"
+           "                  Never printed or logged\n"
+           "  --accept-id-mismatch\n"
+           "                  go on when the ECU's software identity does not match the\n"
+           "                  script folder's; without it the connection is refused, as\n"
+           "                  No would refuse it\n"
+           "\n"
            "Message boxes of the script go to standard error; questions take their default\n"
-           "answer and file dialogs are cancelled. Settings are the program's own.\n"
+           "answer and file dialogs are cancelled. Settings are the program's own (the link\n"
+           "library reads its port, COMPort, from them).\n"
            "\n"
            "Exit status: 0 success, 1 script error (the Lua message on standard error),\n"
-           "2 usage error, 3 a file could not be loaded or saved.\n";
+           "2 usage error, 3 a file could not be loaded or saved, 4 no link library (none\n"
+           "given or set, or it cannot be loaded), 5 the connection failed or was refused,\n"
+           "6 the ECU went offline while the script ran.\n";
 }
 
 std::optional<SRunOptions> CRunCommand::Parse(int argc, char** argv, std::string* error) {
@@ -45,28 +90,51 @@ std::optional<SRunOptions> CRunCommand::Parse(int argc, char** argv, std::string
         if (error != nullptr) *error = message;
         return std::nullopt;
     };
+    bool linkGiven = false;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             options.help = true;
             return options;
         }
-        if (option == "--verbose") {
-            options.verbose = true;
+        bool* flag = option == "--verbose"              ? &options.verbose
+                     : option == "--online"             ? &options.online
+                     : option == "--accept-id-mismatch" ? &options.acceptIdMismatch
+                                                        : nullptr;
+        if (flag != nullptr) {
+            *flag = true;
+            continue;
+        }
+        if (option == "--password") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return fail(option + " needs a value");
+            ++i;
+            options.password = std::string(argv[i]);
+            std::memset(argv[i], 'x', std::strlen(argv[i]));
             continue;
         }
         std::string* target = option == "--scripts" ? &options.scriptFolder
                               : option == "--cal"   ? &options.calFile
                               : option == "--run"   ? &options.script
                               : option == "--save"  ? &options.saveFile
+                              : option == "--link"  ? &options.linkPath
                                                     : nullptr;
         if (target == nullptr) return fail("unknown option \"" + option + "\"");
         if (i + 1 >= argc) return fail(option + " needs a value");
         *target = argv[++i];
         if (target->empty()) return fail(option + " needs a value");
+        if (target == &options.linkPath) linkGiven = true;
     }
     if (options.scriptFolder.empty()) return fail("--scripts is required");
     if (options.script.empty()) return fail("--run is required");
+    if (options.online) {
+        if (!options.calFile.empty())
+            return fail("--online cannot be used with --cal: connecting drops the calibration image");
+        if (!options.saveFile.empty())
+            return fail("--online cannot be used with --save: online there is no image to save");
+    } else {
+        if (linkGiven || options.password || options.acceptIdMismatch)
+            return fail("--link, --password and --accept-id-mismatch need --online");
+    }
     if (!options.saveFile.empty() && options.calFile.empty()) return fail("--save needs --cal");
     return options;
 }
@@ -80,15 +148,28 @@ int CRunCommand::Run(const SRunOptions& options, std::ostream& err) {
     common::CQtSettingsStore settings;
     common::CConsoleInteraction ui;
     CConsoleHost host(options.verbose ? &err : nullptr);
-    ecu::CInterface iface(settings, ui, host);
+    // Memory access asks the session whether it is online; offline runs simply never connect.
+    session::CSessionHostWindow sessionHost(host);
+    ecu::CInterface iface(settings, ui, sessionHost);
     iface.SetScriptFolder(options.scriptFolder);
+    session::CRecordingSessionView view;
+    session::CEcuSession ecuSession(iface, view);
+    sessionHost.AttachSession(&ecuSession);
+    const CSessionCloser closer(ecuSession);
+
+    if (options.online) {
+        const int rc = session::ConnectForCli(
+            ecuSession, {options.linkPath, options.password, options.acceptIdMismatch}, err);
+        if (rc != session::kCliConnected) return rc;  // the reason is on err already
+        if (options.verbose) err << view.Title() << '\n';
+    }
 
     if (!options.calFile.empty() && !iface.LoadImage(options.calFile)) {
         err << "vantor-cli: cannot load calibration \"" << options.calFile << "\"\n";
         return kFileError;
     }
 
-    ecu::SScriptContext ctx{&iface, &settings, &ui, &host, options.scriptFolder};
+    ecu::SScriptContext ctx{&iface, &settings, &ui, &sessionHost, options.scriptFolder};
     ecu::CScriptState state(ctx);
     state.RunConstants();
     std::string error;
@@ -97,6 +178,12 @@ int CRunCommand::Run(const SRunOptions& options, std::ostream& err) {
     if (!ok) {
         err << error << '\n';
         return kScriptError;
+    }
+    if (options.online && !ecuSession.IsOnline()) {
+        // A failed read or the script's Disconnect dropped the session: what the script did
+        // after that never reached the ECU.
+        err << "vantor-cli: the ECU went offline while the script ran\n";
+        return kWentOffline;
     }
     if (!options.saveFile.empty()) {
         std::string saveError;

@@ -28,9 +28,10 @@ class CRecordingWriter {
     // start after the laps encoded before it. Returns the bytes to append to the data file.
     std::vector<std::uint8_t> EncodeLap(std::int32_t ticks,
                                         const std::vector<std::vector<std::uint16_t>>& samples);
-    // How a logger that streams rows writes a lap: `blocks` rows (at least the lap's whole seconds), and in each
-    // row only the samples that fall inside the lap's ticks, so the chunks of the last rows are short. The
-    // fixed-layout reader reads such rows at full-block offsets; EncodeLap is the form every reader agrees on.
+    // How a logger that streams rows writes a lap: `blocks` rows (at least the lap's whole seconds), and in
+    // each row only the samples that fall inside the lap's ticks, so the chunks of the last rows are short.
+    // The fixed-layout reader reads such rows at full-block offsets; EncodeLap is the form every reader
+    // agrees on.
     std::vector<std::uint8_t> EncodeStreamedLap(std::int32_t ticks, std::int32_t blocks,
                                                 const std::vector<std::vector<std::uint16_t>>& samples);
     const std::vector<SLapRecord>& Laps() const { return m_laps; }

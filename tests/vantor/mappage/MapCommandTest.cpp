@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -39,7 +38,7 @@ SRun RunMap(std::vector<std::string> args) {
 }
 
 class MapCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = dir.path().toStdString();
         maptest::WriteFile(folder + "/constants.lua", "SetEndian(MOTOROLA)\nSAVECALLENGTH = 16384\n");
@@ -64,7 +63,9 @@ function convertcooked(mode, value) return value * 10 end
         std::ofstream(calPath, std::ios::binary).write(reinterpret_cast<const char*>(cal.data()), 16384);
     }
 
-    std::vector<std::string> Base() { return {"--scripts", folder, "--cal", calPath, "--page", "map_fuel.lua"}; }
+    std::vector<std::string> Base() {
+        return {"--scripts", folder, "--cal", calPath, "--page", "map_fuel.lua"};
+    }
 
     QTemporaryDir dir;
     std::string folder;
@@ -108,8 +109,8 @@ TEST_F(MapCommand, EditsApplyInOrderAndSaveWritesTheImage) {
 
 TEST_F(MapCommand, InterpolateAndSmooth) {
     auto args = Base();
-    for (const char* a : {"--set", "0,3=40", "--select", "0,0:0,3", "--interpolate-columns", "--select", "0,0:2,0",
-                          "--interpolate-rows"})
+    for (const char* a : {"--set", "0,3=40", "--select", "0,0:0,3", "--interpolate-columns", "--select",
+                          "0,0:2,0", "--interpolate-rows"})
         args.push_back(a);
     const auto run = RunMap(args);
     ASSERT_EQ(run.code, 0) << run.err;
@@ -147,7 +148,8 @@ TEST_F(MapCommand, RefusesBadArguments) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
-    const auto missing = RunMap({"--scripts", folder, "--cal", folder + "/none.cal", "--page", "map_fuel.lua"});
+    const auto missing =
+        RunMap({"--scripts", folder, "--cal", folder + "/none.cal", "--page", "map_fuel.lua"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("not found"), std::string::npos);
     const auto usage = RunMap({"--scripts", folder});

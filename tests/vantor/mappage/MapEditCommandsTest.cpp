@@ -1,6 +1,7 @@
 // The editing commands on the headless map page: arithmetic, steps, interpolation, smoothing,
 // reset, undo and redo, breakpoints, copy and paste.
 #include <gtest/gtest.h>
+
 #include <lua.hpp>
 
 #include "MapTestSupport.h"
@@ -13,7 +14,8 @@ namespace {
 // A byte table of rows x columns at 0x1000 without conversions, limits 0..limit.
 std::string ByteTable(int rows, int columns, int limit = 255, const std::string& extra = {}) {
     return "function setup() SetRows(" + std::to_string(rows) + ") SetColumns(" + std::to_string(columns) +
-           ") SetMapPtr(0x1000) SetMapType(BYTE) SetNumType(NT_INTEGER) SetMin(0) SetMax(" + std::to_string(limit) +
+           ") SetMapPtr(0x1000) SetMapType(BYTE) SetNumType(NT_INTEGER) SetMin(0) SetMax(" +
+           std::to_string(limit) +
            ") for i = 0, 15 do SetRowVal(i, i * 10) SetColumnVal(i, i * 100) end end\n" + extra;
 }
 
@@ -89,8 +91,10 @@ TEST(MapEditCommands, ArithmeticOnTheSelectionClampsAndWritesRowRuns) {
 }
 
 TEST(MapEditCommands, MultiplyWorksOnDisplayValues) {
-    SLoaded t(ByteTable(1, 2, 255, "function convertraw(m, r) return r / 2 end function convertcooked(m, v) return v * 2 end"),
-              {20, 40});
+    SLoaded t(
+        ByteTable(1, 2, 255,
+                  "function convertraw(m, r) return r / 2 end function convertcooked(m, v) return v * 2 end"),
+        {20, 40});
     t.f.page->Selection().SelectCell(0, 0);
     t.f.commands->SetOperand(2);
     t.f.commands->Multiply();  // display 10 -> 20 -> raw 40
@@ -104,8 +108,8 @@ TEST(MapEditCommands, PageStepsWithShiftAndCtrl) {
         bool up, shift, ctrl;
         int expected;
     } cases[] = {
-        {true, false, false, 101}, {true, true, false, 105}, {true, false, true, 109}, {true, true, true, 113},
-        {false, false, false, 99}, {false, true, true, 87},
+        {true, false, false, 101}, {true, true, false, 105},  {true, false, true, 109},
+        {true, true, true, 113},   {false, false, false, 99}, {false, true, true, 87},
     };
     for (const auto& c : cases) {
         SLoaded t(ByteTable(1, 1), {100});
@@ -123,7 +127,7 @@ TEST(MapEditCommands, PageStepsWithShiftAndCtrl) {
 }
 
 TEST(MapEditCommands, StepInFirstVisibleColumnFillsTheHiddenColumnsInFront) {
-    SLoaded t(ByteTable(1, 4, 255, "function setup2() end") , {1, 2, 50, 9});
+    SLoaded t(ByteTable(1, 4, 255, "function setup2() end"), {1, 2, 50, 9});
     lua_State* L = t.f.page->State();
     luaL_dostring(L, "HideColumn(1) HideColumn(2)");
     t.f.page->Selection().SelectCell(0, 2);
@@ -319,8 +323,9 @@ TEST(MapEditCommands, BreakpointCommandsNeedABreakpointModeAndASelection) {
 }
 
 TEST(MapEditCommands, CopyAndPasteGoThroughTheEditPath) {
-    SLoaded t(ByteTable(2, 3, 100, "function updaterc(r, c, raw) if raw == 66 then return 0 end return 1 end"),
-              {1, 2, 3, 4, 5, 6});
+    SLoaded t(
+        ByteTable(2, 3, 100, "function updaterc(r, c, raw) if raw == 66 then return 0 end return 1 end"),
+        {1, 2, 3, 4, 5, 6});
     t.f.page->Selection().SelectRange(0, 1, 1, 2);
     EXPECT_EQ(t.f.commands->Copy(), "2\t3\r\n5\t6\r\n");
     t.f.page->Selection().SelectCell(0, 0);

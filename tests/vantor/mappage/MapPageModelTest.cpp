@@ -1,6 +1,7 @@
 // The headless map page: reading in both byte orders, edits with limits, vetoes and mirrors, the
 // write queue, single-cell retries, the tracer and the page functions scripts call.
 #include <gtest/gtest.h>
+
 #include <lua.hpp>
 
 #include "MapTestSupport.h"
@@ -258,7 +259,10 @@ TEST(MapPageModel, GetBlockFillsAnArrayAndRefusesOtherValues) {
     f.SetImageBytes(0x1000, {0x12, 0x34, 0xAB, 0xCD});
     ASSERT_TRUE(f.Load());
     lua_State* L = f.page->State();
-    ASSERT_EQ(luaL_dostring(L, "local a = array.new(2) GetBlock(0x1000, a) return array.get(a, 1) .. ',' .. array.get(a, 2)"), 0);
+    ASSERT_EQ(
+        luaL_dostring(
+            L, "local a = array.new(2) GetBlock(0x1000, a) return array.get(a, 1) .. ',' .. array.get(a, 2)"),
+        0);
     EXPECT_STREQ(lua_tostring(L, -1), "4660,43981");
     lua_pop(L, 1);
     ASSERT_NE(luaL_dostring(L, "GetBlock(0x1000, {})"), 0);

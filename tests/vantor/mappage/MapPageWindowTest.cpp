@@ -11,7 +11,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
-
 #include <lua.hpp>
 
 #include "MapTestSupport.h"
@@ -49,7 +48,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 }
 
 class MapPageWindow : public ::testing::Test {
-protected:
+  protected:
     MapPageWindow() : f(kScript) {
         f.UseImage();
         std::vector<std::uint8_t> bytes;
@@ -118,7 +117,8 @@ TEST_F(MapPageWindow, ToolbarCommandsFollowTheOperandField) {
     EXPECT_EQ(multiply->text(), "Multiply Selected Cells");
 
     const int before = Word(1, 1);
-    page->Grid()->selectionModel()->select(QItemSelection(Cell(1, 1), Cell(2, 2)), QItemSelectionModel::ClearAndSelect);
+    page->Grid()->selectionModel()->select(QItemSelection(Cell(1, 1), Cell(2, 2)),
+                                           QItemSelectionModel::ClearAndSelect);
     multiply->trigger();
     EXPECT_TRUE(page->WriteTimerActive());
     EXPECT_EQ(Word(1, 1), before);  // written by the 100 ms timer
@@ -169,7 +169,8 @@ TEST_F(MapPageWindow, Screenshot) {
     for (int i = 0; i < 3; ++i) {
         page->Page().TimerTick();
     }
-    page->Grid()->selectionModel()->select(QItemSelection(Cell(4, 5), Cell(4, 6)), QItemSelectionModel::ClearAndSelect);
+    page->Grid()->selectionModel()->select(QItemSelection(Cell(4, 5), Cell(4, 6)),
+                                           QItemSelectionModel::ClearAndSelect);
     page->Page().Selection().SelectRange(4, 5, 4, 6);
     page->Commands().SetOperand(1.5);
     page->Commands().Add();

@@ -20,11 +20,13 @@ TEST(MapCellFormat, FormatsByNumberType) {
         int type;
         const char* text;
     } cases[] = {
-        {12.5, 1, "13"},     {13.999999, 1, "14"}, {-0.2, 1, "0"},     {12.5, 5, "12.5"},  {12.5, 6, "12.50"},
-        {12.5, 7, "12.500"}, {12.5, 0, "12.5"},    {10.0, 0, "10"},    {0.1 + 0.2, 0, "0.3"}, {-3.25, 2, "-3.25"},
-        {14.7, 3, "14.7"},   {std::numeric_limits<double>::infinity(), 1, "0"},
+        {12.5, 1, "13"},     {13.999999, 1, "14"}, {-0.2, 1, "0"},
+        {12.5, 5, "12.5"},   {12.5, 6, "12.50"},   {12.5, 7, "12.500"},
+        {12.5, 0, "12.5"},   {10.0, 0, "10"},      {0.1 + 0.2, 0, "0.3"},
+        {-3.25, 2, "-3.25"}, {14.7, 3, "14.7"},    {std::numeric_limits<double>::infinity(), 1, "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatMapCell(c.value, c.type), c.text) << c.value << " type " << c.type;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatMapCell(c.value, c.type), c.text) << c.value << " type " << c.type;
 }
 
 TEST(MapCellFormat, ScaleRunsBlueGreenRed) {
@@ -141,7 +143,8 @@ TEST(MapTracer, HalfWayRule) {
     struct SCase {
         double x;
         int index;
-    } cases[] = {{-5, 0}, {0, 0}, {4.9, 0}, {5, 0}, {5.001, 1}, {10, 1}, {15, 1}, {15.01, 2}, {29, 3}, {30, 3}, {99, 3}};
+    } cases[] = {{-5, 0}, {0, 0},     {4.9, 0}, {5, 0},  {5.001, 1}, {10, 1},
+                 {15, 1}, {15.01, 2}, {29, 3},  {30, 3}, {99, 3}};
     for (const auto& c : cases) EXPECT_EQ(FindTraceIndex(bp, none, c.x), c.index) << c.x;
     EXPECT_EQ(FindTraceIndex({}, none, 3), -1);
 }

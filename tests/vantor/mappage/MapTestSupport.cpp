@@ -16,8 +16,10 @@ std::uint32_t Read(std::uint32_t address, int size) {
     std::uint32_t value = 0;
     for (int i = 0; i < size; ++i) {
         const std::uint8_t byte = ecu.memory[(address + static_cast<std::uint32_t>(i)) % ecu.memory.size()];
-        if (ecu.bigEndian) value = (value << 8) | byte;
-        else value |= static_cast<std::uint32_t>(byte) << (8 * i);
+        if (ecu.bigEndian)
+            value = (value << 8) | byte;
+        else
+            value |= static_cast<std::uint32_t>(byte) << (8 * i);
     }
     return value;
 }
@@ -60,7 +62,8 @@ bool FakeGetBlock(std::uint32_t a, std::uint8_t* d, std::uint32_t n, vantor::ecu
     if (progress) progress(n);
     return true;
 }
-bool FakeSetBlock(std::uint32_t a, const std::uint8_t* s, std::uint32_t n, vantor::ecu::LinkProgressFn progress) {
+bool FakeSetBlock(std::uint32_t a, const std::uint8_t* s, std::uint32_t n,
+                  vantor::ecu::LinkProgressFn progress) {
     ++Ecu().setBlockCalls;
     Ecu().blockWrites.emplace_back(a, n);
     for (std::uint32_t i = 0; i < n; ++i) Ecu().memory[(a + i) % Ecu().memory.size()] = s[i];

@@ -2,7 +2,6 @@
 // A map page over an in-memory calibration image (offline) or a fake link library (online), with
 // a script folder written into a temporary directory.
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +39,7 @@ vantor::ecu::SLinkFunctions FakeLink();
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
 class CMapFixture {
-public:
+  public:
     // constants is the text of constants.lua; script the map page.
     CMapFixture(const std::string& script, const std::string& constants = "SetEndian(MOTOROLA)\n");
     ~CMapFixture();

@@ -5,7 +5,8 @@
 
 namespace vantor::pages {
 
-QWidget* CMapCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+QWidget* CMapCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex&) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -20,13 +21,15 @@ void CMapCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     line->selectAll();
 }
 
-void CMapCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void CMapCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
     if (text.isEmpty()) return;
     model->setData(index, text, Qt::EditRole);
 }
 
-void CMapCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CMapCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     // The cell's own colour shows even when selected; the selection is a frame over it.
     QStyleOptionViewItem plain(option);
     const bool selected = plain.state & QStyle::State_Selected;

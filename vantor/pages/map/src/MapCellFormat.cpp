@@ -72,7 +72,8 @@ int MapColourIndex(double value, double lowest, double highest) {
 
 std::uint32_t MapAltColour(double value) {
     const double magnitude = std::fabs(value) * 255.0;
-    const int strength = static_cast<int>(std::clamp(std::isfinite(magnitude) ? magnitude : 255.0, 150.0, 255.0));
+    const int strength =
+        static_cast<int>(std::clamp(std::isfinite(magnitude) ? magnitude : 255.0, 150.0, 255.0));
     // A stronger colour is a more saturated one: the other channels fall as the strength rises.
     const int rest = 255 - strength;
     if (value < -0.1) return MakeColour(255, rest, rest);

@@ -15,26 +15,46 @@ namespace vantor::pages {
 
 const char* MapCommandText(int command) {
     switch (command) {
-        case kCmdInterpolateColumns: return "Interpolate Between Selected Columns";
-        case kCmdInterpolateRows: return "Interpolate Between Selected Rows";
-        case kCmdMultiply: return "Multiply Selected Cells";
-        case kCmdAdd: return "Add Value to Selected Cells";
-        case kCmdSubtract: return "Subtract Value from Selected cells";
-        case kCmdDivide: return "Divide Selected Cells";
-        case kCmdResetMap: return "Reset Map";
-        case kCmdUndo: return "Undo Changes";
-        case kCmdRedo: return "Redo Changes";
-        case kCmdInsertBreakpoint: return "Insert Breakpoint";
-        case kCmdDeleteBreakpoint: return "Delete Breakpoint";
-        case kCmdSmooth: return "Smooth Selection";
-        case kCmdOperand: return "Operand Value";
-        case kCmdClearBold: return "Clear bold text in cells";
-        case kCmdSaveMap: return "Save Map";
-        case kCmdLoadMap: return "Load Map";
-        case kCmdCopy: return "Copy";
-        case kCmdPaste: return "Paste";
-        case kCmdLockTraceCell: return "Lock Trace Cell";
-        default: return "";
+        case kCmdInterpolateColumns:
+            return "Interpolate Between Selected Columns";
+        case kCmdInterpolateRows:
+            return "Interpolate Between Selected Rows";
+        case kCmdMultiply:
+            return "Multiply Selected Cells";
+        case kCmdAdd:
+            return "Add Value to Selected Cells";
+        case kCmdSubtract:
+            return "Subtract Value from Selected cells";
+        case kCmdDivide:
+            return "Divide Selected Cells";
+        case kCmdResetMap:
+            return "Reset Map";
+        case kCmdUndo:
+            return "Undo Changes";
+        case kCmdRedo:
+            return "Redo Changes";
+        case kCmdInsertBreakpoint:
+            return "Insert Breakpoint";
+        case kCmdDeleteBreakpoint:
+            return "Delete Breakpoint";
+        case kCmdSmooth:
+            return "Smooth Selection";
+        case kCmdOperand:
+            return "Operand Value";
+        case kCmdClearBold:
+            return "Clear bold text in cells";
+        case kCmdSaveMap:
+            return "Save Map";
+        case kCmdLoadMap:
+            return "Load Map";
+        case kCmdCopy:
+            return "Copy";
+        case kCmdPaste:
+            return "Paste";
+        case kCmdLockTraceCell:
+            return "Lock Trace Cell";
+        default:
+            return "";
     }
 }
 
@@ -42,13 +62,13 @@ namespace {
 
 // Stops the page timer for a multi-cell command and restarts it afterwards.
 class CTimerPause {
-public:
+  public:
     explicit CTimerPause(CMapPageModel& page) : page_(page) { page_.StopTimer(); }
     ~CTimerPause() { page_.StartTimer(); }
     CTimerPause(const CTimerPause&) = delete;
     CTimerPause& operator=(const CTimerPause&) = delete;
 
-private:
+  private:
     CMapPageModel& page_;
 };
 
@@ -95,10 +115,18 @@ bool CMapEditCommands::Arithmetic(char op, double operand) {
         const double display = table.Display(r, c);
         double value = display;
         switch (op) {
-            case '+': value = display + operand; break;
-            case '-': value = display - operand; break;
-            case '/': value = display / operand; break;
-            default: value = display * operand; break;
+            case '+':
+                value = display + operand;
+                break;
+            case '-':
+                value = display - operand;
+                break;
+            case '/':
+                value = display / operand;
+                break;
+            default:
+                value = display * operand;
+                break;
         }
         return table.Clamp(page_.ConvertCooked(value));
     });
@@ -141,7 +169,8 @@ bool CMapEditCommands::InterpolateColumns() {
         const double d0 = table.Display(r, first);
         const double d1 = table.Display(r, last);
         for (int c = first + 1; c < last; ++c) {
-            const double value = d0 + (d1 - d0) * static_cast<double>(c - first) / static_cast<double>(last - first);
+            const double value =
+                d0 + (d1 - d0) * static_cast<double>(c - first) / static_cast<double>(last - first);
             page_.WriteCell(r, c, table.Clamp(page_.ConvertCooked(value)));
         }
     }
@@ -166,7 +195,8 @@ bool CMapEditCommands::InterpolateRows() {
         const double d0 = table.Display(first, c);
         const double d1 = table.Display(last, c);
         for (int r = first + 1; r < last; ++r) {
-            const double value = d0 + (d1 - d0) * static_cast<double>(r - first) / static_cast<double>(last - first);
+            const double value =
+                d0 + (d1 - d0) * static_cast<double>(r - first) / static_cast<double>(last - first);
             page_.WriteCell(r, c, table.Clamp(page_.ConvertCooked(value)));
         }
     }
@@ -182,7 +212,9 @@ bool CMapEditCommands::Smooth() {
     CTimerPause pause(page_);
     page_.PushUndo();
     // A neighbour's raw value as the grid shows it; a place beyond the grid counts as 0.
-    auto rawAt = [&](int r, int c) { return table.Holds(r, c) ? page_.ConvertCooked(table.Display(r, c)) : 0.0; };
+    auto rawAt = [&](int r, int c) {
+        return table.Holds(r, c) ? page_.ConvertCooked(table.Display(r, c)) : 0.0;
+    };
     for (int c = bounds.firstColumn; c <= bounds.lastColumn; ++c) {
         for (int r = bounds.firstRow; r <= bounds.lastRow; ++r) {
             if (!selection.Contains(r, c)) continue;
@@ -192,8 +224,10 @@ bool CMapEditCommands::Smooth() {
             bool left = true, right = true, up = true, down = true;
             if (firstCol) {
                 left = false;
-                if (firstRow) up = false;
-                else if (lastRow) down = false;
+                if (firstRow)
+                    up = false;
+                else if (lastRow)
+                    down = false;
             } else if (firstRow) {
                 up = false;
                 if (lastCol) right = false;
@@ -233,8 +267,8 @@ bool CMapEditCommands::ResetMap() {
         host->SetStatusText(kResetOfflineText);
         return false;
     }
-    if (!page_.HasFunction("GetWidth") || !page_.HasFunction("GetHeight") || !page_.HasFunction("GetBkpt1Offset") ||
-        !page_.HasFunction("resetmap")) {
+    if (!page_.HasFunction("GetWidth") || !page_.HasFunction("GetHeight") ||
+        !page_.HasFunction("GetBkpt1Offset") || !page_.HasFunction("resetmap")) {
         host->SetStatusText(kResetNotDefinedText);
         return false;
     }
@@ -350,7 +384,8 @@ bool CMapEditCommands::ShiftBreakpoints(bool insert) {
         for (int c = 0; c < data.Columns(); ++c) {
             const int line = shiftColumns ? c : r;
             const int k = shiftColumns ? r : c;
-            raws[static_cast<std::size_t>(c)] = moved[static_cast<std::size_t>(line)][static_cast<std::size_t>(k)];
+            raws[static_cast<std::size_t>(c)] =
+                moved[static_cast<std::size_t>(line)][static_cast<std::size_t>(k)];
             rowChanged = rowChanged || changed[static_cast<std::size_t>(line)];
         }
         if (rowChanged) page_.QueueRowRun(r, 0, raws, false);

@@ -11,7 +11,9 @@ namespace vantor::pages {
 
 namespace {
 
-QColor ToQColor(std::uint32_t colour) { return QColor(ColourRed(colour), ColourGreen(colour), ColourBlue(colour)); }
+QColor ToQColor(std::uint32_t colour) {
+    return QColor(ColourRed(colour), ColourGreen(colour), ColourBlue(colour));
+}
 
 const QColor kHeaderBackground(0xE8, 0xEB, 0xF0);
 const QColor kHeaderText(0x20, 0x2A, 0x38);
@@ -58,22 +60,27 @@ QVariant CMapGridModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     const int column = index.column();
     const auto& table = page_.Table();
-    if (row >= rows_ || column >= columns_ || rows_ != table.Rows() + 1 || columns_ != table.Columns() + 1) return {};
+    if (row >= rows_ || column >= columns_ || rows_ != table.Rows() + 1 || columns_ != table.Columns() + 1)
+        return {};
     if (row == 0 || column == 0) {
         switch (role) {
             case Qt::DisplayRole:
                 if (row == 0 && column == 0) return QString::fromStdString(table.Label());
                 if (row == 0) return QString::fromStdString(table.ColumnHeader(column - 1));
                 return QString::fromStdString(table.RowHeader(row - 1));
-            case Qt::BackgroundRole: return QBrush(kHeaderBackground);
-            case Qt::ForegroundRole: return QBrush(kHeaderText);
+            case Qt::BackgroundRole:
+                return QBrush(kHeaderBackground);
+            case Qt::ForegroundRole:
+                return QBrush(kHeaderText);
             case Qt::FontRole: {
                 QFont font;
                 font.setBold(true);
                 return font;
             }
-            case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
-            default: return {};
+            case Qt::TextAlignmentRole:
+                return int(Qt::AlignCenter);
+            default:
+                return {};
         }
     }
     return kind_ == EKind::Main ? MainData(row - 1, column - 1, role) : AltData(row - 1, column - 1, role);
@@ -84,8 +91,10 @@ QVariant CMapGridModel::MainData(int row, int column, int role) const {
     const bool tracer = row == page_.TraceRow() && column == page_.TraceColumn();
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return QString::fromStdString(table.CellText(row, column));
-        case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::EditRole:
+            return QString::fromStdString(table.CellText(row, column));
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         case Qt::FontRole: {
             QFont font;
             font.setWeight(table.Bold(row, column) ? QFont::Bold : QFont::Normal);
@@ -102,7 +111,8 @@ QVariant CMapGridModel::MainData(int row, int column, int role) const {
             if (coloursDisabled_ || !table.Colour()) return QBrush(Qt::black);
             return QBrush(Qt::white);
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -110,18 +120,25 @@ QVariant CMapGridModel::AltData(int row, int column, int role) const {
     const auto& table = page_.Table();
     const double value = table.AltValue(row, column);
     switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(FormatMapCell(value, table.NumType()));
-        case Qt::TextAlignmentRole: return int(Qt::AlignRight | Qt::AlignVCenter);
-        case Qt::BackgroundRole: return QBrush(ToQColor(MapAltColour(value)));
-        case Qt::ForegroundRole: return QBrush(Qt::black);
-        default: return {};
+        case Qt::DisplayRole:
+            return QString::fromStdString(FormatMapCell(value, table.NumType()));
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+            return QBrush(ToQColor(MapAltColour(value)));
+        case Qt::ForegroundRole:
+            return QBrush(Qt::black);
+        default:
+            return {};
     }
 }
 
 bool CMapGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (kind_ != EKind::Main || role != Qt::EditRole || !index.isValid() || index.row() == 0 || index.column() == 0)
+    if (kind_ != EKind::Main || role != Qt::EditRole || !index.isValid() || index.row() == 0 ||
+        index.column() == 0)
         return false;
-    const bool accepted = page_.EditCellText(index.row() - 1, index.column() - 1, value.toString().toStdString());
+    const bool accepted =
+        page_.EditCellText(index.row() - 1, index.column() - 1, value.toString().toStdString());
     Refresh();
     return accepted;
 }

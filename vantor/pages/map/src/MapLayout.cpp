@@ -4,8 +4,8 @@
 
 namespace vantor::pages {
 
-SMapLayout ComputeMapLayout(int clientWidth, int clientHeight, int gridRectRight, int chartRectTop, int formGridRight,
-                            int formGridBottom) {
+SMapLayout ComputeMapLayout(int clientWidth, int clientHeight, int gridRectRight, int chartRectTop,
+                            int formGridRight, int formGridBottom) {
     SMapLayout layout;
     int right = gridRectRight != 0 ? gridRectRight : formGridRight;
     right = std::min(right, clientWidth - 200);

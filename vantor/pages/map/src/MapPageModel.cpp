@@ -1,10 +1,9 @@
 #include "vantor/pages/map/MapPageModel.h"
 
-#include <lua.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <lua.hpp>
 
 #include "vantor/ecu/CInterface.h"
 #include "vantor/ecu/ScriptState.h"
@@ -19,9 +18,10 @@ namespace {
 // Element accesses of the table run in the table's own byte order; the interface's order is put
 // back afterwards for everyone else.
 class CByteOrderScope {
-public:
+  public:
     CByteOrderScope(ecu::CInterface& iface, int order) : iface_(iface), previous_(iface.Endian()) {
-        if (previous_ != static_cast<std::uint32_t>(order)) iface_.SetEndian(static_cast<std::uint32_t>(order));
+        if (previous_ != static_cast<std::uint32_t>(order))
+            iface_.SetEndian(static_cast<std::uint32_t>(order));
     }
     ~CByteOrderScope() {
         if (iface_.Endian() != previous_) iface_.SetEndian(previous_);
@@ -29,7 +29,7 @@ public:
     CByteOrderScope(const CByteOrderScope&) = delete;
     CByteOrderScope& operator=(const CByteOrderScope&) = delete;
 
-private:
+  private:
     ecu::CInterface& iface_;
     std::uint32_t previous_;
 };
@@ -44,7 +44,9 @@ CMapPageModel::CMapPageModel(ecu::SScriptContext& context, IPageSite* site) : CP
 
 CMapPageModel::~CMapPageModel() = default;
 
-ecu::CInterface& CMapPageModel::Interface() const { return *const_cast<CMapPageModel*>(this)->Context().iface; }
+ecu::CInterface& CMapPageModel::Interface() const {
+    return *const_cast<CMapPageModel*>(this)->Context().iface;
+}
 
 void CMapPageModel::StopTimer() {
     if (callbacks_.stopPageTimer) callbacks_.stopPageTimer();
@@ -184,7 +186,8 @@ void CMapPageModel::SetCellRaw(int row, int column, double raw, bool bold) {
 
 void CMapPageModel::ReportProgress(std::uint32_t count, std::uint32_t total, std::uint32_t& calls) {
     ++calls;
-    if (calls % 10 == 0 || count >= total) Context().host->SetProgressValue(static_cast<int>(std::min(count, total)));
+    if (calls % 10 == 0 || count >= total)
+        Context().host->SetProgressValue(static_cast<int>(std::min(count, total)));
 }
 
 void CMapPageModel::ReadTable() {
@@ -217,16 +220,16 @@ void CMapPageModel::ReadTable() {
         auto* host = Context().host;
         host->SetProgressRange(0, static_cast<int>(length));
         std::uint32_t calls = 0;
-        const bool ok = iface.GetBlock(address, bytes.data(), length, [&](std::uint32_t done) {
-            ReportProgress(done, length, calls);
-        });
+        const bool ok = iface.GetBlock(address, bytes.data(), length,
+                                       [&](std::uint32_t done) { ReportProgress(done, length, calls); });
         host->SetProgressValue(static_cast<int>(length));
         if (!ok) return;
         const int endian = tableEndian_;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 const auto offset = static_cast<std::size_t>(table_.Index(r, c) * size);
-                const std::span<const std::uint8_t> element(bytes.data() + offset, static_cast<std::size_t>(size));
+                const std::span<const std::uint8_t> element(bytes.data() + offset,
+                                                            static_cast<std::size_t>(size));
                 ShowRaw(r, c, static_cast<double>(DecodeElement(element, size, endian)));
             }
         }
@@ -258,8 +261,8 @@ bool CMapPageModel::EditCell(int row, int column, double display) {
     if (!CallUpdateRc(row, column, raw)) return false;
     raw = table_.Clamp(raw);
     PushUndo();
-    const bool wide = selection_.Count() > 1 || row == table_.FirstVisibleRow() ||
-                      column == table_.FirstVisibleColumn();
+    const bool wide =
+        selection_.Count() > 1 || row == table_.FirstVisibleRow() || column == table_.FirstVisibleColumn();
     if (wide) {
         // The edited cell belongs to what is applied even when the grid's selection lost it.
         if (!selection_.Contains(row, column)) selection_.SetCell(row, column, true);
@@ -274,7 +277,8 @@ bool CMapPageModel::EditCellText(int row, int column, const std::string& text) {
     return EditCell(row, column, ParseCommitText(text));
 }
 
-void CMapPageModel::EncodeRow(std::vector<std::uint8_t>& bytes, const std::vector<std::uint32_t>& values) const {
+void CMapPageModel::EncodeRow(std::vector<std::uint8_t>& bytes,
+                              const std::vector<std::uint32_t>& values) const {
     const int size = table_.ElementSize();
     const int endian = tableEndian_;
     bytes.assign(values.size() * static_cast<std::size_t>(size), 0);
@@ -289,7 +293,8 @@ void CMapPageModel::QueueRowRun(int row, int firstColumn, const std::vector<doub
     if (!table_.Holds(row, firstColumn) || raws.empty()) return;
     const int count = std::min(static_cast<int>(raws.size()), table_.Columns() - firstColumn);
     std::vector<std::uint32_t> values(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) values[static_cast<std::size_t>(i)] = StoredValue(raws[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < count; ++i)
+        values[static_cast<std::size_t>(i)] = StoredValue(raws[static_cast<std::size_t>(i)]);
     int start = firstColumn;
     // Hidden leading columns follow the first visible one.
     if (mirror && firstColumn == table_.FirstVisibleColumn() && firstColumn > 0) {
@@ -308,7 +313,8 @@ void CMapPageModel::QueueRowRun(int row, int firstColumn, const std::vector<doub
         if (table_.MapPtr() == 0) continue;
         std::vector<std::uint8_t> bytes;
         EncodeRow(bytes, values);
-        const auto address = table_.MapPtr() + static_cast<std::uint32_t>(table_.Index(r, start) * table_.ElementSize());
+        const auto address =
+            table_.MapPtr() + static_cast<std::uint32_t>(table_.Index(r, start) * table_.ElementSize());
         queue_.Enqueue(address, std::move(bytes));
         if (callbacks_.writeQueued) callbacks_.writeQueued();
     }
@@ -333,9 +339,12 @@ void CMapPageModel::WriteCell(int row, int column, double raw) {
         CByteOrderScope order(iface, tableEndian_);
         for (int attempt = 0; attempt < kSingleWriteAttempts; ++attempt) {
             iface.SetError(ecu::DEVUZUD_NO_ERROR);
-            if (size == 1) iface.SetByte(address, static_cast<std::uint8_t>(value));
-            else if (size == 2) iface.SetWord(address, static_cast<std::uint16_t>(value));
-            else iface.SetDWord(address, value);
+            if (size == 1)
+                iface.SetByte(address, static_cast<std::uint8_t>(value));
+            else if (size == 2)
+                iface.SetWord(address, static_cast<std::uint16_t>(value));
+            else
+                iface.SetDWord(address, value);
             if (iface.GetError() == ecu::DEVUZUD_NO_ERROR) break;
         }
     }
@@ -355,7 +364,8 @@ void CMapPageModel::FlushWrites() {
     int written = 0;
     if (Context().iface != nullptr) {
         for (const auto& block : blocks) {
-            Interface().SetBlock(block.address, block.bytes.data(), static_cast<std::uint32_t>(block.bytes.size()));
+            Interface().SetBlock(block.address, block.bytes.data(),
+                                 static_cast<std::uint32_t>(block.bytes.size()));
             host->SetProgressValue(++written);
         }
     }
@@ -386,8 +396,9 @@ void CMapPageModel::RestoreSnapshot(const std::vector<std::uint8_t>& snapshot) {
             for (int c = 0; c < table_.Columns(); ++c) {
                 const auto offset = static_cast<std::size_t>(table_.Index(r, c)) * size;
                 ShowRaw(r, c,
-                        static_cast<double>(DecodeElement(std::span<const std::uint8_t>(snapshot.data() + offset, size),
-                                                          static_cast<int>(size), endian)));
+                        static_cast<double>(
+                            DecodeElement(std::span<const std::uint8_t>(snapshot.data() + offset, size),
+                                          static_cast<int>(size), endian)));
             }
     }
     MarkChanged();
@@ -417,7 +428,8 @@ bool CMapPageModel::RunTracer() {
         moved = true;
         if (lockTraceCell_) SelectTraceCell();
     }
-    if (traceAlt_ != 0.0 && table_.Holds(traceRow_, traceColumn_)) table_.SetAltValue(traceRow_, traceColumn_, traceAlt_);
+    if (traceAlt_ != 0.0 && table_.Holds(traceRow_, traceColumn_))
+        table_.SetAltValue(traceRow_, traceColumn_, traceAlt_);
     if (lockTraceCell_ && !moved && HasTraceCell() &&
         !(selection_.Count() == 1 && selection_.Contains(traceRow_, traceColumn_)))
         SelectTraceCell();

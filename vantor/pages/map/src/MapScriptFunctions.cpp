@@ -1,10 +1,8 @@
 #include "vantor/pages/map/MapScriptFunctions.h"
 
-#include <lua.hpp>
-
 #include <algorithm>
 #include <cmath>
-
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
@@ -201,7 +199,8 @@ int L_SetValue(lua_State* L) {
     });
 }
 int L_GetValue(lua_State* L) {
-    return Call(L, {2}, [L](CMapPageModel& p, int) { return Push(L, p.GetValue(ArgInt(L, 1), ArgInt(L, 2))); });
+    return Call(L, {2},
+                [L](CMapPageModel& p, int) { return Push(L, p.GetValue(ArgInt(L, 1), ArgInt(L, 2))); });
 }
 int L_SetAltValue(lua_State* L) {
     return Call(L, {3}, [L](CMapPageModel& p, int) {
@@ -266,16 +265,17 @@ int L_GetBlock(lua_State* L) {
         auto& iface = page->Interface();
         auto* host = page->Context().host;
         host->SetProgressRange(0, static_cast<int>(bytes.size()));
-        const bool ok = iface.GetBlock(address, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                                       [host](std::uint32_t done) { host->SetProgressValue(static_cast<int>(done)); });
+        const bool ok =
+            iface.GetBlock(address, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                           [host](std::uint32_t done) { host->SetProgressValue(static_cast<int>(done)); });
         host->SetProgressValue(static_cast<int>(bytes.size()));
         if (!ok) return 0;
         const int endian = static_cast<int>(iface.Endian());
         for (std::size_t i = 0; i < count; ++i) {
             const auto* element = bytes.data() + i * static_cast<std::size_t>(size);
             elements[i] = size == 1 ? element[0]
-                                    : static_cast<std::int32_t>(
-                                          DecodeElement(std::span<const std::uint8_t>(element, 2), 2, endian));
+                                    : static_cast<std::int32_t>(DecodeElement(
+                                          std::span<const std::uint8_t>(element, 2), 2, endian));
         }
     } catch (const std::exception&) {
     }
@@ -286,40 +286,23 @@ int L_GetBlock(lua_State* L) {
 
 void RegisterMapFunctions(lua_State* L) {
     static const luaL_Reg kFunctions[] = {
-        {"SetRows", L_SetRows},
-        {"SetColumns", L_SetColumns},
-        {"SetMapPtr", L_SetMapPtr},
-        {"GetMapPtr", L_GetMapPtr},
-        {"GetBasePtr", L_GetBasePtr},
-        {"SetMapType", L_SetMapType},
-        {"SetNumType", L_SetNumType},
-        {"SetMin", L_SetMin},
-        {"SetMax", L_SetMax},
-        {"GetMin", L_GetMin},
-        {"GetMax", L_GetMax},
-        {"SetColour", L_SetColour},
-        {"SetMinRGB", L_SetMinRGB},
-        {"SetMaxRGB", L_SetMaxRGB},
-        {"SetLabel", L_SetLabel},
-        {"SetTitle", L_SetTitle},
-        {"SetRowVal", L_SetRowVal},
-        {"SetColumnVal", L_SetColumnVal},
-        {"SetRowText", L_SetRowText},
-        {"SetColumnText", L_SetColumnText},
-        {"HideRow", L_HideRow},
-        {"ShowRow", L_ShowRow},
-        {"HideColumn", L_HideColumn},
-        {"ShowColumn", L_ShowColumn},
-        {"SetValue", L_SetValue},
-        {"GetValue", L_GetValue},
-        {"SetAltValue", L_SetAltValue},
-        {"PlotBreakpoint", L_PlotBreakpoint},
-        {"SetQuickMap", L_SetQuickMap},
-        {"GetBlock", L_GetBlock},
-        {"ResetSize", L_ResetSize},
-        {"ForceUpdateMap", L_ForceUpdateMap},
-        {"SetReverseX", L_SetReverseX},
-        {"SetReverseY", L_SetReverseY},
+        {"SetRows", L_SetRows},         {"SetColumns", L_SetColumns},
+        {"SetMapPtr", L_SetMapPtr},     {"GetMapPtr", L_GetMapPtr},
+        {"GetBasePtr", L_GetBasePtr},   {"SetMapType", L_SetMapType},
+        {"SetNumType", L_SetNumType},   {"SetMin", L_SetMin},
+        {"SetMax", L_SetMax},           {"GetMin", L_GetMin},
+        {"GetMax", L_GetMax},           {"SetColour", L_SetColour},
+        {"SetMinRGB", L_SetMinRGB},     {"SetMaxRGB", L_SetMaxRGB},
+        {"SetLabel", L_SetLabel},       {"SetTitle", L_SetTitle},
+        {"SetRowVal", L_SetRowVal},     {"SetColumnVal", L_SetColumnVal},
+        {"SetRowText", L_SetRowText},   {"SetColumnText", L_SetColumnText},
+        {"HideRow", L_HideRow},         {"ShowRow", L_ShowRow},
+        {"HideColumn", L_HideColumn},   {"ShowColumn", L_ShowColumn},
+        {"SetValue", L_SetValue},       {"GetValue", L_GetValue},
+        {"SetAltValue", L_SetAltValue}, {"PlotBreakpoint", L_PlotBreakpoint},
+        {"SetQuickMap", L_SetQuickMap}, {"GetBlock", L_GetBlock},
+        {"ResetSize", L_ResetSize},     {"ForceUpdateMap", L_ForceUpdateMap},
+        {"SetReverseX", L_SetReverseX}, {"SetReverseY", L_SetReverseY},
     };
     for (const auto& function : kFunctions) lua_register(L, function.name, function.func);
 }

@@ -44,8 +44,9 @@ void AxisRange(const std::vector<double>& bp, int index, double& low, double& hi
 
 }  // namespace
 
-SMapChartView ComputeChartView(const std::vector<double>& columnBreakpoints, const std::vector<double>& rowBreakpoints,
-                               int traceColumn, int traceRow, double x, double y) {
+SMapChartView ComputeChartView(const std::vector<double>& columnBreakpoints,
+                               const std::vector<double>& rowBreakpoints, int traceColumn, int traceRow,
+                               double x, double y) {
     SMapChartView view;
     AxisRange(columnBreakpoints, traceColumn, view.xMin, view.xMax, view.lineX);
     AxisRange(rowBreakpoints, traceRow, view.yMin, view.yMax, view.lineY);

@@ -4,17 +4,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "common/SettingsStore.h"
@@ -48,7 +47,8 @@ QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model) {
 }  // namespace
 
 CSet1::CSet1(ecu::SScriptContext& context, IPageSite* site, QWidget* parent)
-    : CDadadeTabDlg(EPageClass::Map, std::make_unique<CMapPageModel>(context, site), parent), context_(context) {
+    : CDadadeTabDlg(EPageClass::Map, std::make_unique<CMapPageModel>(context, site), parent),
+      context_(context) {
     page_ = static_cast<CMapPageModel*>(Model());
     commands_ = std::make_unique<CMapEditCommands>(*page_);
 
@@ -80,8 +80,10 @@ CSet1::CSet1(ecu::SScriptContext& context, IPageSite* site, QWidget* parent)
     altGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     altGrid_->installEventFilter(this);
     altGrid_->hide();
-    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionFromView(); });
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { SelectionFromView(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { SelectionFromView(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { SelectionFromView(); });
 
     chart_ = new CBreakpointChart(area_);
     graph_ = new QLabel(area_);
@@ -93,7 +95,8 @@ CSet1::CSet1(ecu::SScriptContext& context, IPageSite* site, QWidget* parent)
     sidePanel_ = new QGroupBox(area_);
     sidePanel_->setTitle(QString::fromStdString("Map"));
     panelBody_ = new QWidget(sidePanel_);
-    const SControlFonts fonts = context_.settings != nullptr ? ScriptControlFonts(*context_.settings) : SControlFonts{};
+    const SControlFonts fonts =
+        context_.settings != nullptr ? ScriptControlFonts(*context_.settings) : SControlFonts{};
     controls_ = std::make_unique<CControlWidgets>(*page_, *panelBody_, fonts);
     page_->SetObserver(controls_.get());
 
@@ -188,7 +191,8 @@ void CSet1::BuildToolBar() {
     std::swap(toolbar_, toolbar2_);
     connect(lockTrace_, &QCheckBox::toggled, this, [this](bool on) {
         page_->SetLockTraceCell(on);
-        if (context_.settings != nullptr) context_.settings->WriteNumber(common::kVantorKey, "LockTraceCell", on ? 1 : 0);
+        if (context_.settings != nullptr)
+            context_.settings->WriteNumber(common::kVantorKey, "LockTraceCell", on ? 1 : 0);
     });
     UpdateCommandStates();
 }
@@ -201,25 +205,67 @@ QAction* CSet1::Action(int command) const {
 void CSet1::RunCommand(int command) {
     if (QAction* action = Action(command); action != nullptr && !action->isEnabled()) return;
     switch (command) {
-        case kCmdAdd: commands_->Add(); break;
-        case kCmdSubtract: commands_->Subtract(); break;
-        case kCmdMultiply: commands_->Multiply(); break;
-        case kCmdDivide: commands_->Divide(); break;
-        case kCmdInterpolateColumns: commands_->InterpolateColumns(); break;
-        case kCmdInterpolateRows: commands_->InterpolateRows(); break;
-        case kCmdSmooth: commands_->Smooth(); break;
-        case kCmdUndo: commands_->Undo(); break;
-        case kCmdRedo: commands_->Redo(); break;
-        case kCmdResetMap: commands_->ResetMap(); break;
-        case kCmdClearBold: commands_->ClearBold(); break;
-        case kCmdInsertBreakpoint: commands_->InsertBreakpoint(); ResetView(); break;
-        case kCmdDeleteBreakpoint: commands_->DeleteBreakpoint(); ResetView(); break;
-        case kCmdTableMode: page_->SetMode(kMapModeTable); ResetView(); break;
-        case kCmdRowMode: page_->SetMode(kMapModeRowBreakpoints); ResetView(); break;
-        case kCmdColumnMode: page_->SetMode(kMapModeColumnBreakpoints); ResetView(); break;
-        case kCmdCopy: CopyToClipboard(); break;
-        case kCmdPaste: PasteFromClipboard(); break;
-        default: return;
+        case kCmdAdd:
+            commands_->Add();
+            break;
+        case kCmdSubtract:
+            commands_->Subtract();
+            break;
+        case kCmdMultiply:
+            commands_->Multiply();
+            break;
+        case kCmdDivide:
+            commands_->Divide();
+            break;
+        case kCmdInterpolateColumns:
+            commands_->InterpolateColumns();
+            break;
+        case kCmdInterpolateRows:
+            commands_->InterpolateRows();
+            break;
+        case kCmdSmooth:
+            commands_->Smooth();
+            break;
+        case kCmdUndo:
+            commands_->Undo();
+            break;
+        case kCmdRedo:
+            commands_->Redo();
+            break;
+        case kCmdResetMap:
+            commands_->ResetMap();
+            break;
+        case kCmdClearBold:
+            commands_->ClearBold();
+            break;
+        case kCmdInsertBreakpoint:
+            commands_->InsertBreakpoint();
+            ResetView();
+            break;
+        case kCmdDeleteBreakpoint:
+            commands_->DeleteBreakpoint();
+            ResetView();
+            break;
+        case kCmdTableMode:
+            page_->SetMode(kMapModeTable);
+            ResetView();
+            break;
+        case kCmdRowMode:
+            page_->SetMode(kMapModeRowBreakpoints);
+            ResetView();
+            break;
+        case kCmdColumnMode:
+            page_->SetMode(kMapModeColumnBreakpoints);
+            ResetView();
+            break;
+        case kCmdCopy:
+            CopyToClipboard();
+            break;
+        case kCmdPaste:
+            PasteFromClipboard();
+            break;
+        default:
+            return;
     }
     RefreshView();
 }
@@ -235,12 +281,24 @@ bool CSet1::PreTranslatePageKey(int key, Qt::KeyboardModifiers modifiers) {
             commands_->Step(key == Qt::Key_PageUp, shift, ctrl);
             RefreshView();
             return true;
-        case Qt::Key_F8: RunCommand(kCmdColumnMode); return true;
-        case Qt::Key_F9: RunCommand(kCmdRowMode); return true;
-        case Qt::Key_F11: RunCommand(kCmdTableMode); return true;
-        case Qt::Key_F5: ReloadPage(); return true;
-        case Qt::Key_F6: SwapGrids(); return true;
-        case Qt::Key_F7: ClearAltGrid(); return true;
+        case Qt::Key_F8:
+            RunCommand(kCmdColumnMode);
+            return true;
+        case Qt::Key_F9:
+            RunCommand(kCmdRowMode);
+            return true;
+        case Qt::Key_F11:
+            RunCommand(kCmdTableMode);
+            return true;
+        case Qt::Key_F5:
+            ReloadPage();
+            return true;
+        case Qt::Key_F6:
+            SwapGrids();
+            return true;
+        case Qt::Key_F7:
+            ClearAltGrid();
+            return true;
         case Qt::Key_F4:
             if (!shift) return false;
             page_->Table().ResetSizes();
@@ -250,20 +308,30 @@ bool CSet1::PreTranslatePageKey(int key, Qt::KeyboardModifiers modifiers) {
             if (modifiers != Qt::NoModifier) return false;
             page_->SelectTraceCell();
             return true;
-        default: break;
+        default:
+            break;
     }
     if (!ctrl) return false;
     switch (key) {
-        case Qt::Key_Z: RunCommand(kCmdUndo); return true;
-        case Qt::Key_R: RunCommand(kCmdRedo); return true;
+        case Qt::Key_Z:
+            RunCommand(kCmdUndo);
+            return true;
+        case Qt::Key_R:
+            RunCommand(kCmdRedo);
+            return true;
         case Qt::Key_C:
-        case Qt::Key_X: CopyToClipboard(); return true;
-        case Qt::Key_V: RunCommand(kCmdPaste); return true;
+        case Qt::Key_X:
+            CopyToClipboard();
+            return true;
+        case Qt::Key_V:
+            RunCommand(kCmdPaste);
+            return true;
         case Qt::Key_Q:
             commands_->RequestQuickMap();
             RefreshView();
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -302,13 +370,15 @@ void CSet1::RelayoutPage() {
     formRight = std::max(formRight, 300);
     formBottom = std::clamp(formBottom, 120, std::max(height - 180, 120));
     const SMapLayout layout = ComputeMapLayout(mapWidth, height, gridRight, chartTop, formRight, formBottom);
-    const QRect gridRect(layout.grid.left + 4, layout.grid.top + 4, layout.grid.Width(), layout.grid.Height());
+    const QRect gridRect(layout.grid.left + 4, layout.grid.top + 4, layout.grid.Width(),
+                         layout.grid.Height());
     grid_->setGeometry(gridRect);
     altGrid_->setGeometry(gridRect);
     // The chart takes the width under both the grid and the 3D graph.
     chart_->setGeometry(4, layout.chart.top + 4, std::max(layout.graph.right - 4, layout.chart.Width()),
                         layout.chart.Height());
-    graph_->setGeometry(layout.graph.left + 4, 4, std::max(layout.graph.Width() - 4, 0), layout.graph.Height());
+    graph_->setGeometry(layout.graph.left + 4, 4, std::max(layout.graph.Width() - 4, 0),
+                        layout.graph.Height());
     sidePanel_->setGeometry(width - panelWidth - 4, 4, panelWidth, std::max(height - 8, 0));
     panelBody_->setGeometry(0, 0, panelWidth, std::max(height - 8, 0));
     page_->SidePanel().SetPanelSize(panelWidth, std::max(height - 8, 0));
@@ -376,7 +446,8 @@ void CSet1::ApplySizes() {
     const QFontMetrics metrics(grid_->font());
     int headerWidth = metrics.horizontalAdvance(QString::fromStdString(table.Label())) + 14;
     for (int r = 0; r < table.Rows(); ++r)
-        headerWidth = std::max(headerWidth, metrics.horizontalAdvance(QString::fromStdString(table.RowHeader(r))) + 14);
+        headerWidth =
+            std::max(headerWidth, metrics.horizontalAdvance(QString::fromStdString(table.RowHeader(r))) + 14);
     for (int c = 0; c <= table.Columns(); ++c) {
         int width = table.GridColumnWidth(c);
         if (c == 0 && width > 0) width = std::max(width, std::min(headerWidth, 160) - 6);
@@ -431,7 +502,8 @@ void CSet1::SelectionFromView() {
     auto& selection = page_->Selection();
     selection.Clear();
     for (const QModelIndex& index : grid_->selectionModel()->selectedIndexes()) {
-        if (index.row() > 0 && index.column() > 0) selection.SetCell(index.row() - 1, index.column() - 1, true);
+        if (index.row() > 0 && index.column() > 0)
+            selection.SetCell(index.row() - 1, index.column() - 1, true);
     }
     const QModelIndex current = grid_->selectionModel()->currentIndex();
     if (current.isValid() && current.row() > 0 && current.column() > 0)
@@ -446,7 +518,8 @@ void CSet1::SelectionToView() {
         int first = 0, last = 0;
         if (!selection.RowRun(r, first, last)) continue;
         for (int c = first; c <= last; ++c) {
-            if (selection.Contains(r, c)) items.select(gridModel_->index(r + 1, c + 1), gridModel_->index(r + 1, c + 1));
+            if (selection.Contains(r, c))
+                items.select(gridModel_->index(r + 1, c + 1), gridModel_->index(r + 1, c + 1));
         }
     }
     grid_->selectionModel()->select(items, QItemSelectionModel::ClearAndSelect);

@@ -9,7 +9,7 @@ namespace vantor::pages {
 
 class CBreakpointChart : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CBreakpointChart(QWidget* parent = nullptr);
     void SetView(const SMapChartView& view, bool hasTracer);
     const SMapChartView& View() const { return view_; }
@@ -17,10 +17,10 @@ public:
     // Where a value lands in the plot area (for tests and drawing alike).
     static QPointF ToPixel(const SMapChartView& view, const QRectF& plot, double x, double y);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     SMapChartView view_;
     bool hasTracer_ = false;
 };

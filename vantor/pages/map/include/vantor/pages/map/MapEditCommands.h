@@ -43,7 +43,7 @@ inline constexpr const char* kResetNotDefinedText = "reset function not defined 
 inline constexpr const char* kResetOfflineText = "reset function not available in offline mode";
 
 class CMapEditCommands {
-public:
+  public:
     explicit CMapEditCommands(CMapPageModel& page);
     ~CMapEditCommands();
     CMapEditCommands(const CMapEditCommands&) = delete;
@@ -92,7 +92,7 @@ public:
     // Pasted cells go in from the selection's top-left cell through the edit path (updaterc, limits).
     bool Paste(const std::string& text);
 
-private:
+  private:
     bool Arithmetic(char op, double operand);
     // The selected cells' row runs, each queued as one block (with the mirrors); values per cell.
     template <typename Fn>

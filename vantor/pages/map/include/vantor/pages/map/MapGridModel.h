@@ -10,7 +10,7 @@ class CMapPageModel;
 
 class CMapGridModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum class EKind { Main, Alternative };
 
     CMapGridModel(CMapPageModel& page, EKind kind, QObject* parent = nullptr);
@@ -29,7 +29,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
+  private:
     QVariant MainData(int row, int column, int role) const;
     QVariant AltData(int row, int column, int role) const;
 

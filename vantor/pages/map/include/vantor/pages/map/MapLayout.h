@@ -14,8 +14,8 @@ struct SMapLayout {
 
 // gridRectRight and chartRectTop are the stored values (0: the form's own grid edges, formGridRight
 // and formGridBottom).
-SMapLayout ComputeMapLayout(int clientWidth, int clientHeight, int gridRectRight, int chartRectTop, int formGridRight,
-                            int formGridBottom);
+SMapLayout ComputeMapLayout(int clientWidth, int clientHeight, int gridRectRight, int chartRectTop,
+                            int formGridRight, int formGridBottom);
 
 // The values stored when the user has moved or resized the grid: its right edge, and its bottom plus 7.
 inline int StoredGridRectRight(const SMapRect& grid) { return grid.right; }

@@ -41,7 +41,7 @@ struct SMapPageCallbacks {
 };
 
 class CMapPageModel : public CPageModel {
-public:
+  public:
     static constexpr int kSingleWriteAttempts = 3;
     static constexpr int kDWordReadAttempts = 3;
 
@@ -168,7 +168,7 @@ public:
     // Set by SetQuickMap for the editing commands to apply.
     std::function<void(double)> quickMapHandler;
 
-protected:
+  protected:
     void RegisterPageFunctions(lua_State* L) override;
     const char* SetupFunctionName() const override;
     // The base tick must not call process: the map tick calls it after the tracer.
@@ -177,7 +177,7 @@ protected:
     void ReloadOnRequest() override { ReloadPage(); }
     IControlLayout* Layout() override { return &sidePanel_; }
 
-private:
+  private:
     double CallConvert(const char* name, double value);
     void EncodeRow(std::vector<std::uint8_t>& bytes, const std::vector<std::uint32_t>& values) const;
     void ReportProgress(std::uint32_t count, std::uint32_t total, std::uint32_t& calls);

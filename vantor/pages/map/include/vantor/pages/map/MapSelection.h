@@ -17,7 +17,7 @@ struct SMapBounds {
 };
 
 class CMapSelection {
-public:
+  public:
     void Resize(int rows, int columns);
     void Clear();
     // Adds the rectangle between two corners (clipped to the table).
@@ -41,7 +41,7 @@ public:
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
 
-private:
+  private:
     int rows_ = 0, columns_ = 0;
     std::vector<std::uint8_t> mask_;
     SMapCell focus_;

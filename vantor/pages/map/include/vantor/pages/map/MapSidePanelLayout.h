@@ -6,7 +6,7 @@
 namespace vantor::pages {
 
 class CMapSidePanelLayout final : public IControlLayout {
-public:
+  public:
     static constexpr int kMargin = 8;
     static constexpr int kLabelHeight = 18;
     static constexpr int kBoxHeight = 24;
@@ -23,7 +23,7 @@ public:
     void Reset() override { y_ = kTop; }
     SControlPlacement Place(const SControlRequest& request) override;
 
-private:
+  private:
     int width_ = 220;
     int height_ = 600;
     int y_ = kTop;

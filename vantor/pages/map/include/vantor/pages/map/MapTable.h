@@ -10,7 +10,7 @@
 namespace vantor::pages {
 
 class CMapTable {
-public:
+  public:
     // Scripts are untrusted: larger geometries are cut to these.
     static constexpr int kMaxRows = 256;
     static constexpr int kMaxColumns = 256;
@@ -85,7 +85,9 @@ public:
 
     // Cells.
     int Index(int row, int column) const { return row * columns_ + column; }
-    bool Holds(int row, int column) const { return row >= 0 && column >= 0 && row < rows_ && column < columns_; }
+    bool Holds(int row, int column) const {
+        return row >= 0 && column >= 0 && row < rows_ && column < columns_;
+    }
     void SetRaw(int row, int column, double raw) { raw_[Index(row, column)] = raw; }
     double Raw(int row, int column) const { return raw_[Index(row, column)]; }
     void SetDisplay(int row, int column, double value) { display_[Index(row, column)] = value; }
@@ -109,7 +111,7 @@ public:
     // Every alternative cell back to 0 (the marks on the main grid stay off too).
     void ClearAlt();
 
-private:
+  private:
     void Resize();
 
     int rows_ = 0;

@@ -13,11 +13,12 @@ int FindTraceIndex(const std::vector<double>& breakpoints, const std::vector<boo
 // What the breakpoint chart shows around the tracer cell.
 struct SMapChartView {
     double xMin = 0, xMax = 1, yMin = 0, yMax = 1;  // previous to next breakpoint on each axis
-    double lineX = 0, lineY = 0;                     // the tracer cell's breakpoints (red lines)
-    double pointX = 0, pointY = 0;                   // the operating point (blue)
+    double lineX = 0, lineY = 0;                    // the tracer cell's breakpoints (red lines)
+    double pointX = 0, pointY = 0;                  // the operating point (blue)
 };
 
-SMapChartView ComputeChartView(const std::vector<double>& columnBreakpoints, const std::vector<double>& rowBreakpoints,
-                               int traceColumn, int traceRow, double x, double y);
+SMapChartView ComputeChartView(const std::vector<double>& columnBreakpoints,
+                               const std::vector<double>& rowBreakpoints, int traceColumn, int traceRow,
+                               double x, double y);
 
 }  // namespace vantor::pages

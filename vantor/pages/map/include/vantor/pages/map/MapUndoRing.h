@@ -9,7 +9,7 @@
 namespace vantor::pages {
 
 class CMapUndoRing {
-public:
+  public:
     static constexpr int kSlots = 100;
     using Snapshot = std::vector<std::uint8_t>;
 
@@ -32,7 +32,7 @@ public:
     int Oldest() const { return oldest_; }
     bool SlotFilled(int slot) const { return !slots_[Wrap(slot)].empty(); }
 
-private:
+  private:
     static int Wrap(int slot) { return ((slot % kSlots) + kSlots) % kSlots; }
 
     std::array<Snapshot, kSlots> slots_{};

@@ -12,7 +12,7 @@ struct SMapPendingWrite {
 };
 
 class CMapWriteQueue {
-public:
+  public:
     void Enqueue(std::uint32_t address, std::vector<std::uint8_t> bytes);
     bool Empty() const { return blocks_.empty(); }
     std::size_t Size() const { return blocks_.size(); }
@@ -21,7 +21,7 @@ public:
     std::vector<SMapPendingWrite> TakeAll();
     void Clear() { blocks_.clear(); }
 
-private:
+  private:
     std::vector<SMapPendingWrite> blocks_;
 };
 

@@ -32,7 +32,7 @@ class CMapGridModel;
 
 class CSet1 : public CDadadeTabDlg {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWriteDelayMs = 100;
     static constexpr int kSidePanelWidth = 230;
 
@@ -68,12 +68,12 @@ public:
     void ReloadPage() override;
     bool LoadScript() override;
 
-protected:
+  protected:
     void OnPageTimer() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildToolBar();
     void ApplySizes();
     void RefreshView();
