@@ -154,8 +154,8 @@ void CPagesController::OpenItem(int treeItem) {
     page->LoadScript();
 
     tree_.RecordRecentPage(target);
-    view_->Tree().ShowRecentPages(tree_);
     view_->Tree().SelectItem(target);
+    view_->Tree().ShowRecentPages(tree_);  // scrolls "Recent Pages" into view
     MakeCurrent(page);
     page->StartPageTimer(0);
 }

@@ -68,9 +68,9 @@ void CSet4::StartPageTimer(int) { StartTimer1(TimerPeriod()); }
 void CSet4::StopPageTimer() { StopTimer1(); }
 
 void CSet4::RefreshPage() {
-    emit pageBecameCurrent(this);
-    const int height = this->height();
-    if (variables_->Refresh(width(), height, IsOpening())) AfterLayout();
+    // Page functions act on this page's own state, so being the current variables page needs no
+    // bookkeeping here; the main window's current page changes only on opening and activation.
+    if (variables_->Refresh(width(), height(), IsOpening())) AfterLayout();
 }
 
 void CSet4::ReloadPage() { RefreshPage(); }

@@ -11,8 +11,10 @@ bool CLinkLibrary::Load(const std::string& path) {
         error_ = "no library name";
         return false;
     }
-    // RTLD_LOCAL keeps the library's own symbols from resolving anybody else's names.
-    void* raw = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_LOCAL keeps the library's own symbols from resolving anybody else's names. RTLD_NODELETE keeps its
+    // code mapped after dlclose: a link library built on Qt leaves objects (serial port notifiers, caches) whose
+    // destructors would otherwise run on unmapped code at exit.
+    void* raw = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (raw == nullptr) {
         const char* why = dlerror();
         error_ = why != nullptr ? why : "cannot load " + path;

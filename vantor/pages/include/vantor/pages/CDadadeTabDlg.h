@@ -75,7 +75,7 @@ class CDadadeTabDlg : public QWidget {
   signals:
     // ActivatePage asks the page tree to select the page's item.
     void selectTreeItemRequested(int treeItem);
-    // The page became current (refreshed or activated): the help view shows its help text.
+    // A page asks to become the main window's current page (the help view shows its help text).
     void pageBecameCurrent(vantor::pages::CDadadeTabDlg* page);
     // The page window is going away (closed): the tree unbinds it.
     void pageClosing(vantor::pages::CDadadeTabDlg* page);
