@@ -2,22 +2,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "CliProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using vantor::cli::testing::FileBytes;
+using vantor::cli::testing::FileText;
+using SResult = vantor::cli::testing::SCliResult;
 
 class VantorCliRun : public ::testing::Test {
   protected:
@@ -34,33 +32,12 @@ class VantorCliRun : public ::testing::Test {
         fs::remove_all(folder, ec);
     }
 
-    static std::string Quote(const std::string& s) {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-
     SResult Cli(const std::vector<std::string>& args) {
-        std::string command =
-            "XDG_CONFIG_HOME=" + Quote((folder / "config").string()) + " " + Quote(VANTOR_CLI_PATH);
-        for (const std::string& a : args) command += " " + Quote(a);
-        command += " >" + Quote((folder / "out.txt").string()) + " 2>" + Quote((folder / "err.txt").string());
-        SResult r;
-        const int status = std::system(command.c_str());
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Text(folder / "out.txt");
-        r.err = Text(folder / "err.txt");
-        return r;
+        return vantor::cli::testing::RunCli(folder / "config", folder, args);
     }
 
-    static std::string Text(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static std::vector<unsigned char> Bytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Text(const fs::path& path) { return FileText(path); }
+    static std::vector<unsigned char> Bytes(const fs::path& path) { return FileBytes(path); }
     fs::path Write(const std::string& name, const std::string& text) {
         std::ofstream(folder / name, std::ios::binary) << text;
         return folder / name;

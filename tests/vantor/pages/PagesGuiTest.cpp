@@ -194,6 +194,8 @@ TEST_F(PagesGui, OneCalibrationPageAtATimeAndRecentPagesReopen) {
     controller->ResumeTimers();
     EXPECT_TRUE(limits->IsPageTimerRunning());
     EXPECT_TRUE(live->IsPageTimerRunning());
+    EXPECT_EQ(live->refreshes, 1);
+    EXPECT_EQ(controller->CurrentPage(), live);  // refreshing does not move the current page
 
     // A Recent Pages child opens the page its path names.
     const STreeItem* recent =
