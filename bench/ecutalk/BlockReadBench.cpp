@@ -1,7 +1,9 @@
 // Reads a 16 KB calibration with GetBlock from the simulator program, paced at 234000 bit/s, and
-// reports wire time (bytes on the line in both directions at 23400 bytes/s) over measured time.
+// reports wire time (bytes on the line in both directions at 23400 bytes/s) over measured time,
+// and the CPU time the simulator spent per read.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <chrono>
@@ -35,7 +37,22 @@ double WireBytes(std::uint32_t length) {
     return bytes;
 }
 
-void BlockRead(benchmark::State& state) {
+// CPU time of the children this process has reaped: the simulator's own cost once it has exited.
+double ReapedChildCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The simulator's CPU time per iteration, counted when it has been stopped.
+void ReportSimulatorCpu(benchmark::State& state, double cpuBefore) {
+    if (state.iterations() == 0) return;
+    state.counters["sim_cpu_ms"] =
+        (ReapedChildCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations());
+}
+
+void BlockReadWith(benchmark::State& state) {
     const bool fast = state.range(0) != 0;
     const auto dir = std::filesystem::temp_directory_path() / ("ecutalk-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -78,7 +95,7 @@ void BlockRead(benchmark::State& state) {
 
 // The same requests from a bare loop on the terminal (write, then blocking reads up to the
 // carriage return, no pacing): what the simulator and this machine allow at best right now.
-void BareRequestLoop(benchmark::State& state) {
+void BareRequestLoopWith(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / ("ecutalk-bare-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     SimulatorProcess sim(ECUSIM_PROGRAM, dir / "link", {"--baud", "234000", "--relay-always"});
@@ -116,6 +133,18 @@ void BareRequestLoop(benchmark::State& state) {
     state.counters["measured_s"] = measured / static_cast<double>(state.iterations());
     state.counters["wire_ratio"] = measured > 0 ? wire / measured : 0;
     std::filesystem::remove_all(dir);
+}
+
+void BlockRead(benchmark::State& state) {
+    const double cpuBefore = ReapedChildCpuSeconds();
+    BlockReadWith(state);
+    ReportSimulatorCpu(state, cpuBefore);
+}
+
+void BareRequestLoop(benchmark::State& state) {
+    const double cpuBefore = ReapedChildCpuSeconds();
+    BareRequestLoopWith(state);
+    ReportSimulatorCpu(state, cpuBefore);
 }
 
 BENCHMARK(BareRequestLoop)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

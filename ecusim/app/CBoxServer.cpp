@@ -15,6 +15,10 @@ using namespace std::chrono_literals;
 constexpr auto kLivePeriod = 20ms;    // how often the driving model moves on
 constexpr auto kIdleWake = 20ms;      // also bounds the reaction to a stop request
 constexpr auto kNoClientPoll = 10ms;  // nobody has the port open: the terminal reports hang-up at once
+// Paced output leaves in slices of this length rather than byte by byte: one wake per slice instead
+// of one per byte time (43 us at the default rate) keeps the program cheap on a busy machine. No
+// byte is handed over before it has crossed the line, and the last byte of a burst goes out on time.
+constexpr auto kOutputSlice = 1ms;
 constexpr std::size_t kMaxIncoming = 64 * 1024;  // beyond this, leave bytes in the terminal (flow control)
 constexpr std::size_t kReadChunk = 4096;
 // A host that sends but never reads fills the terminal; past this the box's transmit buffer overflows.
@@ -43,6 +47,7 @@ CBoxServer::CBoxServer(CBox& box, int masterFd, std::uint32_t baud, std::ostream
     : m_box(box),
       m_master(masterFd),
       m_pacer(baud),
+      m_baud(baud),
       m_log(log),
       m_onVanish(std::move(onVanish)),
       m_lastAdvance(std::chrono::steady_clock::now()) {}
@@ -82,6 +87,8 @@ void CBoxServer::WriteOutput(TimePoint now) {
             if (m_log) *m_log << "< (lost, nobody reads) " << Printable(produced) << "\n";
         } else {
             if (m_log) *m_log << "< " << Printable(produced) << "\n";
+            // A new burst: its first slice is counted from now, not from a byte's worth later.
+            if (m_pacer.Queued() == 0) m_lastWrite = now;
             m_outgoing += produced;
             m_pacer.Queue(now, produced.size());
         }
@@ -91,6 +98,7 @@ void CBoxServer::WriteOutput(TimePoint now) {
     if (sendable == 0) return;
     const ssize_t written = ::write(m_master, m_outgoing.data(), sendable);
     if (written > 0) {
+        m_lastWrite = now;
         m_outgoing.erase(0, static_cast<std::size_t>(written));
         m_pacer.Sent(static_cast<std::size_t>(written));
     } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
@@ -104,8 +112,21 @@ CBoxServer::TimePoint CBoxServer::NextWake(TimePoint now) const {
     TimePoint wake = std::min(now + kIdleWake, m_lastAdvance + kLivePeriod);
     if (!m_incoming.empty()) wake = std::min(wake, m_incoming.front().arrival);
     if (const auto due = m_box.NextDueTime()) wake = std::min(wake, *due);
-    if (!m_outgoing.empty() && !m_box.OutputPaused()) wake = std::min(wake, m_pacer.NextByteDone());
+    if (m_pacer.Queued() > 0 && !m_box.OutputPaused()) wake = std::min(wake, OutputWake());
     return std::max(wake, now);
+}
+
+CBoxServer::TimePoint CBoxServer::OutputWake() const {
+    return OutputWake(m_pacer.NextByteDone(), m_pacer.Queued(), m_lastWrite, m_baud);
+}
+
+CBoxServer::TimePoint CBoxServer::OutputWake(TimePoint nextByteDone, std::size_t queued, TimePoint lastWrite,
+                                             std::uint32_t baud) {
+    if (queued == 0) return TimePoint::max();
+    // Never earlier than the next byte is across; no sooner than a slice after the last write;
+    // but no later than the whole queue is across, so the end of an answer is not held back.
+    const TimePoint allDone = nextByteDone + CWirePacer::WireTime(queued - 1, baud);
+    return std::min(std::max(nextByteDone, lastWrite + kOutputSlice), allDone);
 }
 
 void CBoxServer::Run(const volatile std::sig_atomic_t& stop) {

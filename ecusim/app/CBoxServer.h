@@ -20,13 +20,19 @@ class CBoxServer {
     // Until stop becomes non-zero.
     void Run(const volatile std::sig_atomic_t& stop);
 
-  private:
     using TimePoint = std::chrono::steady_clock::time_point;
 
+    // When paced output should next be handed over: queued bytes, the first of which has crossed the
+    // line at nextByteDone, the previous hand-over at lastWrite.
+    static TimePoint OutputWake(TimePoint nextByteDone, std::size_t queued, TimePoint lastWrite,
+                                std::uint32_t baud);
+
+  private:
     void ReadInput(TimePoint now);
     void DeliverInput(TimePoint now);
     void WriteOutput(TimePoint now);
     TimePoint NextWake(TimePoint now) const;
+    TimePoint OutputWake() const;
 
     struct SChunk {
         TimePoint arrival;
@@ -36,12 +42,14 @@ class CBoxServer {
     CBox& m_box;
     int m_master;
     CWirePacer m_pacer;
+    std::uint32_t m_baud;
     std::ostream* m_log;
     std::function<void()> m_onVanish;
     std::vector<SChunk> m_incoming;  // read from the terminal, still on their way down the line
     std::size_t m_incomingBytes = 0;
     std::string m_outgoing;  // answers handed to the line, not yet across it
     TimePoint m_lastAdvance;
+    TimePoint m_lastWrite{};
     bool m_vanishHandled = false;
     bool m_noClient = false;
 };

@@ -166,6 +166,14 @@ class CPort {
             if (count == 0 || (count < 0 && errno != EAGAIN)) return std::nullopt;
         }
     }
+    // Whatever arrives next (waiting up to timeout for it), dropped; how many bytes that was.
+    std::size_t ReadSome(std::chrono::milliseconds timeout) {
+        pollfd entry{m_fd, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) return 0;
+        char buffer[512];
+        const ssize_t count = ::read(m_fd, buffer, sizeof(buffer));
+        return count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
     std::optional<std::string> Exchange(const std::string& command) {
         if (!Send(command + "\r")) return std::nullopt;
         return ReadLine();
@@ -277,6 +285,30 @@ TEST_F(EcusimProgram, AnswersNoSoonerThanTheLineAllows) {
     EXPECT_EQ(answer->size(), 160u);
     // 15 command bytes in, 161 answer bytes out, ten bit times each at 9600: at least 183 ms.
     EXPECT_GE(elapsed, 183ms);
+    EXPECT_EQ(simulator.Stop(), 0);
+}
+
+TEST_F(EcusimProgram, HandsOverNoAnswerByteBeforeItHasCrossedTheLine) {
+    // Output leaves in slices; however they fall, the host may never hold a byte sooner than a real
+    // line at 9600 bit/s could have carried the command and the answer up to that byte.
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--baud", "9600"}), "ready " + link);
+    CPort port(link);
+    ASSERT_TRUE(port.IsOpen());
+    ASSERT_TRUE(port.Send("G\r"));
+    const std::string command = "s00530004000050\r";
+    const auto byteTime = std::chrono::nanoseconds(1000000000LL * 10 / 9600);
+    const auto start = Clock::now();
+    ASSERT_TRUE(port.Send(command));
+    std::size_t received = 0;
+    while (received < 161) {
+        const std::size_t got = port.ReadSome(kGenerous);
+        ASSERT_GT(got, 0u);
+        received += got;
+        const auto elapsed = Clock::now() - start;
+        EXPECT_GE(elapsed, byteTime * static_cast<long>(command.size() + received)) << received << " bytes";
+    }
+    EXPECT_EQ(received, 161u);
     EXPECT_EQ(simulator.Stop(), 0);
 }
 

@@ -186,6 +186,8 @@ TEST_F(MapPageWindow, Screenshot) {
 }
 
 int main(int argc, char** argv) {
+    // Test discovery runs the program without the test's environment: no display is needed anyway.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

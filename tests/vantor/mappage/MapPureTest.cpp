@@ -8,6 +8,7 @@
 #include "vantor/pages/map/MapElements.h"
 #include "vantor/pages/map/MapLayout.h"
 #include "vantor/pages/map/MapSelection.h"
+#include "vantor/pages/map/MapSidePanelLayout.h"
 #include "vantor/pages/map/MapTracer.h"
 #include "vantor/pages/map/MapUndoRing.h"
 #include "vantor/pages/map/MapWriteQueue.h"
@@ -199,4 +200,22 @@ TEST(MapSelection, RowRunsAndBounds) {
     EXPECT_EQ(bounds.firstRow, 1);
     EXPECT_EQ(bounds.lastColumn, 4);
     EXPECT_EQ(selection.Count(), 5);
+}
+
+TEST(MapSidePanelLayout, StacksControlsAndHidesThoseNearTheBottom) {
+    CMapSidePanelLayout layout;
+    layout.SetPanelSize(200, 100);
+    layout.Reset();
+    SControlRequest field;
+    field.kind = EControlKind::ValueField;
+    field.hasLabel = true;
+    const auto first = layout.Place(field);
+    EXPECT_EQ(first.control.width, 200 - 21);
+    EXPECT_EQ(first.label.width, 200 - 21);
+    EXPECT_GT(first.control.y, first.label.y);
+    EXPECT_TRUE(first.visible);
+    const auto second = layout.Place(field);
+    EXPECT_GT(second.label.y, first.control.Bottom());
+    // 20 + 2 x (18 + 24 + 4) = 112: the second control reaches past 100 - 8.
+    EXPECT_FALSE(second.visible);
 }

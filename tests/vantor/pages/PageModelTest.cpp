@@ -221,6 +221,19 @@ TEST_F(PagesModel, CallbackErrorsAreReportedAndThePageStaysUsable) {
     EXPECT_EQ(lua_gettop(page.State()), 0);
 }
 
+TEST_F(PagesModel, RunawayCallbackFailsInsteadOfFreezingThePage) {
+    Load(
+        "function Setup() NewButton('Spin') end\n"
+        "function Clicked(i) while true do end end\n"
+        "function Update(i, v) after = v end\n");
+    page.PressButton(kButtonBaseId);
+    EXPECT_NE(env.host.LastStatus().find("Clicked"), std::string::npos);
+    EXPECT_EQ(site.calls, (std::vector<std::string>{"pause", "resume"}));
+    page.NewVariable("v", 1, 0);
+    page.CommitValueField(0, "5");
+    EXPECT_EQ(G("after"), "5");
+}
+
 TEST_F(PagesModel, BrokenScriptLeavesAnEmptyPage) {
     Load("function Setup( NewVariable('A', 1) end");
     EXPECT_EQ(page.Controls().All().size(), 0u);

@@ -312,6 +312,22 @@ TEST(PagesScreenshot, ExampleDriverAidsPage) {
     controller.reset();
 }
 
+TEST(PagesLifetime, ControllerOutlivesTheMdiArea) {
+    test::SScriptEnvironment env;
+    env.folder.Write("var_a.lua", "function Name() return 'A' end function Setup() NewVariable('x', 1) end");
+    auto* area = new QMdiArea;
+    area->resize(600, 400);
+    area->show();
+    CPagesController controller(*area, env.iface, env.host, env.settings, env.ui);
+    controller.Rebuild(env.folder.Path());
+    ASSERT_TRUE(controller.OpenPagePath("Calibration|A|A Variables"));
+    ASSERT_NE(controller.CalibrationPage(), nullptr);
+    delete area;  // the main window goes first
+    QApplication::processEvents();
+    EXPECT_EQ(controller.CalibrationPage(), nullptr);
+    EXPECT_TRUE(controller.OpenPages().empty());
+}
+
 TEST(PagesHelpView, SplitFollowsHelpViewTop) {
     EXPECT_EQ(CECUOptionsView::TreeHeightFor(500, 0), 400);
     EXPECT_EQ(CECUOptionsView::TreeHeightFor(500, 300), 300);

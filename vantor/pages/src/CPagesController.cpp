@@ -14,7 +14,7 @@ namespace vantor::pages {
 CPagesController::CPagesController(QMdiArea& area, ecu::CInterface& iface, ecu::IHostWindow& host,
                                    common::ISettingsStore& settings, common::IUserInteraction& ui,
                                    QObject* parent)
-    : QObject(parent), area_(area), settings_(settings), ui_(ui) {
+    : QObject(parent), area_(area), settings_(settings), ui_(ui), areaAlive_(&area) {
     context_.iface = &iface;
     context_.settings = &settings;
     context_.ui = &ui;
@@ -31,7 +31,7 @@ CPagesController::CPagesController(QMdiArea& area, ecu::CInterface& iface, ecu::
 CPagesController::~CPagesController() {
     CloseAll();
     // The pane belongs to whoever docked it; delete it only when nobody took it.
-    if (view_ != nullptr && view_->parent() == nullptr) delete view_;
+    if (view_ && view_->parent() == nullptr) delete view_.data();
 }
 
 QWidget* CPagesController::TreeWidget() { return view_; }
@@ -206,7 +206,7 @@ void CPagesController::PageClosing(CDadadeTabDlg* page) {
     if (activated_ == page) activated_ = nullptr;
     if (current_ == page) {
         current_ = nullptr;
-        view_->SetHelpText({});
+        if (view_) view_->SetHelpText({});
         emit currentPageChanged(nullptr);
     }
 }
@@ -215,7 +215,7 @@ void CPagesController::MakeCurrent(CDadadeTabDlg* page) {
     if (page == nullptr) return;
     const bool changed = current_ != page;
     current_ = page;
-    view_->SetHelpText(page->PageHelpText());
+    if (view_) view_->SetHelpText(page->PageHelpText());
     if (changed) emit currentPageChanged(page);
 }
 
@@ -295,6 +295,10 @@ void CPagesController::ReloadOpenPages() {
 }
 
 void CPagesController::CloseAll() {
+    if (!areaAlive_) {
+        openPages_.clear();
+        return;
+    }
     for (QMdiSubWindow* window : area_.subWindowList()) {
         if (auto* page = qobject_cast<CDadadeTabDlg*>(window->widget())) PageClosing(page);
         window->close();
@@ -318,6 +322,7 @@ void CPagesController::SetPageHelpText(const std::string& text) {
 
 std::vector<CDadadeTabDlg*> CPagesController::OpenPages() const {
     std::vector<CDadadeTabDlg*> pages;
+    if (!areaAlive_) return pages;
     for (QMdiSubWindow* window : area_.subWindowList()) {
         if (auto* page = qobject_cast<CDadadeTabDlg*>(window->widget())) pages.push_back(page);
     }
@@ -328,10 +333,12 @@ std::string CPagesController::PagePathOf(const CDadadeTabDlg* page) const {
     return page == nullptr ? std::string() : tree_.PagePath(page->TreeItem());
 }
 
-void CPagesController::ShowHelpText(const std::string& text) { view_->SetHelpText(text); }
+void CPagesController::ShowHelpText(const std::string& text) {
+    if (view_) view_->SetHelpText(text);
+}
 
 void CPagesController::ShowCurrentPageHelp() {
-    view_->SetHelpText(current_ ? current_->PageHelpText() : std::string());
+    if (view_) view_->SetHelpText(current_ ? current_->PageHelpText() : std::string());
 }
 
 }  // namespace vantor::pages

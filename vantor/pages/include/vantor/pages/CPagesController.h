@@ -112,7 +112,8 @@ class CPagesController : public QObject, public IPageSite {
     ecu::SScriptContext context_;
     CLuaScriptsHelper catalog_;
     CPageTreeModel tree_;
-    CECUOptionsView* view_ = nullptr;
+    QPointer<QMdiArea> areaAlive_;  // the main window may destroy the area before the controller
+    QPointer<CECUOptionsView> view_;
     bool built_ = false;
     bool openLocked_ = false;
     bool syncing_ = false;
