@@ -37,9 +37,11 @@ inline std::vector<unsigned char> FileBytes(const std::filesystem::path& path) {
 // configHome becomes XDG_CONFIG_HOME; the output files are kept in scratch.
 inline SCliResult RunCli(const std::filesystem::path& configHome, const std::filesystem::path& scratch,
                          const std::vector<std::string>& args) {
-    std::string command = "XDG_CONFIG_HOME=" + ShellQuote(configHome.string()) + " " + ShellQuote(VANTOR_CLI_PATH);
+    std::string command =
+        "XDG_CONFIG_HOME=" + ShellQuote(configHome.string()) + " " + ShellQuote(VANTOR_CLI_PATH);
     for (const std::string& a : args) command += " " + ShellQuote(a);
-    command += " >" + ShellQuote((scratch / "out.txt").string()) + " 2>" + ShellQuote((scratch / "err.txt").string());
+    command += " >" + ShellQuote((scratch / "out.txt").string()) + " 2>" +
+               ShellQuote((scratch / "err.txt").string());
     SCliResult r;
     const int status = std::system(command.c_str());
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -111,7 +111,8 @@ class VantorCliOnline : public ::testing::Test {
 
     // Starts the simulator on the example calibration with this password area and identity.
     void StartSimulator(const std::string& password, const std::string& identity) {
-        std::vector<unsigned char> image = FileBytes(fs::path(SUITE_EXAMPLES_DIR) / "calibrations" / "example.cal");
+        std::vector<unsigned char> image =
+            FileBytes(fs::path(SUITE_EXAMPLES_DIR) / "calibrations" / "example.cal");
         ASSERT_EQ(image.size(), 16384u);
         std::string area = password.empty() ? std::string(16, '\xFF') : password;
         area.resize(16, '\0');
@@ -155,13 +156,14 @@ class VantorCliOnline : public ::testing::Test {
 
 TEST_F(VantorCliOnline, ScriptReadsAndWritesTheEcu) {
     ASSERT_NO_FATAL_FAILURE(StartSimulator("", "VTR27-DEMO-0001"));
-    const fs::path write = Write("write.lua",
-                                 "local t = {}\n"
-                                 "for i = 0, TITLELENGTH - 1 do t[#t + 1] = string.char(GetByte(TITLEOFFSET + i)) end\n"
-                                 "print('title=[' .. table.concat(t) .. ']')\n"
-                                 "print('before=' .. GetByte(0x3FF0))\n"
-                                 "SetByte(0x3FF0, 0xA5)\n"
-                                 "print('error=' .. GetError())\n");
+    const fs::path write =
+        Write("write.lua",
+              "local t = {}\n"
+              "for i = 0, TITLELENGTH - 1 do t[#t + 1] = string.char(GetByte(TITLEOFFSET + i)) end\n"
+              "print('title=[' .. table.concat(t) .. ']')\n"
+              "print('before=' .. GetByte(0x3FF0))\n"
+              "SetByte(0x3FF0, 0xA5)\n"
+              "print('error=' .. GetError())\n");
     const SCliResult first = Online(write, {"--verbose"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out, "title=[" + kTitle + "]\nbefore=0\nerror=0\n");
@@ -203,7 +205,15 @@ TEST_F(VantorCliOnline, NoBoxOnThePortFailsTheConnection) {
 TEST_F(VantorCliOnline, PasswordIsAskedOfTheOptionsAndNeverShown) {
     const std::string password = "Pit-L4ne-Key";
     ASSERT_NO_FATAL_FAILURE(StartSimulator(password, "VTR27-DEMO-0001"));
-    const fs::path script = TitleScript();
+    // The script also shows the process's own command line, as a process listing would.
+    const fs::path script =
+        Write("title.lua",
+              "local t = {}\n"
+              "for i = 0, TITLELENGTH - 1 do t[#t + 1] = string.char(GetByte(TITLEOFFSET + i)) end\n"
+              "print('title=[' .. table.concat(t) .. '] error=' .. GetError())\n"
+              "local f = io.open('/proc/self/cmdline', 'rb')\n"
+              "print((f:read('*a'):gsub('%z', ' ')))\n"
+              "f:close()\n");
     struct SCase {
         std::vector<std::string> extra;
         int exitCode;
@@ -221,7 +231,8 @@ TEST_F(VantorCliOnline, PasswordIsAskedOfTheOptionsAndNeverShown) {
             EXPECT_NE(r.err.find(c.errorText), std::string::npos) << r.err;
             EXPECT_EQ(r.out, "") << "refused: the script does not run";
         } else {
-            EXPECT_EQ(r.out, "title=[" + kTitle + "] error=0\n");
+            EXPECT_EQ(r.out.rfind("title=[" + kTitle + "] error=0\n", 0), 0u) << r.out;
+            EXPECT_NE(r.out.find("--password xxxxxxxxxxxx --verbose"), std::string::npos) << r.out;
         }
         EXPECT_EQ(r.out.find(password), std::string::npos);
         EXPECT_EQ(r.err.find(password), std::string::npos) << r.err;
@@ -247,7 +258,8 @@ TEST_F(VantorCliOnline, DifferentIdentityNeedsAcceptIdMismatch) {
 
 TEST_F(VantorCliOnline, GoingOfflineDuringTheScriptFailsTheRun) {
     ASSERT_NO_FATAL_FAILURE(StartSimulator("", "VTR27-DEMO-0001"));
-    const SCliResult r = Online(Write("drop.lua", "print('before')\nDisconnect()\nprint('after', GetByte(0))\n"));
+    const SCliResult r =
+        Online(Write("drop.lua", "print('before')\nDisconnect()\nprint('after', GetByte(0))\n"));
     EXPECT_EQ(r.exitCode, 6) << r.err;
     EXPECT_EQ(r.out.rfind("before\n", 0), 0u) << r.out;
     EXPECT_NE(r.err.find("Lost communications with ECU - going offline"), std::string::npos) << r.err;
@@ -264,7 +276,8 @@ TEST_F(VantorCliOnline, OnlineOptionMistakesAreUsageErrors) {
         const char* message;
     } const cases[] = {
         {{"--online", "--scripts", dir, "--cal", cal, "--run", script}, "--online cannot be used with --cal"},
-        {{"--online", "--scripts", dir, "--run", script, "--save", cal}, "--online cannot be used with --save"},
+        {{"--online", "--scripts", dir, "--run", script, "--save", cal},
+         "--online cannot be used with --save"},
         {{"--scripts", dir, "--run", script, "--link", kEcutalk}, "need --online"},
         {{"--scripts", dir, "--run", script, "--password", "abc"}, "need --online"},
         {{"--scripts", dir, "--run", script, "--accept-id-mismatch"}, "need --online"},
