@@ -55,4 +55,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 else
   exec_prefix=()
 fi
-"${exec_prefix[@]}" "$bin/vantor" "$root/examples/calibrations/example.cal"
+# Connected at once, so the pages show the simulated ECU live; "Open Cal for Offline Edit" works as usual.
+"${exec_prefix[@]}" "$bin/vantor" --connect

@@ -23,14 +23,14 @@ struct SSliceCase {
 };
 
 TEST(OutputSlice, WakesPerSliceButNeverEarlyAndNeverHoldsTheEnd) {
-    const auto byte = CWirePacer::WireTime(1, kBaud);
     const SSliceCase cases[] = {
         {"idle line: the first byte goes when it is across", 200, 50ms, kStart},
         {"within a burst: wait for the slice", 200, 100us, kStart - 100us + 1ms},
         {"slice just over: go at once", 200, 1ms, kStart},
         {"short tail: go when its last byte is across", 4, 100us, kStart + CWirePacer::WireTime(3, kBaud)},
         {"single byte: when it is across", 1, 100us, kStart},
-        {"tail ending exactly at the slice", 24, 0us, std::min(kStart + 1ms, kStart + 23 * byte)},
+        {"tail across just before the slice ends", 24, 0us, kStart + CWirePacer::WireTime(23, kBaud)},
+        {"tail across just after the slice ends", 25, 0us, kStart + 1ms},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -239,6 +240,39 @@ TEST_F(MainFrameTest, ScreenshotOfTheMainWindow) {
     QImage image(QString::fromStdString(path));
     EXPECT_EQ(image.width(), frame->width());
     EXPECT_EQ(image.height(), frame->height());
+}
+
+// Every calibration page of the example folder opens from the tree in the main window; the map pages show their
+// table in a grid filled from the loaded calibration.
+TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
+    ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
+    frame->resize(1280, 800);
+    frame->show();
+    auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>();
+    if (tree == nullptr) GTEST_SKIP() << "no page tree in this build";
+    std::vector<QTreeWidgetItem*> leaves;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QTreeWidgetItem* group = (*it)->parent();
+        if ((*it)->childCount() == 0 && group && group->parent() && group->parent()->text(0) == "Calibration")
+            leaves.push_back(*it);
+    }
+    int grids = 0;
+    for (QTreeWidgetItem* leaf : leaves) {
+        tree->setCurrentItem(leaf);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Return);
+        QApplication::processEvents();
+        QMdiSubWindow* window = frame->MdiArea()->activeSubWindow();
+        ASSERT_NE(window, nullptr) << leaf->text(0).toStdString();
+        EXPECT_EQ(window->windowTitle(), leaf->text(0));
+        auto* grid = window->findChild<QTableView*>();
+        if (grid == nullptr || grid->model() == nullptr) continue;
+        ++grids;
+        EXPECT_GT(grid->model()->rowCount(), 1) << leaf->text(0).toStdString();
+        EXPECT_GT(grid->model()->columnCount(), 1) << leaf->text(0).toStdString();
+        if (grids == 1) EXPECT_FALSE(testing::SaveScreenshot(*frame, "vantor-map.png").empty());
+    }
+    EXPECT_GE(grids, 5) << "the example folder has five map pages";
 }
 
 // A link library that answers every block read with a title, standing in for the real one.

@@ -149,6 +149,7 @@ struct SCommandLineCase {
     std::vector<std::string> args;
     std::string file;
     bool restarted;
+    bool connect = false;
 };
 
 class CommandLineTest : public ::testing::TestWithParam<SCommandLineCase> {};
@@ -157,6 +158,7 @@ TEST_P(CommandLineTest, FirstArgumentThatIsNoSwitchNamesTheFile) {
     const SCommandLine cmd = ParseCommandLine(GetParam().args);
     EXPECT_EQ(cmd.file, GetParam().file);
     EXPECT_EQ(cmd.restarted, GetParam().restarted);
+    EXPECT_EQ(cmd.connect, GetParam().connect);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SCommandLineCase{{"--Restart", "/cal/a.cal"}, "/cal/a.cal", true},
                       SCommandLineCase{{"-x", "--unknown", "b.cal", "c.cal"}, "b.cal", false},
                       SCommandLineCase{{"--", "-odd.cal"}, "-odd.cal", false},
-                      SCommandLineCase{{"-"}, "-", false}),
+                      SCommandLineCase{{"-"}, "-", false},
+                      SCommandLineCase{{"--connect"}, "", false, true},
+                      SCommandLineCase{{"--", "--connect"}, "--connect", false, false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // ---- titles ----

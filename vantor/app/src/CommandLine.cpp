@@ -12,6 +12,7 @@ SCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (switches && arg.size() > 1 && arg[0] == '-') {
             if (arg == "--Restart") cmd.restarted = true;
+            if (arg == "--connect") cmd.connect = true;
             continue;
         }
         if (cmd.file.empty() && !arg.empty()) cmd.file = arg;

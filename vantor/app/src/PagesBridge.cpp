@@ -9,6 +9,9 @@
 #ifdef VANTOR_APP_HAVE_PAGES
 #include "vantor/pages/CDadadeTabDlg.h"  // the controller header needs the complete page type
 #include "vantor/pages/CPagesController.h"
+#ifdef VANTOR_APP_HAVE_MAPPAGE
+#include "vantor/pages/map/Set1.h"
+#endif
 #endif
 
 namespace vantor::app {
@@ -18,7 +21,14 @@ namespace vantor::app {
 struct CPagesBridge::SImpl {
     SImpl(CMainFrame& f, ecu::CInterface& iface, common::ISettingsStore& settings,
           common::IUserInteraction& ui)
-        : frame(f), settings(settings), controller(*f.MdiArea(), iface, f, settings, ui) {}
+        : frame(f), settings(settings), controller(*f.MdiArea(), iface, f, settings, ui) {
+#ifdef VANTOR_APP_HAVE_MAPPAGE
+        // The controller sets the script path and loads the script once the page is placed.
+        controller.SetPageFactory(pages::EPageClass::Map, [](const pages::SPageOpenInfo& info) {
+            return static_cast<pages::CDadadeTabDlg*>(new pages::CSet1(*info.context, info.site));
+        });
+#endif
+    }
     CMainFrame& frame;
     common::ISettingsStore& settings;
     pages::CPagesController controller;

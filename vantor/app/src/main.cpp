@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     if (startup.Settings().restoreSession) frame->RestoreSession();
     startup.OpenCommandLineFile(commandLine, *frame);
     startupLock.Unlock();
+    if (commandLine.connect) frame->OnConnect();
 
     int status = app.exec();
     const bool restart = frame->RestartRequested();
