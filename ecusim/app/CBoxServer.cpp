@@ -1,6 +1,7 @@
 #include "CBoxServer.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -130,6 +131,9 @@ CBoxServer::TimePoint CBoxServer::OutputWake(TimePoint nextByteDone, std::size_t
 }
 
 void CBoxServer::Run(const volatile std::sig_atomic_t& stop) {
+    // The default timer slack (50 us) would add to every wake that ends a command's arrival or an
+    // answer; a line has no such slack.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (stop == 0) {
         auto now = std::chrono::steady_clock::now();
         if (now - m_lastAdvance >= kLivePeriod) {
