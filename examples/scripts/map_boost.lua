@@ -38,3 +38,8 @@ function process()
     SetVarValue(1, gear)
     PlotBreakpoint(rpm, gear)
 end
+
+-- Where the page sits in the page tree.
+function Group() return "Engine" end
+function SubGroup1() return "Boost control" end
+function Name() return "Boost target" end

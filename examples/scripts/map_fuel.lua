@@ -99,3 +99,7 @@ function quickmap()
         SetQuickMap(lambda / target)
     end
 end
+
+-- Where the page sits in the page tree.
+function Group() return "Engine" end
+function Name() return "Fuel" end

@@ -67,3 +67,7 @@ function process()
     SetVarValue(0, advance / 10)
     PlotBreakpoint(rpm, kpa)
 end
+
+-- Where the page sits in the page tree.
+function Group() return "Engine" end
+function Name() return "Ignition" end

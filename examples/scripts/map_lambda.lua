@@ -36,3 +36,7 @@ function process()
     -- The alternative grid shows how far the measured lambda is from stoichiometric.
     PlotBreakpoint(rpm, tps, lambda - 1.0)
 end
+
+-- Where the page sits in the page tree.
+function Group() return "Engine" end
+function Name() return "Lambda target" end

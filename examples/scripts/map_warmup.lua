@@ -30,3 +30,8 @@ function process()
     if water >= 0x8000 then water = water - 0x10000 end
     PlotBreakpoint(water / 10, 0)
 end
+
+-- Where the page sits in the page tree.
+function Group() return "Engine" end
+function SubGroup1() return "Compensation" end
+function Name() return "Warm-up enrichment" end

@@ -253,7 +253,9 @@ TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
     std::vector<QTreeWidgetItem*> leaves;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const QTreeWidgetItem* group = (*it)->parent();
-        if ((*it)->childCount() == 0 && group && group->parent() && group->parent()->text(0) == "Calibration")
+        const QTreeWidgetItem* top = group;
+        while (top && top->parent()) top = top->parent();
+        if ((*it)->childCount() == 0 && group && top != group && top->text(0) == "Calibration")
             leaves.push_back(*it);
     }
     int grids = 0;
@@ -270,7 +272,9 @@ TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
         ++grids;
         EXPECT_GT(grid->model()->rowCount(), 1) << leaf->text(0).toStdString();
         EXPECT_GT(grid->model()->columnCount(), 1) << leaf->text(0).toStdString();
-        if (grids == 1) EXPECT_FALSE(testing::SaveScreenshot(*frame, "vantor-map.png").empty());
+        if (grids == 1) {
+            EXPECT_FALSE(testing::SaveScreenshot(*frame, "vantor-map.png").empty());
+        }
     }
     EXPECT_GE(grids, 5) << "the example folder has five map pages";
 }

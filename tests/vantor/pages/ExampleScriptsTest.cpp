@@ -130,3 +130,27 @@ TEST(PagesCheckScripts, PrintsTheTreeAndTheSkippedScripts) {
 
 }  // namespace
 }  // namespace vantor::pages
+
+namespace vantor::pages {
+namespace {
+
+// The example folder is the demo and the fixture of other tests: every page script in it must reach the tree.
+TEST(PagesExampleFolder, EveryExampleScriptReachesTheTree) {
+    std::string dir = kScripts;
+    std::string command = "check-scripts";
+    char* argv[] = {command.data(), dir.data()};
+    std::ostringstream captured;
+    auto* old = std::cout.rdbuf(captured.rdbuf());
+    const int rc = RunCheckScripts(2, argv);
+    std::cout.rdbuf(old);
+    EXPECT_EQ(rc, 0);
+    const std::string out = captured.str();
+    EXPECT_EQ(out.find("skipped:"), std::string::npos) << out;
+    for (const char* page : {"Fuel", "Ignition", "Lambda target", "Boost target", "Warm-up enrichment",
+                             "Engine set-up", "Protection limits", "Driver aids"}) {
+        EXPECT_NE(out.find(std::string("    ") + page + "\n"), std::string::npos) << page << "\n" << out;
+    }
+}
+
+}  // namespace
+}  // namespace vantor::pages
