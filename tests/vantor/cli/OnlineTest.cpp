@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "EcusimProcess.h"
 #include "common/SettingsStore.h"
 
 extern char** environ;
@@ -28,60 +29,6 @@ const std::string kEcusim = VANTOR_CLI_ECUSIM;
 const std::string kEcutalk = VANTOR_CLI_ECUTALK;
 const std::string kTitle = "VANTOR DEMO ECU  CAL 2.7 R01    ";
 
-// One simulator process, ended by its own pid.
-class CSimulator {
-  public:
-    CSimulator() = default;
-    CSimulator(const CSimulator&) = delete;
-    CSimulator& operator=(const CSimulator&) = delete;
-    ~CSimulator() { Stop(); }
-
-    // Starts ecusim and waits for its "ready PATH" line. Empty on success, else the reason.
-    std::string Start(const std::string& link, const std::string& cal) {
-        int out[2];
-        if (pipe(out) != 0) return "pipe failed";
-        std::vector<std::string> args = {kEcusim, "--link", link, "--cal", cal};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const int rc = posix_spawn(&pid_, kEcusim.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            pid_ = -1;
-            return "cannot start " + kEcusim;
-        }
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(out[0]);
-        if (text.rfind("ready ", 0) != 0) return "simulator did not report ready: " + text;
-        return {};
-    }
-
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 class VantorCliOnline : public ::testing::Test {
   protected:
@@ -123,7 +70,7 @@ class VantorCliOnline : public ::testing::Test {
         const fs::path cal = folder / "ecu.cal";
         std::ofstream(cal, std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        ASSERT_EQ(simulator.Start(port, cal.string()), "");
+        ASSERT_EQ(simulator.Start(kEcusim, port, {"--cal", cal.string()}), "");
     }
 
     fs::path Write(const std::string& name, const std::string& text) {
@@ -151,7 +98,7 @@ class VantorCliOnline : public ::testing::Test {
     fs::path folder;
     fs::path scripts;
     std::string port;
-    CSimulator simulator;
+    testsupport::CEcusimProcess simulator;
 };
 
 TEST_F(VantorCliOnline, ScriptReadsAndWritesTheEcu) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "EcusimProcess.h"
 #include "SessionTestSupport.h"
 #include "vantor/session/LinkLibrary.h"
 #include "vantor/session/LinkLibraryLoader.h"
@@ -24,61 +25,6 @@ namespace {
 const std::string kEcusim = VANTOR_SESSION_ECUSIM;
 const std::string kEcutalk = VANTOR_SESSION_ECUTALK;
 
-// One simulator process, ended by its own pid.
-class CSimulator {
-  public:
-    CSimulator() = default;
-    CSimulator(const CSimulator&) = delete;
-    CSimulator& operator=(const CSimulator&) = delete;
-    ~CSimulator() { Stop(); }
-
-    // Starts ecusim and waits for its "ready PATH" line. Empty on success, else the reason.
-    std::string Start(const std::string& link, const std::vector<std::string>& extra) {
-        int out[2];
-        if (pipe(out) != 0) return "pipe failed";
-        std::vector<std::string> args = {kEcusim, "--link", link};
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const int rc = posix_spawn(&pid_, kEcusim.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            pid_ = -1;
-            return "cannot start " + kEcusim;
-        }
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(out[0]);
-        if (text.rfind("ready ", 0) != 0) return "simulator did not report ready: " + text;
-        return {};
-    }
-
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
 
 // A calibration image in the example's layout.
 std::vector<std::uint8_t> DemoImage(const std::string& password, const std::string& identity) {
@@ -121,7 +67,7 @@ class SessionEndToEnd : public SessionFixture {
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         std::vector<std::string> args = {"--cal", cal};
         args.insert(args.end(), extra.begin(), extra.end());
-        const std::string error = simulator_.Start(port_, args);
+        const std::string error = simulator_.Start(kEcusim, port_, args);
         ASSERT_EQ(error, "");
         const SLinkLoadResult loaded = LoadLinkLibraryFile(iface, kEcutalk);
         ASSERT_TRUE(loaded.loaded) << loaded.error;
@@ -135,7 +81,7 @@ class SessionEndToEnd : public SessionFixture {
     }
 
     std::string port_;
-    CSimulator simulator_;
+    testsupport::CEcusimProcess simulator_;
 };
 
 const std::string kDemoId = std::string("VTR27-DEMO-0001") + '\0';
