@@ -3,6 +3,12 @@
 // convertcooked calls on bare arrays. Compare each BM_Page* with its BM_Loop* of the same run.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -243,4 +249,31 @@ BENCHMARK(BM_LoopSmooth);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Prints each page operation's CPU time against the plain loop doing the same Lua calls, measured in this run.
+class CRatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> cpu;
+};
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_PageReadConvertColour", "BM_LoopReadConvertColour"}, {"BM_PageAdd", "BM_LoopArithmetic"},
+        {"BM_PageMultiply", "BM_LoopArithmetic"},                 {"BM_PageStep", "BM_LoopArithmetic"},
+        {"BM_PageInterpolateRows", "BM_LoopInterpolate"},         {"BM_PageInterpolateColumns", "BM_LoopInterpolate"},
+        {"BM_PageSmooth", "BM_LoopSmooth"},
+    };
+    for (const auto& [page, loop] : pairs) {
+        const double p = reporter.cpu[page];
+        const double l = reporter.cpu[loop];
+        if (p > 0 && l > 0) std::printf("ratio %s / %s: %.2f (target at most 2)\n", page, loop, p / l);
+    }
+    return 0;
+}
