@@ -119,11 +119,13 @@ void CInterface::StoreImageValue(std::uint32_t offset, std::uint32_t size, std::
 // ---------------------------------------------------------------------------------------------
 // Reads
 
-std::uint8_t CInterface::GetByte(std::uint32_t address) {
+// GetByte and GetWord share every rule; GetDWord differs (no error for the image bound or the memory size,
+// verification whatever the last error) and keeps its own path.
+std::uint32_t CInterface::ReadByteOrWord(std::uint32_t address, std::uint32_t size) {
     BeginAccess();
     if (hasImage_) {
         const std::uint32_t offset = address + fileBasePtr_;
-        if (ImageHolds(offset, 1)) return image_[offset];
+        if (ImageHolds(offset, size)) return ImageValue(offset, size);
         SetError(DEVUZUD_FAILED_NOT_CONNECTED);
         return 0;
     }
@@ -132,53 +134,33 @@ std::uint8_t CInterface::GetByte(std::uint32_t address) {
         return 0;
     }
     const std::uint32_t ecu = address + basePtr_;
-    if (!RangeAllows(ecu, 1, EAccess::Read) || !SizeAllows(ecu)) {
+    if (!RangeAllows(ecu, size, EAccess::Read) || !SizeAllows(ecu)) {
         SetError(DEVUZUD_FAILED_BOUNDS);
         return 0;
     }
-    if (!link_.GetByte) {
+    const bool isByte = size == 1;
+    if (isByte ? !link_.GetByte : !link_.GetWord) {
         host_.GoOffline(true);
         return 0;
     }
-    const std::uint8_t value = link_.GetByte(ecu);
+    auto read = [&]() -> std::uint32_t { return isByte ? link_.GetByte(ecu) : link_.GetWord(ecu); };
+    const std::uint32_t value = read();
     if (verify_ && GetError() == DEVUZUD_NO_ERROR) {
-        if (link_.GetByte(ecu) != value) {
+        if (read() != value) {
             SetError(DEVUZUD_FAILED_READ);
             return 0;
         }
     }
-    return AfterOnlineRead(false) ? value : 0;
+    // A word read that reports "verification off" stays online.
+    return AfterOnlineRead(!isByte) ? value : 0;
+}
+
+std::uint8_t CInterface::GetByte(std::uint32_t address) {
+    return static_cast<std::uint8_t>(ReadByteOrWord(address, 1));
 }
 
 std::uint16_t CInterface::GetWord(std::uint32_t address) {
-    BeginAccess();
-    if (hasImage_) {
-        const std::uint32_t offset = address + fileBasePtr_;
-        if (ImageHolds(offset, 2)) return static_cast<std::uint16_t>(ImageValue(offset, 2));
-        SetError(DEVUZUD_FAILED_NOT_CONNECTED);
-        return 0;
-    }
-    if (!IsOnline()) {
-        SetError(DEVUZUD_FAILED_NOT_CONNECTED);
-        return 0;
-    }
-    const std::uint32_t ecu = address + basePtr_;
-    if (!RangeAllows(ecu, 2, EAccess::Read) || !SizeAllows(ecu)) {
-        SetError(DEVUZUD_FAILED_BOUNDS);
-        return 0;
-    }
-    if (!link_.GetWord) {
-        host_.GoOffline(true);
-        return 0;
-    }
-    const std::uint16_t value = link_.GetWord(ecu);
-    if (verify_ && GetError() == DEVUZUD_NO_ERROR) {
-        if (link_.GetWord(ecu) != value) {
-            SetError(DEVUZUD_FAILED_READ);
-            return 0;
-        }
-    }
-    return AfterOnlineRead(true) ? value : 0;
+    return static_cast<std::uint16_t>(ReadByteOrWord(address, 2));
 }
 
 std::uint32_t CInterface::GetDWord(std::uint32_t address) {

@@ -177,6 +177,7 @@ class CInterface {
     bool BlockSizeAllows(std::uint32_t ecuAddress, std::uint32_t length) const;
     std::uint32_t ImageValue(std::uint32_t offset, std::uint32_t size) const;
     void StoreImageValue(std::uint32_t offset, std::uint32_t size, std::uint32_t value);
+    std::uint32_t ReadByteOrWord(std::uint32_t address, std::uint32_t size);
     // Online reads: true when the read may stand; false when the link went offline.
     bool AfterOnlineRead(bool allowVerifyOffError);
     bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes);
