@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "CEcuProtocol.h"
-#include "CQtSerialTransport.h"
-#include "CSerialLink.h"
-#include "CSteadyClock.h"
+#include "EcuProtocol.h"
+#include "QtSerialTransport.h"
+#include "SerialLink.h"
+#include "SteadyClock.h"
 #include "SimulatorProcess.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"

@@ -31,20 +31,20 @@ double WheelRpm(double v, int gear) {
 
 }  // namespace
 
-CDrivingModel::CDrivingModel(std::uint32_t seed) : m_rng(0x9E3779B97F4A7C15ull ^ (std::uint64_t{seed} << 1)) {
+CDrivingModel::CDrivingModel(std::uint32_t seed) : rng_(0x9E3779B97F4A7C15ull ^ (std::uint64_t{seed} << 1)) {
     BuildCircuit();
-    m_state.waterTempC = 24.0 + 2 * Uniform();
-    m_state.oilTempC = 22.0 + 2 * Uniform();
-    m_state.batteryV = 13.8;
-    m_state.engineRpm = 1100;
-    m_state.latitudeDeg = kOriginLatitudeDeg;
-    m_state.longitudeDeg = kOriginLongitudeDeg;
-    m_state.satellites = 8 + static_cast<int>(Uniform() * 3);
-    m_satelliteTimer = 20 + 20 * Uniform();
+    state_.waterTempC = 24.0 + 2 * Uniform();
+    state_.oilTempC = 22.0 + 2 * Uniform();
+    state_.batteryV = 13.8;
+    state_.engineRpm = 1100;
+    state_.latitudeDeg = kOriginLatitudeDeg;
+    state_.longitudeDeg = kOriginLongitudeDeg;
+    state_.satellites = 8 + static_cast<int>(Uniform() * 3);
+    satelliteTimer_ = 20 + 20 * Uniform();
     PlanLap(0.0);
     double x = 0, y = 0, heading = 0;
     PositionAt(0, x, y, heading);
-    m_state.courseDeg = heading * 180 / kPi;
+    state_.courseDeg = heading * 180 / kPi;
 }
 
 void CDrivingModel::BuildCircuit() {
@@ -60,8 +60,8 @@ void CDrivingModel::BuildCircuit() {
     const SPiece half[] = {{600, 0}, arc(45, 90),  {260, 0}, arc(90, -30), arc(90, 60), arc(90, -30),
                            {220, 0}, arc(120, 45), {160, 0}, arc(220, 45), {120, 0}};
     double start = 0, x = 0, y = 0, heading = 0;
-    m_segments.clear();
-    m_cornerCount = 0;
+    segments_.clear();
+    cornerCount_ = 0;
     for (int round = 0; round < 2; ++round) {
         for (const SPiece& piece : half) {
             SSegment seg;
@@ -71,8 +71,8 @@ void CDrivingModel::BuildCircuit() {
             seg.x0 = x;
             seg.y0 = y;
             seg.heading0 = heading;
-            if (seg.curvature != 0) seg.corner = m_cornerCount++;
-            m_segments.push_back(seg);
+            if (seg.curvature != 0) seg.corner = cornerCount_++;
+            segments_.push_back(seg);
             start += piece.lengthM;
             const double d = seg.lengthM;
             if (seg.curvature == 0) {
@@ -87,14 +87,14 @@ void CDrivingModel::BuildCircuit() {
             heading = seg.heading0 + seg.curvature * d;
         }
     }
-    m_lapLength = start;
+    lapLength_ = start;
 }
 
 const CDrivingModel::SSegment& CDrivingModel::SegmentAt(double s) const {
     // Few segments: a linear search is clearer than a binary one and just as fast.
-    for (std::size_t i = m_segments.size(); i-- > 0;)
-        if (s >= m_segments[i].startM) return m_segments[i];
-    return m_segments.front();
+    for (std::size_t i = segments_.size(); i-- > 0;)
+        if (s >= segments_[i].startM) return segments_[i];
+    return segments_.front();
 }
 
 static double WrapDistance(double s, double length) {
@@ -104,11 +104,11 @@ static double WrapDistance(double s, double length) {
 }
 
 double CDrivingModel::CurvatureAt(double lapDistanceM) const {
-    return SegmentAt(WrapDistance(lapDistanceM, m_lapLength)).curvature;
+    return SegmentAt(WrapDistance(lapDistanceM, lapLength_)).curvature;
 }
 
 void CDrivingModel::PositionAt(double lapDistanceM, double& xM, double& yM, double& headingRad) const {
-    const double s = WrapDistance(lapDistanceM, m_lapLength);
+    const double s = WrapDistance(lapDistanceM, lapLength_);
     const SSegment& seg = SegmentAt(s);
     const double d = s - seg.startM;
     if (seg.curvature == 0) {
@@ -124,7 +124,7 @@ void CDrivingModel::PositionAt(double lapDistanceM, double& xM, double& yM, doub
 
 double CDrivingModel::Uniform() {
     // splitmix64: fully specified, so a seed gives the same car on every platform and library.
-    std::uint64_t z = (m_rng += 0x9E3779B97F4A7C15ull);
+    std::uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;
@@ -139,35 +139,35 @@ double CDrivingModel::Gaussian() {
 
 void CDrivingModel::PlanLap(double entrySpeedMs) {
     // The driver's lap: each corner taken with its own grip margin, one braking style for the lap.
-    std::vector<double> cornerGrip(static_cast<std::size_t>(m_cornerCount));
+    std::vector<double> cornerGrip(static_cast<std::size_t>(cornerCount_));
     for (double& g : cornerGrip) g = kBaseLateralG * kG * (0.94 + 0.06 * Uniform());
     const double brake = kBaseBrakeMs2 * (0.92 + 0.13 * Uniform());
 
-    const std::size_t n = static_cast<std::size_t>(std::ceil(m_lapLength / kProfileStepM)) + 1;
-    m_profile.assign(n, kTopSpeedMs);
+    const std::size_t n = static_cast<std::size_t>(std::ceil(lapLength_ / kProfileStepM)) + 1;
+    profile_.assign(n, kTopSpeedMs);
     for (std::size_t i = 0; i < n; ++i) {
-        const SSegment& seg = SegmentAt(std::min(static_cast<double>(i) * kProfileStepM, m_lapLength - 1e-6));
+        const SSegment& seg = SegmentAt(std::min(static_cast<double>(i) * kProfileStepM, lapLength_ - 1e-6));
         if (seg.curvature != 0)
-            m_profile[i] = std::min(kTopSpeedMs, std::sqrt(cornerGrip[static_cast<std::size_t>(seg.corner)] /
+            profile_[i] = std::min(kTopSpeedMs, std::sqrt(cornerGrip[static_cast<std::size_t>(seg.corner)] /
                                                            std::abs(seg.curvature)));
     }
     for (std::size_t i = n - 1; i-- > 0;)
-        m_profile[i] = std::min(m_profile[i],
-                                std::sqrt(m_profile[i + 1] * m_profile[i + 1] + 2 * brake * kProfileStepM));
-    m_profile[0] = std::min(m_profile[0], entrySpeedMs);
+        profile_[i] = std::min(profile_[i],
+                                std::sqrt(profile_[i + 1] * profile_[i + 1] + 2 * brake * kProfileStepM));
+    profile_[0] = std::min(profile_[0], entrySpeedMs);
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        const double v = m_profile[i];
-        m_profile[i + 1] =
-            std::min(m_profile[i + 1], std::sqrt(v * v + 2 * DriveAccLimit(v) * kProfileStepM));
+        const double v = profile_[i];
+        profile_[i + 1] =
+            std::min(profile_[i + 1], std::sqrt(v * v + 2 * DriveAccLimit(v) * kProfileStepM));
     }
 }
 
 double CDrivingModel::ProfileSpeedAt(double s) const {
-    const double pos = std::clamp(s / kProfileStepM, 0.0, static_cast<double>(m_profile.size() - 1));
+    const double pos = std::clamp(s / kProfileStepM, 0.0, static_cast<double>(profile_.size() - 1));
     const std::size_t i = static_cast<std::size_t>(pos);
-    if (i + 1 >= m_profile.size()) return m_profile.back();
+    if (i + 1 >= profile_.size()) return profile_.back();
     const double f = pos - static_cast<double>(i);
-    return m_profile[i] * (1 - f) + m_profile[i + 1] * f;
+    return profile_[i] * (1 - f) + profile_[i + 1] * f;
 }
 
 void CDrivingModel::Step(double dtS) {
@@ -182,29 +182,29 @@ void CDrivingModel::Step(double dtS) {
 }
 
 void CDrivingModel::SubStep(double h) {
-    SDriveState& st = m_state;
-    const double v0 = m_speedMs;
+    SDriveState& st = state_;
+    const double v0 = speedMs_;
     const double look = std::max(2 * v0 * h, 1.0);
-    const double target = ProfileSpeedAt(m_lapDistance + look);
+    const double target = ProfileSpeedAt(lapDistance_ + look);
     const double brakeLimit = kBaseBrakeMs2 * 1.1;
     double acc = std::clamp((target * target - v0 * v0) / (2 * look), -brakeLimit, DriveAccLimit(v0));
     // Feet move in tenths of a second: the change from full throttle to full braking is not instantaneous.
-    acc = std::clamp(acc, m_lastAcc - kMaxJerkMs3 * h, m_lastAcc + kMaxJerkMs3 * h);
-    m_lastAcc = acc;
+    acc = std::clamp(acc, lastAcc_ - kMaxJerkMs3 * h, lastAcc_ + kMaxJerkMs3 * h);
+    lastAcc_ = acc;
     const double v1 = std::max(0.0, v0 + acc * h);
-    m_speedMs = v1;
-    m_lapDistance += 0.5 * (v0 + v1) * h;
+    speedMs_ = v1;
+    lapDistance_ += 0.5 * (v0 + v1) * h;
     st.distanceM += 0.5 * (v0 + v1) * h;
     st.timeS += h;
-    if (m_lapDistance >= m_lapLength) {
-        m_lapDistance -= m_lapLength;
+    if (lapDistance_ >= lapLength_) {
+        lapDistance_ -= lapLength_;
         ++st.lap;
         PlanLap(v1);
     }
 
     st.speedKmh = v1 * 3.6;
-    st.lapDistanceM = m_lapDistance;
-    st.curvature = CurvatureAt(m_lapDistance);
+    st.lapDistanceM = lapDistance_;
+    st.curvature = CurvatureAt(lapDistance_);
     st.latAccG = v1 * v1 * st.curvature / kG;
     st.lonAccG = (v1 - v0) / h / kG;
 
@@ -233,26 +233,26 @@ void CDrivingModel::SubStep(double h) {
     st.waterTempC += (82 + 8 * load - st.waterTempC) * (h / 120.0);
     st.oilTempC += (95 + 10 * load - st.oilTempC) * (h / 300.0);
 
-    m_batteryDrift = std::clamp(m_batteryDrift + 0.01 * std::sqrt(h) * Gaussian(), -0.1, 0.1);
-    st.batteryV = std::clamp(13.8 + m_batteryDrift + 0.02 * Gaussian(), 13.4, 14.2);
+    batteryDrift_ = std::clamp(batteryDrift_ + 0.01 * std::sqrt(h) * Gaussian(), -0.1, 0.1);
+    st.batteryV = std::clamp(13.8 + batteryDrift_ + 0.02 * Gaussian(), 13.4, 14.2);
 
     double x = 0, y = 0, heading = 0;
-    PositionAt(m_lapDistance, x, y, heading);
+    PositionAt(lapDistance_, x, y, heading);
     st.xM = x;
     st.yM = y;
     st.latitudeDeg = kOriginLatitudeDeg + y / kMetresPerDegree;
     st.longitudeDeg = kOriginLongitudeDeg + x / (kMetresPerDegree * std::cos(kOriginLatitudeDeg * kPi / 180));
     st.courseDeg = WrapDistance(heading * 180 / kPi, 360.0);
     st.gpsQuality = 1;
-    m_satelliteTimer -= h;
-    if (m_satelliteTimer <= 0) {
-        m_satelliteTimer = 20 + 20 * Uniform();
+    satelliteTimer_ -= h;
+    if (satelliteTimer_ <= 0) {
+        satelliteTimer_ = 20 + 20 * Uniform();
         st.satellites = std::clamp(st.satellites + (Uniform() < 0.5 ? -1 : 1), 6, 12);
     }
 }
 
-const SDriveState& CDrivingModel::State() const { return m_state; }
+const SDriveState& CDrivingModel::State() const { return state_; }
 
-double CDrivingModel::LapLengthM() const { return m_lapLength; }
+double CDrivingModel::LapLengthM() const { return lapLength_; }
 
 }  // namespace common

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "CBoxServer.h"
-#include "CPseudoTerminal.h"
-#include "CPublishedLink.h"
+#include "BoxServer.h"
+#include "PseudoTerminal.h"
+#include "PublishedLink.h"
 #include "ProgramOptions.h"
-#include "ecusim/CBox.h"
+#include "ecusim/Box.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ecusim/CEcuMemory.h"
+#include "ecusim/EcuMemory.h"
 #include "ecusim/SBoxConfig.h"
 
 namespace ecusim {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/DrivingModel.h"
-#include "ecusim/CEcuMemory.h"
+#include "ecusim/EcuMemory.h"
 #include "ecusim/EcuMap.h"
 
 namespace ecusim {

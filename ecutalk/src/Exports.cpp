@@ -1,6 +1,6 @@
 // The exported C functions: thin calls into the one link object. Nothing may escape as an
 // exception across this boundary.
-#include "CLinkInstance.h"
+#include "LinkInstance.h"
 #include "HexText.h"
 #include "ecutalk/ecutalk.h"
 

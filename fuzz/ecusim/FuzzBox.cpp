@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ecusim/CBox.h"
+#include "ecusim/Box.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;

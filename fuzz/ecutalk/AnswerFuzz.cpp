@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "CEcuProtocol.h"
-#include "CFakeClock.h"
-#include "CLineReader.h"
-#include "CSerialLink.h"
+#include "EcuProtocol.h"
+#include "FakeClock.h"
+#include "LineReader.h"
+#include "SerialLink.h"
 #include "ITransport.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"

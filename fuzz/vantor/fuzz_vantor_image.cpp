@@ -11,7 +11,7 @@
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
-#include "vantor/pages/CVariablesPageModel.h"
+#include "vantor/pages/VariablesPageModel.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ CAtomicFile::~CAtomicFile() { Discard(); }
 
 bool CAtomicFile::Open(const std::filesystem::path& target, std::string* error) {
     Discard();
-    m_target = target;
+    target_ = target;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     std::string name = target.filename().string();
     name.insert(0, 1, '.');
@@ -25,68 +25,68 @@ bool CAtomicFile::Open(const std::filesystem::path& target, std::string* error) 
             *error = "Cannot create a temporary file beside " + target.string() + ": " + std::strerror(errno);
         return false;
     }
-    m_temp = pattern;
-    m_file = ::fdopen(fd, "wb");
-    if (!m_file) {
+    temp_ = pattern;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
         ::close(fd);
-        std::filesystem::remove(m_temp);
-        if (error) *error = "Cannot write " + m_temp.string();
+        std::filesystem::remove(temp_);
+        if (error) *error = "Cannot write " + temp_.string();
         return false;
     }
-    m_failed = false;
+    failed_ = false;
     return true;
 }
 
 bool CAtomicFile::Write(const void* data, std::size_t size) {
-    if (!m_file || m_failed) return false;
-    if (size != 0 && std::fwrite(data, 1, size, m_file) != size) m_failed = true;
-    return !m_failed;
+    if (!file_ || failed_) return false;
+    if (size != 0 && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+    return !failed_;
 }
 
 bool CAtomicFile::Commit(std::string* error) {
-    if (!m_file) {
-        if (error) *error = "Nothing to save for " + m_target.string();
+    if (!file_) {
+        if (error) *error = "Nothing to save for " + target_.string();
         return false;
     }
     // The new file gets the old one's permissions, or the usual ones for a new file (mkstemp makes it
     // private).
     struct stat st {};
     mode_t mode = 0;
-    if (::stat(m_target.c_str(), &st) == 0) {
+    if (::stat(target_.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = !m_failed && std::fflush(m_file) == 0 && ::fchmod(::fileno(m_file), mode) == 0 &&
-              ::fsync(::fileno(m_file)) == 0;
+    bool ok = !failed_ && std::fflush(file_) == 0 && ::fchmod(::fileno(file_), mode) == 0 &&
+              ::fsync(::fileno(file_)) == 0;
     const int savedErrno = errno;
-    ok = (std::fclose(m_file) == 0) && ok;
-    m_file = nullptr;
+    ok = (std::fclose(file_) == 0) && ok;
+    file_ = nullptr;
     std::error_code ec;
-    if (ok) std::filesystem::rename(m_temp, m_target, ec);
+    if (ok) std::filesystem::rename(temp_, target_, ec);
     if (!ok || ec) {
         if (error)
             *error =
-                "Cannot save " + m_target.string() + ": " + (ec ? ec.message() : std::strerror(savedErrno));
-        std::filesystem::remove(m_temp, ec);
-        m_temp.clear();
+                "Cannot save " + target_.string() + ": " + (ec ? ec.message() : std::strerror(savedErrno));
+        std::filesystem::remove(temp_, ec);
+        temp_.clear();
         return false;
     }
-    m_temp.clear();
+    temp_.clear();
     return true;
 }
 
 void CAtomicFile::Discard() {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
     }
-    if (!m_temp.empty()) {
+    if (!temp_.empty()) {
         std::error_code ec;
-        std::filesystem::remove(m_temp, ec);
-        m_temp.clear();
+        std::filesystem::remove(temp_, ec);
+        temp_.clear();
     }
 }
 

@@ -51,27 +51,27 @@ bool HoldsSampleValue(const std::string& longName) {
 
 }  // namespace
 
-CDataFile::CDataFile(common::IUserInteraction* ui) : m_ui(ui) {}
+CDataFile::CDataFile(common::IUserInteraction* ui) : ui_(ui) {}
 
 CDataFile::~CDataFile() { Close(); }
 
 bool CDataFile::Fail(const std::string& message) {
-    m_lastError = message;
+    lastError_ = message;
     return false;
 }
 
 void CDataFile::ShowError(const std::string& message) {
-    m_lastError = message;
-    if (m_ui) m_ui->Message(message, "Error", common::EButtons::Ok, common::EIcon::Error);
+    lastError_ = message;
+    if (ui_) ui_->Message(message, "Error", common::EButtons::Ok, common::EIcon::Error);
 }
 
 bool CDataFile::Open(const std::filesystem::path& basePath, bool readOnly) {
     Close();
-    m_lastError.clear();
+    lastError_.clear();
     std::filesystem::path path = WithExtension(basePath, ".dtt");
     if (!Exists(path) && Exists(WithExtension(basePath, ".DTT"))) path = WithExtension(basePath, ".DTT");
-    m_headerPath = path;
-    m_basePath = basePath;
+    headerPath_ = path;
+    basePath_ = basePath;
     std::vector<std::uint8_t> bytes;
     if (!ReadHeaderFile(bytes)) return false;
     if (bytes.size() < kFileHeaderSize)
@@ -79,57 +79,57 @@ bool CDataFile::Open(const std::filesystem::path& basePath, bool readOnly) {
                     " bytes, a header needs " + std::to_string(kFileHeaderSize));
     if (!readOnly && ::access(path.c_str(), W_OK) != 0)
         return Fail("Cannot open " + path.string() + " for writing: " + std::strerror(errno));
-    std::copy_n(bytes.begin(), kFileHeaderSize, m_header.begin());
-    CleanFileHeader(m_header);
-    const std::optional<int> version = VersionCodeOf(m_header);
+    std::copy_n(bytes.begin(), kFileHeaderSize, header_.begin());
+    CleanFileHeader(header_);
+    const std::optional<int> version = VersionCodeOf(header_);
     const std::optional<SLayout> layout = version ? LayoutForVersionCode(*version) : std::nullopt;
     if (!layout)
-        return Fail("Unknown recording version \"" + DecodeFileHeader(m_header).identification + "\" in " +
+        return Fail("Unknown recording version \"" + DecodeFileHeader(header_).identification + "\" in " +
                     path.string() + ": only versions 0.00 and 0.01 can be read");
-    m_layout = *layout;
-    m_headerFile = std::move(bytes);
-    m_readOnly = readOnly;
-    m_open = true;
+    layout_ = *layout;
+    headerFile_ = std::move(bytes);
+    readOnly_ = readOnly;
+    open_ = true;
     return true;
 }
 
 void CDataFile::Close() {
-    m_open = false;
-    m_lapTableLoaded = m_channelTableLoaded = false;
-    m_laps.clear();
-    m_channels.clear();
-    m_blockSize = 0;
-    m_headerFile.clear();
-    m_data.Close();
-    m_dataMappedPath.clear();
+    open_ = false;
+    lapTableLoaded_ = channelTableLoaded_ = false;
+    laps_.clear();
+    channels_.clear();
+    blockSize_ = 0;
+    headerFile_.clear();
+    data_.Close();
+    dataMappedPath_.clear();
 }
 
 bool CDataFile::ReadHeaderFile(std::vector<std::uint8_t>& out) {
     std::string error;
-    if (!common::ReadWholeFile(m_headerPath, out, kMaxHeaderFileBytes, &error)) return Fail(error);
+    if (!common::ReadWholeFile(headerPath_, out, kMaxHeaderFileBytes, &error)) return Fail(error);
     return true;
 }
 
 std::filesystem::path CDataFile::DataPath() const {
-    const bool upper = m_headerPath.extension() == ".DTT";
-    const std::filesystem::path first = WithExtension(m_basePath, upper ? ".DTD" : ".dtd");
-    const std::filesystem::path second = WithExtension(m_basePath, upper ? ".dtd" : ".DTD");
+    const bool upper = headerPath_.extension() == ".DTT";
+    const std::filesystem::path first = WithExtension(basePath_, upper ? ".DTD" : ".dtd");
+    const std::filesystem::path second = WithExtension(basePath_, upper ? ".dtd" : ".DTD");
     if (!Exists(first) && Exists(second)) return second;
     return first;
 }
 
 bool CDataFile::LoadChannelTable() {
-    if (m_channelTableLoaded) return true;
-    if (!m_open) return false;
-    CByteReader r(m_headerFile);
+    if (channelTableLoaded_) return true;
+    if (!open_) return false;
+    CByteReader r(headerFile_);
     const int entries = r.U16(kChannelCountOffset);
-    if (!r.Ok()) return Fail("The channel table of " + m_headerPath.string() + " is missing");
-    if (entries > m_layout.maxChannels)
-        return Fail("The channel table of " + m_headerPath.string() + " is damaged: it counts " +
+    if (!r.Ok()) return Fail("The channel table of " + headerPath_.string() + " is missing");
+    if (entries > layout_.maxChannels)
+        return Fail("The channel table of " + headerPath_.string() + " is damaged: it counts " +
                     std::to_string(entries) + " channels, this layout holds at most " +
-                    std::to_string(m_layout.maxChannels));
+                    std::to_string(layout_.maxChannels));
     if (!r.Has(kChannelTableOffset, kChannelEntrySize * static_cast<std::size_t>(entries)))
-        return Fail("The channel table of " + m_headerPath.string() + " is cut short");
+        return Fail("The channel table of " + headerPath_.string() + " is cut short");
     std::vector<SChannelDescriptor> channels;
     std::size_t blockSize = 0;
     for (int i = 0; i < entries; ++i) {
@@ -147,31 +147,31 @@ bool CDataFile::LoadChannelTable() {
         blockSize += kChunkHeaderSize + 2 * static_cast<std::size_t>(rate);
         channels.push_back(std::move(d));
     }
-    const std::size_t descriptors = m_layout.descriptorsOffset;
+    const std::size_t descriptors = layout_.descriptorsOffset;
     if (!r.Has(descriptors, kDescriptorSize * channels.size()))
-        return Fail("The channel descriptors of " + m_headerPath.string() + " are cut short");
+        return Fail("The channel descriptors of " + headerPath_.string() + " are cut short");
     for (std::size_t i = 0; i < channels.size(); ++i) {
-        const auto bytes = std::span<const std::uint8_t>(m_headerFile)
+        const auto bytes = std::span<const std::uint8_t>(headerFile_)
                                .subspan(descriptors + kDescriptorSize * i, kDescriptorSize);
         DecodeDescriptor(bytes, channels[i]);
     }
-    m_channels = std::move(channels);
-    m_blockSize = blockSize;
-    m_channelTableLoaded = true;
+    channels_ = std::move(channels);
+    blockSize_ = blockSize;
+    channelTableLoaded_ = true;
     return true;
 }
 
 bool CDataFile::ParseLapTable(const std::vector<std::uint8_t>& file, std::vector<SLapRecord>& laps) {
     CByteReader r(file);
-    const std::size_t head = m_layout.lapTableOffset;
+    const std::size_t head = layout_.lapTableOffset;
     // A file that ends before its lap table holds no laps.
     const int count = r.Has(head + kLapCountOffset, 2) ? r.I16(head + kLapCountOffset) : 0;
     if (count < 0 || count > kMaxLaps)
-        return Fail("The lap table of " + m_headerPath.string() + " is damaged: it counts " +
+        return Fail("The lap table of " + headerPath_.string() + " is damaged: it counts " +
                     std::to_string(count) + " laps, a recording holds at most " + std::to_string(kMaxLaps));
     const std::size_t first = head + kLapHeadSize;
     if (count > 0 && !r.Has(first, kLapRecordSize * static_cast<std::size_t>(count)))
-        return Fail("The lap table of " + m_headerPath.string() + " is cut short: it counts " +
+        return Fail("The lap table of " + headerPath_.string() + " is cut short: it counts " +
                     std::to_string(count) + " laps");
     laps.clear();
     for (int i = 0; i < count; ++i) {
@@ -179,7 +179,7 @@ bool CDataFile::ParseLapTable(const std::vector<std::uint8_t>& file, std::vector
             first + kLapRecordSize * static_cast<std::size_t>(i), kLapRecordSize));
         if (lap.blocks < 0 || lap.ticks < 0 || lap.startWords < 0 || lap.ticks > kMaxLapTicks ||
             lap.blocks > kMaxLapTicks / kTicksPerSecond + 1)
-            return Fail("The lap table of " + m_headerPath.string() + " is damaged: lap record " +
+            return Fail("The lap table of " + headerPath_.string() + " is damaged: lap record " +
                         std::to_string(i) + " holds " + std::to_string(lap.blocks) + " blocks, " +
                         std::to_string(lap.ticks) + " ticks from word " + std::to_string(lap.startWords));
         laps.push_back(lap);
@@ -188,19 +188,19 @@ bool CDataFile::ParseLapTable(const std::vector<std::uint8_t>& file, std::vector
 }
 
 bool CDataFile::LoadLapTable() {
-    if (m_lapTableLoaded) return true;
-    if (!m_open) return false;
+    if (lapTableLoaded_) return true;
+    if (!open_) return false;
     std::vector<SLapRecord> laps;
-    if (!ParseLapTable(m_headerFile, laps)) return false;
-    m_laps = std::move(laps);
-    m_lapTableLoaded = true;
+    if (!ParseLapTable(headerFile_, laps)) return false;
+    laps_ = std::move(laps);
+    lapTableLoaded_ = true;
     return true;
 }
 
 std::string CDataFile::GetChannelId(int index, std::string* out) const {
     std::string id;
     if (index >= 0 && index < ChannelCount())
-        id = TrimTrailingSpaces(m_channels[static_cast<std::size_t>(index)].id);
+        id = TrimTrailingSpaces(channels_[static_cast<std::size_t>(index)].id);
     if (out) *out = id;
     return id;
 }
@@ -208,14 +208,14 @@ std::string CDataFile::GetChannelId(int index, std::string* out) const {
 std::string CDataFile::GetChannelLongName(int index, std::string* out) const {
     std::string name;
     if (index >= 0 && index < ChannelCount())
-        name = TrimTrailingSpaces(m_channels[static_cast<std::size_t>(index)].longName);
+        name = TrimTrailingSpaces(channels_[static_cast<std::size_t>(index)].longName);
     if (out) *out = name;
     return name;
 }
 
 int CDataFile::GetChannelIndexByLongName(std::string_view name) const {
     for (int i = 0; i < ChannelCount(); ++i)
-        if (EqualsNoCase(m_channels[static_cast<std::size_t>(i)].longName, name)) return i;
+        if (EqualsNoCase(channels_[static_cast<std::size_t>(i)].longName, name)) return i;
     return -1;
 }
 
@@ -234,14 +234,14 @@ int CDataFile::FindSpeedChannel(const std::vector<std::string>& aliases) const {
 }
 
 int CDataFile::FindLapIndex(int lapId) const {
-    for (std::size_t i = 0; i < m_laps.size(); ++i)
-        if (m_laps[i].LapId() == lapId) return static_cast<int>(i);
+    for (std::size_t i = 0; i < laps_.size(); ++i)
+        if (laps_[i].LapId() == lapId) return static_cast<int>(i);
     return -1;
 }
 
 int CDataFile::GetFastestLap() const {
     const SLapRecord* best = nullptr;
-    for (const SLapRecord& lap : m_laps)
+    for (const SLapRecord& lap : laps_)
         if (!best || lap.ticks < best->ticks) best = &lap;
     return best ? best->lapNumber : -1;
 }
@@ -250,10 +250,10 @@ std::unique_ptr<CLapData> CDataFile::CreateEmptyLapData(int lapId) {
     if (!LoadLapTable()) return nullptr;
     const int index = FindLapIndex(lapId);
     if (index < 0) {
-        Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+        Fail("There is no lap " + std::to_string(lapId) + " in " + headerPath_.string());
         return nullptr;
     }
-    const SLapRecord& lap = m_laps[static_cast<std::size_t>(index)];
+    const SLapRecord& lap = laps_[static_cast<std::size_t>(index)];
     // Room for every tick even when a record claims fewer blocks than its ticks need.
     const std::int64_t blocks =
         std::max<std::int64_t>(lap.blocks, (std::int64_t{lap.ticks} + kTicksPerSecond - 1) / kTicksPerSecond);
@@ -267,32 +267,32 @@ std::unique_ptr<CLapData> CDataFile::CreateEmptyLapData(int lapId) {
     }
     data->lapTicks = lap.ticks;
     data->step = 1;
-    data->header = m_header;
-    data->basePath = m_basePath;
+    data->header = header_;
+    data->basePath = basePath_;
     data->lapId = lapId;
     return data;
 }
 
 bool CDataFile::MapDataFile() {
     // Mapped once and kept while the file on disk is the same; an edit or another writer makes it map again.
-    if (m_data.IsOpen() && m_data.StillCurrent(m_dataMappedPath)) return true;
+    if (data_.IsOpen() && data_.StillCurrent(dataMappedPath_)) return true;
     const std::filesystem::path path = DataPath();
-    m_dataMappedPath.clear();
+    dataMappedPath_.clear();
     std::string error;
-    if (!m_data.Open(path, &error)) return Fail(error);
-    m_dataMappedPath = path;
+    if (!data_.Open(path, &error)) return Fail(error);
+    dataMappedPath_ = path;
     return true;
 }
 
 std::unique_ptr<CLapData> CDataFile::LoadLapChannelByName(int lapId, std::string_view longName) {
-    m_lastError.clear();
+    lastError_.clear();
     if (!LoadChannelTable() || !LoadLapTable()) return nullptr;
     const int index = GetChannelIndexByLongName(longName);
     if (index >= 0) return LoadChannel(lapId, index);
     const bool latitude = EqualsNoCase(longName, "GPS Latitude");
     if (latitude || EqualsNoCase(longName, "GPS Longitude")) {
         if (FindLapIndex(lapId) < 0) {
-            Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+            Fail("There is no lap " + std::to_string(lapId) + " in " + headerPath_.string());
             return nullptr;
         }
         std::unique_ptr<CLapData> lap = CreateEmptyLapData(lapId);
@@ -302,12 +302,12 @@ std::unique_ptr<CLapData> CDataFile::LoadLapChannelByName(int lapId, std::string
         }
         return BuildPositionChannel(lapId, std::move(lap), latitude);
     }
-    Fail("There is no channel \"" + std::string(longName) + "\" in " + m_headerPath.string());
+    Fail("There is no channel \"" + std::string(longName) + "\" in " + headerPath_.string());
     return nullptr;
 }
 
 std::unique_ptr<CLapData> CDataFile::LoadLapChannelByIndex(int lapId, int channelIndex) {
-    m_lastError.clear();
+    lastError_.clear();
     return LoadChannel(lapId, channelIndex);
 }
 
@@ -315,12 +315,12 @@ std::unique_ptr<CLapData> CDataFile::LoadLapChannelByIndex(int lapId, int channe
 std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
     if (!LoadChannelTable() || !LoadLapTable()) return nullptr;
     if (channelIndex < 0 || channelIndex >= ChannelCount()) {
-        Fail("There is no channel " + std::to_string(channelIndex) + " in " + m_headerPath.string());
+        Fail("There is no channel " + std::to_string(channelIndex) + " in " + headerPath_.string());
         return nullptr;
     }
     const int lapIndex = FindLapIndex(lapId);
     if (lapIndex < 0) {
-        Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+        Fail("There is no lap " + std::to_string(lapId) + " in " + headerPath_.string());
         return nullptr;
     }
     std::unique_ptr<CLapData> lap = CreateEmptyLapData(lapId);
@@ -328,7 +328,7 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
         ShowError("Failed to create new empty lap when loading data");
         return nullptr;
     }
-    const SChannelDescriptor& channel = m_channels[static_cast<std::size_t>(channelIndex)];
+    const SChannelDescriptor& channel = channels_[static_cast<std::size_t>(channelIndex)];
     const bool latitude = EqualsNoCase(channel.longName, "GPS Latitude");
     if (latitude || EqualsNoCase(channel.longName, "GPS Longitude"))
         return BuildPositionChannel(lapId, std::move(lap), latitude);
@@ -346,11 +346,11 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
     lap->descriptor = channel;
     lap->SetKey(TrimTrailingSpaces(channel.id));
 
-    const SLapRecord& record = m_laps[static_cast<std::size_t>(lapIndex)];
+    const SLapRecord& record = laps_[static_cast<std::size_t>(lapIndex)];
     const std::int64_t ticks = record.ticks;
     const int step = kTicksPerSecond / rate;
     const std::int64_t blocks = (ticks + kTicksPerSecond - 1) / kTicksPerSecond;
-    const std::span<const std::uint8_t> data = m_data.Bytes();
+    const std::span<const std::uint8_t> data = data_.Bytes();
     float* values = lap->values.data();
     // The array holds at least the lap's whole blocks, so every sample of them has its place.
     if (lap->values.size() < static_cast<std::size_t>(blocks) * kTicksPerSecond) {
@@ -362,7 +362,7 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
     const auto readChunks = [&](auto convert) {
         std::uint64_t position = record.StartByte() + channel.chunkOffset + kChunkHeaderSize;
         float* out = values;
-        for (std::int64_t b = 0; b < blocks; ++b, position += m_blockSize, out += kTicksPerSecond) {
+        for (std::int64_t b = 0; b < blocks; ++b, position += blockSize_, out += kTicksPerSecond) {
             const std::uint64_t available = position < data.size() ? (data.size() - position) / 2 : 0;
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(available, static_cast<unsigned>(rate)));
@@ -410,7 +410,7 @@ std::unique_ptr<CLapData> CDataFile::BuildPositionChannel(int lapId, std::unique
     const int lowIndex = GetChannelIndexByLongName(axis + " 1");
     const int highIndex = GetChannelIndexByLongName(axis + " 2");
     if (lowIndex < 0 || highIndex < 0) {
-        Fail("The recording " + m_headerPath.string() + " has no channels \"" + axis + " 1\" and \"" + axis +
+        Fail("The recording " + headerPath_.string() + " has no channels \"" + axis + " 1\" and \"" + axis +
              " 2\"");
         return nullptr;
     }
@@ -458,23 +458,23 @@ std::unique_ptr<CLapData> CDataFile::BuildPositionChannel(int lapId, std::unique
     d.max = maximum;
     lap->minimum = minimum;
     lap->maximum = maximum;
-    (latitude ? m_latitudeCache : m_longitudeCache)
+    (latitude ? latitudeCache_ : longitudeCache_)
         .assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
     return lap;
 }
 
 bool CDataFile::CheckWritable() {
-    if (!m_open) return Fail("No recording is open");
-    if (m_readOnly) return Fail("The recording " + m_headerPath.string() + " was opened read-only");
+    if (!open_) return Fail("No recording is open");
+    if (readOnly_) return Fail("The recording " + headerPath_.string() + " was opened read-only");
     return true;
 }
 
 bool CDataFile::WriteHeaderFile(const std::vector<std::uint8_t>& bytes) {
     std::string error;
-    if (!common::WriteFileAtomically(m_headerPath, bytes, &error)) return Fail(error);
-    m_headerFile = bytes;
-    m_lapTableLoaded = false;
-    m_laps.clear();
+    if (!common::WriteFileAtomically(headerPath_, bytes, &error)) return Fail(error);
+    headerFile_ = bytes;
+    lapTableLoaded_ = false;
+    laps_.clear();
     return LoadLapTable();
 }
 
@@ -486,7 +486,7 @@ bool CDataFile::DeleteLap(int lapId) {
     const auto found =
         std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
     if (found == laps.end())
-        return Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+        return Fail("There is no lap " + std::to_string(lapId) + " in " + headerPath_.string());
     const std::size_t index = static_cast<std::size_t>(found - laps.begin());
 
     // Cut the lap's bytes out of the data file.
@@ -499,7 +499,7 @@ bool CDataFile::DeleteLap(int lapId) {
     const std::uint64_t end = index + 1 < laps.size() ? laps[index + 1].StartByte() : size;
     if (ec || start > end || end > size) {
         std::fclose(in);
-        return Fail("The lap table of " + m_headerPath.string() + " does not match its data file " +
+        return Fail("The lap table of " + headerPath_.string() + " does not match its data file " +
                     dataPath.string() + ": lap " + std::to_string(lapId) + " lies outside it");
     }
     const std::uint64_t cut = end - start;
@@ -529,14 +529,14 @@ bool CDataFile::DeleteLap(int lapId) {
     std::fclose(in);
     if (!ok) return Fail("Cannot copy " + dataPath.string() + " while deleting lap " + std::to_string(lapId));
     if (!out.Commit(&error)) return Fail(error);
-    m_data.Close();
+    data_.Close();
 
     // Then the lap table: later laps move down a slot and start earlier; all are numbered again from 0.
     laps.erase(laps.begin() + static_cast<std::ptrdiff_t>(index));
     for (std::size_t i = index; i < laps.size(); ++i)
         laps[i].startWords -= static_cast<std::int32_t>(cut / 2);
     CByteWriter w(file);
-    const std::size_t head = m_layout.lapTableOffset;
+    const std::size_t head = layout_.lapTableOffset;
     w.I16(head + kLapCountOffset, static_cast<std::int16_t>(laps.size()));
     for (std::size_t i = 0; i < laps.size(); ++i) {
         laps[i].lapNumber = static_cast<std::int16_t>(i);
@@ -555,7 +555,7 @@ bool CDataFile::SplitLap(int lapId, int ticksFromLapStart) {
     const auto found =
         std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
     if (found == laps.end())
-        return Fail("There is no lap " + std::to_string(lapId) + " in " + m_headerPath.string());
+        return Fail("There is no lap " + std::to_string(lapId) + " in " + headerPath_.string());
     const std::size_t index = static_cast<std::size_t>(found - laps.begin());
     const int split = ticksFromLapStart / kTicksPerSecond;
     SLapRecord& lap = laps[index];
@@ -566,7 +566,7 @@ bool CDataFile::SplitLap(int lapId, int ticksFromLapStart) {
     if (static_cast<int>(laps.size()) >= kMaxLaps)
         return Fail("A recording holds at most " + std::to_string(kMaxLaps) + " laps");
     const std::int64_t newStart =
-        std::int64_t{lap.startWords} + std::int64_t{split} * static_cast<std::int64_t>(m_blockSize / 2);
+        std::int64_t{lap.startWords} + std::int64_t{split} * static_cast<std::int64_t>(blockSize_ / 2);
     if (newStart > INT32_MAX)
         return Fail("Lap " + std::to_string(lapId) + " lies too far into the data file");
 
@@ -583,7 +583,7 @@ bool CDataFile::SplitLap(int lapId, int ticksFromLapStart) {
     laps.insert(laps.begin() + static_cast<std::ptrdiff_t>(index + 1), tail);
 
     CByteWriter w(file);
-    const std::size_t head = m_layout.lapTableOffset;
+    const std::size_t head = layout_.lapTableOffset;
     w.I16(head + kLapCountOffset, static_cast<std::int16_t>(laps.size()));
     for (std::size_t i = index; i < laps.size(); ++i) {
         const auto bytes = EncodeLapRecord(laps[i]);
@@ -603,7 +603,7 @@ bool CDataFile::MergeLaps(int lapId) {
         std::find_if(laps.begin(), laps.end(), [&](const SLapRecord& l) { return l.LapId() == lapId; });
     if (found == laps.end() || found + 1 == laps.end())
         return Fail("Lap " + std::to_string(lapId) + " has no next lap to merge with in " +
-                    m_headerPath.string());
+                    headerPath_.string());
     const std::size_t index = static_cast<std::size_t>(found - laps.begin());
     SLapRecord& lap = laps[index];
     const SLapRecord& next = laps[index + 1];
@@ -617,7 +617,7 @@ bool CDataFile::MergeLaps(int lapId) {
         laps[i].lapNumber = static_cast<std::int16_t>(laps[i].lapNumber - 1);
 
     CByteWriter w(file);
-    const std::size_t head = m_layout.lapTableOffset;
+    const std::size_t head = layout_.lapTableOffset;
     w.I16(head + kLapCountOffset, static_cast<std::int16_t>(laps.size()));
     for (std::size_t i = index; i < laps.size(); ++i) {
         const auto bytes = EncodeLapRecord(laps[i]);
@@ -631,18 +631,18 @@ bool CDataFile::MergeLaps(int lapId) {
 bool CDataFile::UpdateChannelDescriptor(int channelIndex) {
     if (!CheckWritable() || !LoadChannelTable()) return false;
     if (channelIndex < 0 || channelIndex >= ChannelCount())
-        return Fail("There is no channel " + std::to_string(channelIndex) + " in " + m_headerPath.string());
+        return Fail("There is no channel " + std::to_string(channelIndex) + " in " + headerPath_.string());
     std::vector<std::uint8_t> file;
     if (!ReadHeaderFile(file)) return false;
     const std::size_t at =
-        m_layout.descriptorsOffset + kDescriptorSize * static_cast<std::size_t>(channelIndex);
+        layout_.descriptorsOffset + kDescriptorSize * static_cast<std::size_t>(channelIndex);
     if (file.size() < at + kDescriptorSize)
-        return Fail("The channel descriptors of " + m_headerPath.string() + " are cut short");
-    UpdateDescriptorBytes(m_channels[static_cast<std::size_t>(channelIndex)],
+        return Fail("The channel descriptors of " + headerPath_.string() + " are cut short");
+    UpdateDescriptorBytes(channels_[static_cast<std::size_t>(channelIndex)],
                           std::span<std::uint8_t, kDescriptorSize>(file.data() + at, kDescriptorSize));
     std::string error;
-    if (!common::WriteFileAtomically(m_headerPath, file, &error)) return Fail(error);
-    m_headerFile = std::move(file);
+    if (!common::WriteFileAtomically(headerPath_, file, &error)) return Fail(error);
+    headerFile_ = std::move(file);
     return true;
 }
 

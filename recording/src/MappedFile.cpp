@@ -30,38 +30,38 @@ bool CMappedFile::Open(const std::filesystem::path& path, std::string* error) {
         if (error) *error = path.string() + " is not a regular file";
         return false;
     }
-    m_size = static_cast<std::size_t>(st.st_size);
-    if (m_size > 0) {
-        void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    size_ = static_cast<std::size_t>(st.st_size);
+    if (size_ > 0) {
+        void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
             ::close(fd);
-            m_size = 0;
+            size_ = 0;
             if (error) *error = "Cannot map " + path.string() + ": " + std::strerror(errno);
             return false;
         }
-        m_data = static_cast<const std::uint8_t*>(p);
+        data_ = static_cast<const std::uint8_t*>(p);
     }
     ::close(fd);
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
-    m_mtimeNs = MtimeNs(st);
-    m_open = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    mtimeNs_ = MtimeNs(st);
+    open_ = true;
     return true;
 }
 
 void CMappedFile::Close() {
-    if (m_data) ::munmap(const_cast<std::uint8_t*>(m_data), m_size);
-    m_data = nullptr;
-    m_size = 0;
-    m_open = false;
+    if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+    open_ = false;
 }
 
 bool CMappedFile::StillCurrent(const std::filesystem::path& path) const {
-    if (!m_open) return false;
+    if (!open_) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
-    return st.st_dev == m_device && st.st_ino == m_inode && static_cast<std::size_t>(st.st_size) == m_size &&
-           MtimeNs(st) == m_mtimeNs;
+    return st.st_dev == device_ && st.st_ino == inode_ && static_cast<std::size_t>(st.st_size) == size_ &&
+           MtimeNs(st) == mtimeNs_;
 }
 
 }  // namespace recording

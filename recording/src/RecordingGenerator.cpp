@@ -118,7 +118,7 @@ double ValueOf(const SChannelDescriptor& c, const common::SDriveState& s, float 
 
 }  // namespace
 
-CRecordingGenerator::CRecordingGenerator(SGeneratorOptions options) : m_options(options) {}
+CRecordingGenerator::CRecordingGenerator(SGeneratorOptions options) : options_(options) {}
 
 std::vector<SChannelDescriptor> CRecordingGenerator::StandardChannels() {
     return {
@@ -147,7 +147,7 @@ std::vector<SChannelDescriptor> CRecordingGenerator::StandardChannels() {
 
 std::vector<SChannelDescriptor> CRecordingGenerator::Channels() const {
     std::vector<SChannelDescriptor> channels = StandardChannels();
-    const int wanted = m_options.channels;
+    const int wanted = options_.channels;
     if (wanted <= 0) return channels;
     if (wanted < static_cast<int>(channels.size())) {
         channels.resize(static_cast<std::size_t>(wanted));
@@ -181,13 +181,13 @@ SHeaderInfo CRecordingGenerator::Header() const {
     SHeaderInfo h;
     h.identification = "Kestomir example ";
     h.dateTime =
-        1781426400 + static_cast<std::int32_t>(m_options.seed % 1000) * 86400;  // a June 2026 morning
+        1781426400 + static_cast<std::int32_t>(options_.seed % 1000) * 86400;  // a June 2026 morning
     h.event = "Test Day";
     h.trackName = "NFIELD";
     h.vehicle = "K01";
     h.driver = "A. Driver";
     h.place = "Northfield Circuit";
-    h.notes = "Driving model, seed " + std::to_string(m_options.seed);
+    h.notes = "Driving model, seed " + std::to_string(options_.seed);
     return h;
 }
 
@@ -196,13 +196,13 @@ bool CRecordingGenerator::Generate(const std::filesystem::path& basePath, std::s
         if (error) *error = text;
         return false;
     };
-    if (m_options.hours <= 0 && (m_options.laps < 1 || m_options.laps > kMaxLaps))
+    if (options_.hours <= 0 && (options_.laps < 1 || options_.laps > kMaxLaps))
         return fail("The number of laps must be between 1 and " + std::to_string(kMaxLaps));
-    if (m_options.hours > 100) return fail("At most 100 hours can be generated");
+    if (options_.hours > 100) return fail("At most 100 hours can be generated");
     const std::vector<SChannelDescriptor> channels = Channels();
     std::vector<SChannelDescriptor> stored = channels;
     for (SChannelDescriptor& c : stored) c.attribute50 = c.attribute198 = 0;
-    CRecordingWriter writer(m_options.versionCode, Header(), stored);
+    CRecordingWriter writer(options_.versionCode, Header(), stored);
     if (!writer.Check(error)) return false;
 
     std::filesystem::path dataPath = basePath, headerPath = basePath;
@@ -211,9 +211,9 @@ bool CRecordingGenerator::Generate(const std::filesystem::path& basePath, std::s
     CAtomicFile data;
     if (!data.Open(dataPath, error)) return false;
 
-    common::CDrivingModel model(m_options.seed);
+    common::CDrivingModel model(options_.seed);
     const std::int64_t totalTicks =
-        m_options.hours > 0 ? static_cast<std::int64_t>(m_options.hours * 360000.0) : -1;
+        options_.hours > 0 ? static_cast<std::int64_t>(options_.hours * 360000.0) : -1;
     std::int64_t tick = 0;
     std::vector<std::vector<std::uint16_t>> samples(channels.size());
     std::int32_t lapTicks = 0;
@@ -240,7 +240,7 @@ bool CRecordingGenerator::Generate(const std::filesystem::path& basePath, std::s
             if (static_cast<int>(writer.Laps().size()) >= kMaxLaps)
                 return fail("The recording would hold more than " + std::to_string(kMaxLaps) + " laps");
             if (!endLap()) return fail("Cannot write " + dataPath.string());
-            if (timeUp || (totalTicks < 0 && static_cast<int>(writer.Laps().size()) >= m_options.laps)) break;
+            if (timeUp || (totalTicks < 0 && static_cast<int>(writer.Laps().size()) >= options_.laps)) break;
         }
     }
     if (!data.Commit(error)) return false;

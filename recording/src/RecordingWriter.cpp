@@ -12,10 +12,10 @@ namespace recording {
 
 CRecordingWriter::CRecordingWriter(int versionCode, SHeaderInfo header,
                                    std::vector<SChannelDescriptor> channels)
-    : m_versionCode(versionCode), m_header(std::move(header)), m_channels(std::move(channels)) {
-    m_header.identification = m_header.identification.substr(0, 35) + VersionText(versionCode);
+    : versionCode_(versionCode), header_(std::move(header)), channels_(std::move(channels)) {
+    header_.identification = header_.identification.substr(0, 35) + VersionText(versionCode);
     std::size_t offset = 0;
-    for (SChannelDescriptor& c : m_channels) {
+    for (SChannelDescriptor& c : channels_) {
         if (c.tableId.empty()) c.tableId = c.id.substr(0, 6);
         if (c.tableRate <= 0) c.tableRate = c.rate;
         c.chunkOffset = offset;
@@ -28,24 +28,24 @@ bool CRecordingWriter::Check(std::string* error) const {
         if (error) *error = text;
         return false;
     };
-    const std::optional<SLayout> layout = LayoutForVersionCode(m_versionCode);
-    if (!layout) return fail("Unknown layout version " + std::to_string(m_versionCode) + " (0 or 1)");
-    if (static_cast<int>(m_channels.size()) > layout->maxChannels)
-        return fail("Layout " + std::to_string(m_versionCode) + " holds at most " +
+    const std::optional<SLayout> layout = LayoutForVersionCode(versionCode_);
+    if (!layout) return fail("Unknown layout version " + std::to_string(versionCode_) + " (0 or 1)");
+    if (static_cast<int>(channels_.size()) > layout->maxChannels)
+        return fail("Layout " + std::to_string(versionCode_) + " holds at most " +
                     std::to_string(layout->maxChannels) + " channels, not " +
-                    std::to_string(m_channels.size()));
-    for (const SChannelDescriptor& c : m_channels)
+                    std::to_string(channels_.size()));
+    for (const SChannelDescriptor& c : channels_)
         if (!IsValidRate(c.rate) || c.tableRate != c.rate)
             return fail("Channel " + c.id + " has a rate of " + std::to_string(c.rate) +
                         " per second; rates must divide 100");
-    if (m_laps.size() > static_cast<std::size_t>(kMaxLaps))
+    if (laps_.size() > static_cast<std::size_t>(kMaxLaps))
         return fail("A recording holds at most " + std::to_string(kMaxLaps) + " laps");
     return true;
 }
 
 std::size_t CRecordingWriter::BlockSize() const {
     std::size_t size = 0;
-    for (const SChannelDescriptor& c : m_channels)
+    for (const SChannelDescriptor& c : channels_)
         size += kChunkHeaderSize + 2 * static_cast<std::size_t>(c.rate);
     return size;
 }
@@ -66,14 +66,14 @@ std::vector<std::uint8_t> CRecordingWriter::EncodeStreamedLap(
 std::vector<std::uint8_t> CRecordingWriter::Encode(std::int32_t ticks, std::int32_t blocks,
                                                    const std::vector<std::vector<std::uint16_t>>& samples,
                                                    bool shortRows) {
-    const auto lapNumber = static_cast<std::int16_t>(m_laps.size());
+    const auto lapNumber = static_cast<std::int16_t>(laps_.size());
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(blocks) * BlockSize());
     std::size_t at = 0;
     CByteWriter w(out);
     for (std::int32_t b = 0; b < blocks; ++b) {
-        for (std::size_t c = 0; c < m_channels.size(); ++c) {
-            const int rate = m_channels[c].rate;
+        for (std::size_t c = 0; c < channels_.size(); ++c) {
+            const int rate = channels_[c].rate;
             w.I16(at, static_cast<std::int16_t>(b));
             w.I16(at + 2, lapNumber);
             w.I16(at + 4, static_cast<std::int16_t>(c));
@@ -93,39 +93,39 @@ std::vector<std::uint8_t> CRecordingWriter::Encode(std::int32_t ticks, std::int3
     lap.lapNumber = lapNumber;
     lap.lapNumberCopy = lapNumber;
     lap.ticks = ticks;
-    lap.startWords = static_cast<std::int32_t>(m_dataBytes / 2);
-    m_laps.push_back(lap);
-    m_dataBytes += out.size();
+    lap.startWords = static_cast<std::int32_t>(dataBytes_ / 2);
+    laps_.push_back(lap);
+    dataBytes_ += out.size();
     return out;
 }
 
 std::vector<std::uint8_t> CRecordingWriter::HeaderFileBytes() const {
-    const SLayout layout = LayoutForVersionCode(m_versionCode).value_or(SLayout{});
+    const SLayout layout = LayoutForVersionCode(versionCode_).value_or(SLayout{});
     std::vector<std::uint8_t> out;
     CByteWriter w(out);
-    const FileHeaderBytes header = EncodeFileHeader(m_header);
+    const FileHeaderBytes header = EncodeFileHeader(header_);
     out.assign(header.begin(), header.end());
-    w.U16(kChannelCountOffset, static_cast<std::uint16_t>(m_channels.size()));
+    w.U16(kChannelCountOffset, static_cast<std::uint16_t>(channels_.size()));
     w.Zero(kChannelCountOffset + 2, 4);
-    for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        const SChannelDescriptor& c = m_channels[i];
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        const SChannelDescriptor& c = channels_[i];
         const std::size_t at = kChannelTableOffset + kChannelEntrySize * i;
         for (std::size_t k = 0; k < 4; ++k) w.U8(at + k, c.tableAttributes[k]);
         w.Text(at + 4, 6, c.tableId, ' ');
         w.I16(at + 10, static_cast<std::int16_t>(c.tableRate));
     }
     w.Zero(out.size(), layout.descriptorsOffset - std::min(out.size(), layout.descriptorsOffset));
-    for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        const auto bytes = EncodeDescriptor(m_channels[i]);
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        const auto bytes = EncodeDescriptor(channels_[i]);
         const std::size_t at = layout.descriptorsOffset + kDescriptorSize * i;
         w.Zero(at, kDescriptorSize);
         std::memcpy(out.data() + at, bytes.data(), kDescriptorSize);
     }
     w.Zero(layout.lapTableOffset, kLapHeadSize);
     if (out.size() > layout.lapTableOffset + kLapHeadSize) out.resize(layout.lapTableOffset + kLapHeadSize);
-    w.I16(layout.lapTableOffset + kLapCountOffset, static_cast<std::int16_t>(m_laps.size()));
-    for (std::size_t i = 0; i < m_laps.size(); ++i) {
-        const auto bytes = EncodeLapRecord(m_laps[i]);
+    w.I16(layout.lapTableOffset + kLapCountOffset, static_cast<std::int16_t>(laps_.size()));
+    for (std::size_t i = 0; i < laps_.size(); ++i) {
+        const auto bytes = EncodeLapRecord(laps_[i]);
         const std::size_t at = layout.lapTableOffset + kLapHeadSize + kLapRecordSize * i;
         w.Zero(at, kLapRecordSize);
         std::memcpy(out.data() + at, bytes.data(), kLapRecordSize);

@@ -9,7 +9,7 @@
 
 #include "BoxTestSupport.h"
 #include "common/DrivingModel.h"
-#include "ecusim/CBox.h"
+#include "ecusim/Box.h"
 
 namespace ecusim::test {
 namespace {

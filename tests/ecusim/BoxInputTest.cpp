@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BoxTestSupport.h"
-#include "CLineAssembler.h"
+#include "LineAssembler.h"
 
 namespace ecusim::test {
 namespace {

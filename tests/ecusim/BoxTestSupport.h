@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ecusim/CBox.h"
+#include "ecusim/Box.h"
 
 namespace ecusim::test {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "EcuImage.h"
-#include "ecusim/CBox.h"
-#include "ecusim/CEcuMemory.h"
+#include "ecusim/Box.h"
+#include "ecusim/EcuMemory.h"
 
 namespace ecusim::test {
 namespace {

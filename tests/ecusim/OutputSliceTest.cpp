@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "CBoxServer.h"
-#include "ecusim/CWirePacer.h"
+#include "BoxServer.h"
+#include "ecusim/WirePacer.h"
 
 namespace {
 

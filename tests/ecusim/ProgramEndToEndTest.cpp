@@ -31,11 +31,11 @@ constexpr auto kGenerous = 10s;  // for things that normally take milliseconds
 class CSimulator {
   public:
     ~CSimulator() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
         }
-        if (m_stdout >= 0) ::close(m_stdout);
+        if (stdout_ >= 0) ::close(stdout_);
     }
 
     // Starts the program and waits for its "ready" line; returns that line.
@@ -51,21 +51,21 @@ class CSimulator {
         std::vector<char*> argv;
         for (auto& argument : all) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        const int spawned = posix_spawn(&m_pid, ECUSIM_PROGRAM, &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&pid_, ECUSIM_PROGRAM, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeFds[1]);
-        m_stdout = pipeFds[0];
+        stdout_ = pipeFds[0];
         if (spawned != 0) {
-            m_pid = -1;
+            pid_ = -1;
             return {};
         }
         std::string line;
         const auto deadline = Clock::now() + kGenerous;
         while (Clock::now() < deadline) {
-            pollfd entry{m_stdout, POLLIN, 0};
+            pollfd entry{stdout_, POLLIN, 0};
             if (::poll(&entry, 1, 100) <= 0) continue;
             char c = 0;
-            if (::read(m_stdout, &c, 1) != 1) break;
+            if (::read(stdout_, &c, 1) != 1) break;
             if (c == '\n') return line;
             line.push_back(c);
         }
@@ -74,13 +74,13 @@ class CSimulator {
 
     // Signal and wait; the exit status, or nullopt when it did not end in time.
     std::optional<int> Stop(int signal = SIGTERM) {
-        if (m_pid <= 0) return std::nullopt;
-        ::kill(m_pid, signal);
+        if (pid_ <= 0) return std::nullopt;
+        ::kill(pid_, signal);
         const auto deadline = Clock::now() + kGenerous;
         while (Clock::now() < deadline) {
             int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             std::this_thread::sleep_for(5ms);
@@ -96,51 +96,51 @@ class CSimulator {
         char buffer[4096];
         const auto deadline = Clock::now() + kGenerous;
         while (Clock::now() < deadline) {
-            pollfd entry{simulator.m_stdout, POLLIN, 0};
+            pollfd entry{simulator.stdout_, POLLIN, 0};
             if (::poll(&entry, 1, 100) <= 0) continue;
-            const ssize_t count = ::read(simulator.m_stdout, buffer, sizeof(buffer));
+            const ssize_t count = ::read(simulator.stdout_, buffer, sizeof(buffer));
             if (count <= 0) break;
             output.append(buffer, static_cast<std::size_t>(count));
         }
         int status = 0;
-        ::waitpid(simulator.m_pid, &status, 0);
-        simulator.m_pid = -1;
+        ::waitpid(simulator.pid_, &status, 0);
+        simulator.pid_ = -1;
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
     }
 
   private:
-    pid_t m_pid = -1;
-    int m_stdout = -1;
+    pid_t pid_ = -1;
+    int stdout_ = -1;
 };
 
 // The host's end: the published path opened as a plain serial device.
 class CPort {
   public:
     explicit CPort(const std::string& path) {
-        m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_fd < 0) return;
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) return;
         termios settings{};
-        tcgetattr(m_fd, &settings);
+        tcgetattr(fd_, &settings);
         cfmakeraw(&settings);
-        tcsetattr(m_fd, TCSANOW, &settings);
+        tcsetattr(fd_, TCSANOW, &settings);
     }
     ~CPort() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (fd_ >= 0) ::close(fd_);
     }
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return fd_ >= 0; }
 
     // All of bytes, waiting while the terminal is full.
     bool Send(const std::string& bytes) {
         std::size_t done = 0;
         const auto deadline = Clock::now() + kGenerous;
         while (done < bytes.size() && Clock::now() < deadline) {
-            const ssize_t count = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t count = ::write(fd_, bytes.data() + done, bytes.size() - done);
             if (count > 0) {
                 done += static_cast<std::size_t>(count);
             } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
                 return false;
             } else {
-                pollfd entry{m_fd, POLLOUT, 0};
+                pollfd entry{fd_, POLLOUT, 0};
                 ::poll(&entry, 1, 50);
             }
         }
@@ -150,28 +150,28 @@ class CPort {
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = kGenerous) {
         const auto deadline = Clock::now() + timeout;
         while (true) {
-            const auto end = m_buffer.find('\r');
+            const auto end = buffer_.find('\r');
             if (end != std::string::npos) {
-                std::string line = m_buffer.substr(0, end);
-                m_buffer.erase(0, end + 1);
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
                 return line;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left <= 0ms) return std::nullopt;
-            pollfd entry{m_fd, POLLIN, 0};
+            pollfd entry{fd_, POLLIN, 0};
             if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) continue;
             char buffer[512];
-            const ssize_t count = ::read(m_fd, buffer, sizeof(buffer));
-            if (count > 0) m_buffer.append(buffer, static_cast<std::size_t>(count));
+            const ssize_t count = ::read(fd_, buffer, sizeof(buffer));
+            if (count > 0) buffer_.append(buffer, static_cast<std::size_t>(count));
             if (count == 0 || (count < 0 && errno != EAGAIN)) return std::nullopt;
         }
     }
     // Whatever arrives next (waiting up to timeout for it), dropped; how many bytes that was.
     std::size_t ReadSome(std::chrono::milliseconds timeout) {
-        pollfd entry{m_fd, POLLIN, 0};
+        pollfd entry{fd_, POLLIN, 0};
         if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) return 0;
         char buffer[512];
-        const ssize_t count = ::read(m_fd, buffer, sizeof(buffer));
+        const ssize_t count = ::read(fd_, buffer, sizeof(buffer));
         return count > 0 ? static_cast<std::size_t>(count) : 0;
     }
     std::optional<std::string> Exchange(const std::string& command) {
@@ -180,8 +180,8 @@ class CPort {
     }
 
   private:
-    int m_fd = -1;
-    std::string m_buffer;
+    int fd_ = -1;
+    std::string buffer_;
 };
 
 class EcusimProgram : public ::testing::Test {

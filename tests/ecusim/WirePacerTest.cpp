@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "ecusim/CWirePacer.h"
+#include "ecusim/WirePacer.h"
 
 namespace ecusim::test {
 namespace {

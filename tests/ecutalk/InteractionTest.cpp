@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "CLinkInstance.h"
+#include "LinkInstance.h"
 
 namespace ecutalk {
 namespace {

@@ -1,7 +1,7 @@
 // Line assembly from the received byte stream, and the wire's hexadecimal fields.
 #include <gtest/gtest.h>
 
-#include "CLineReader.h"
+#include "LineReader.h"
 #include "HexText.h"
 
 namespace ecutalk {

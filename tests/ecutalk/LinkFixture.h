@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "CBoxTransport.h"
-#include "CEcuProtocol.h"
-#include "CFakeClock.h"
-#include "CSerialLink.h"
+#include "BoxTransport.h"
+#include "EcuProtocol.h"
+#include "FakeClock.h"
+#include "SerialLink.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "ecusim/CBox.h"
+#include "ecusim/Box.h"
 
 namespace ecutalk::test {
 

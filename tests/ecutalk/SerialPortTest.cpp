@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "CQtSerialTransport.h"
-#include "CSerialLink.h"
-#include "CSteadyClock.h"
+#include "QtSerialTransport.h"
+#include "SerialLink.h"
+#include "SteadyClock.h"
 
 namespace ecutalk {
 namespace {

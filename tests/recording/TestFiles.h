@@ -16,17 +16,17 @@ class CTempFolder {
     CTempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "rectest-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        m_path = pattern;
+        path_ = pattern;
     }
     ~CTempFolder() {
         std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
+        std::filesystem::remove_all(path_, ec);
     }
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
   private:
-    std::filesystem::path m_path;
+    std::filesystem::path path_;
 };
 
 struct SBytes {

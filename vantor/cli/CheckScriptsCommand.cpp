@@ -6,11 +6,11 @@
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/ScriptState.h"
-#include "vantor/pages/CLuaScriptsHelper.h"
-#include "vantor/pages/CPageTreeModel.h"
+#include "vantor/pages/LuaScriptsHelper.h"
+#include "vantor/pages/PageTreeModel.h"
 #include "vantor/pages/PageTypes.h"
 
 int RunCheckScripts(int argc, char** argv) {

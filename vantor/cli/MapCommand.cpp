@@ -14,7 +14,7 @@
 #include "common/SafeFile.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/map/MapEditCommands.h"

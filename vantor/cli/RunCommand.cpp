@@ -11,7 +11,7 @@
 #include "common/SafeFile.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/session/CliConnect.h"
 #include "vantor/session/EcuSession.h"

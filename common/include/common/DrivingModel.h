@@ -53,17 +53,17 @@ class CDrivingModel {
     double Uniform();  // [0, 1)
     double Gaussian();
 
-    std::uint64_t m_rng;
-    std::vector<SSegment> m_segments;
-    int m_cornerCount = 0;
-    double m_lapLength = 0;
-    std::vector<double> m_profile;  // planned speed (m/s) every kProfileStepM metres of the current lap
-    double m_speedMs = 0;
-    double m_lastAcc = 0;
-    double m_lapDistance = 0;
-    double m_batteryDrift = 0;
-    double m_satelliteTimer = 0;
-    SDriveState m_state;
+    std::uint64_t rng_;
+    std::vector<SSegment> segments_;
+    int cornerCount_ = 0;
+    double lapLength_ = 0;
+    std::vector<double> profile_;  // planned speed (m/s) every kProfileStepM metres of the current lap
+    double speedMs_ = 0;
+    double lastAcc_ = 0;
+    double lapDistance_ = 0;
+    double batteryDrift_ = 0;
+    double satelliteTimer_ = 0;
+    SDriveState state_;
 };
 
 }  // namespace common

@@ -20,12 +20,12 @@ class CAtomicFile {
     bool Write(const void* data, std::size_t size);
     bool Commit(std::string* error);
     void Discard();
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return file_ != nullptr; }
 
   private:
-    std::filesystem::path m_target, m_temp;
-    std::FILE* m_file = nullptr;
-    bool m_failed = false;
+    std::filesystem::path target_, temp_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 }  // namespace recording

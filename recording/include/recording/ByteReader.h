@@ -12,26 +12,26 @@ namespace recording {
 
 class CByteReader {
   public:
-    explicit CByteReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    explicit CByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    bool Ok() const { return m_ok; }
-    std::size_t Size() const { return m_bytes.size(); }
+    bool Ok() const { return ok_; }
+    std::size_t Size() const { return bytes_.size(); }
     bool Has(std::size_t offset, std::size_t count) const {
-        return offset <= m_bytes.size() && count <= m_bytes.size() - offset;
+        return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
 
-    std::uint8_t U8(std::size_t offset) { return Check(offset, 1) ? m_bytes[offset] : 0; }
+    std::uint8_t U8(std::size_t offset) { return Check(offset, 1) ? bytes_[offset] : 0; }
     std::uint16_t U16(std::size_t offset) {
         if (!Check(offset, 2)) return 0;
-        return static_cast<std::uint16_t>(m_bytes[offset] | (m_bytes[offset + 1] << 8));
+        return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
     }
     std::int16_t I16(std::size_t offset) { return static_cast<std::int16_t>(U16(offset)); }
     std::uint32_t U32(std::size_t offset) {
         if (!Check(offset, 4)) return 0;
-        return static_cast<std::uint32_t>(m_bytes[offset]) |
-               (static_cast<std::uint32_t>(m_bytes[offset + 1]) << 8) |
-               (static_cast<std::uint32_t>(m_bytes[offset + 2]) << 16) |
-               (static_cast<std::uint32_t>(m_bytes[offset + 3]) << 24);
+        return static_cast<std::uint32_t>(bytes_[offset]) |
+               (static_cast<std::uint32_t>(bytes_[offset + 1]) << 8) |
+               (static_cast<std::uint32_t>(bytes_[offset + 2]) << 16) |
+               (static_cast<std::uint32_t>(bytes_[offset + 3]) << 24);
     }
     std::int32_t I32(std::size_t offset) { return static_cast<std::int32_t>(U32(offset)); }
     float F32(std::size_t offset) {
@@ -44,19 +44,19 @@ class CByteReader {
     std::string Text(std::size_t offset, std::size_t width) {
         if (!Check(offset, width)) return {};
         std::size_t n = 0;
-        while (n < width && m_bytes[offset + n] != 0) ++n;
-        return std::string(reinterpret_cast<const char*>(m_bytes.data() + offset), n);
+        while (n < width && bytes_[offset + n] != 0) ++n;
+        return std::string(reinterpret_cast<const char*>(bytes_.data() + offset), n);
     }
 
   private:
     bool Check(std::size_t offset, std::size_t count) {
         if (Has(offset, count)) return true;
-        m_ok = false;
+        ok_ = false;
         return false;
     }
 
-    std::span<const std::uint8_t> m_bytes;
-    bool m_ok = true;
+    std::span<const std::uint8_t> bytes_;
+    bool ok_ = true;
 };
 
 }  // namespace recording

@@ -12,7 +12,7 @@ namespace recording {
 
 class CByteWriter {
   public:
-    explicit CByteWriter(std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+    explicit CByteWriter(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
 
     void U8(std::size_t offset, std::uint8_t v) { Room(offset, 1)[0] = v; }
     void U16(std::size_t offset, std::uint16_t v) {
@@ -42,11 +42,11 @@ class CByteWriter {
 
   private:
     std::uint8_t* Room(std::size_t offset, std::size_t count) {
-        if (m_bytes.size() < offset + count) m_bytes.resize(offset + count, 0);
-        return m_bytes.data() + offset;
+        if (bytes_.size() < offset + count) bytes_.resize(offset + count, 0);
+        return bytes_.data() + offset;
     }
 
-    std::vector<std::uint8_t>& m_bytes;
+    std::vector<std::uint8_t>& bytes_;
 };
 
 }  // namespace recording

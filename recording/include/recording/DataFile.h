@@ -32,38 +32,38 @@ class CDataFile {
 
     bool Open(const std::filesystem::path& basePath, bool readOnly = false);
     void Close();
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return open_; }
     bool LoadLapTable();
     bool LoadChannelTable();
-    const std::string& LastError() const { return m_lastError; }
+    const std::string& LastError() const { return lastError_; }
 
-    const FileHeaderBytes& Header() const { return m_header; }
-    SHeaderInfo HeaderInfo() const { return DecodeFileHeader(m_header); }
-    const SLayout& Layout() const { return m_layout; }
-    const std::filesystem::path& BasePath() const { return m_basePath; }
-    const std::filesystem::path& HeaderPath() const { return m_headerPath; }
+    const FileHeaderBytes& Header() const { return header_; }
+    SHeaderInfo HeaderInfo() const { return DecodeFileHeader(header_); }
+    const SLayout& Layout() const { return layout_; }
+    const std::filesystem::path& BasePath() const { return basePath_; }
+    const std::filesystem::path& HeaderPath() const { return headerPath_; }
     // The data file beside the header; ".dtd" or ".DTD", whichever exists (the one matching the header's case
     // first).
     std::filesystem::path DataPath() const;
 
     // Channels (positions among the used entries of the channel table).
-    int ChannelCount() const { return static_cast<int>(m_channels.size()); }
-    std::size_t BlockSize() const { return m_blockSize; }
+    int ChannelCount() const { return static_cast<int>(channels_.size()); }
+    std::size_t BlockSize() const { return blockSize_; }
     std::string GetChannelId(int index, std::string* out = nullptr) const;
     std::string GetChannelLongName(int index, std::string* out = nullptr) const;
     int GetChannelIndexByLongName(std::string_view name) const;
     const SChannelDescriptor& Channel(int index) const {
-        return m_channels.at(static_cast<std::size_t>(index));
+        return channels_.at(static_cast<std::size_t>(index));
     }
     // For the calibration editor; UpdateChannelDescriptor writes the change to the file.
-    SChannelDescriptor& Channel(int index) { return m_channels.at(static_cast<std::size_t>(index)); }
+    SChannelDescriptor& Channel(int index) { return channels_.at(static_cast<std::size_t>(index)); }
     // "SPEED" in any letter case, else the first alias (in order) that names a channel ID; -1 when none.
     // The alias list may end with the marker "{END}".
     int FindSpeedChannel(const std::vector<std::string>& aliases = {}) const;
 
     // Laps.
-    int LapCount() const { return static_cast<int>(m_laps.size()); }
-    const std::vector<SLapRecord>& Laps() const { return m_laps; }
+    int LapCount() const { return static_cast<int>(laps_.size()); }
+    const std::vector<SLapRecord>& Laps() const { return laps_; }
     int FindLapIndex(int lapId) const;
     int GetFastestLap() const;  // lap number, -1 for an empty table
 
@@ -73,8 +73,8 @@ class CDataFile {
     // "GPS Longitude" built from their halves.
     std::unique_ptr<CLapData> LoadLapChannelByName(int lapId, std::string_view longName);
     // The values of the last GPS position channels built.
-    const std::vector<float>& LatitudeCache() const { return m_latitudeCache; }
-    const std::vector<float>& LongitudeCache() const { return m_longitudeCache; }
+    const std::vector<float>& LatitudeCache() const { return latitudeCache_; }
+    const std::vector<float>& LongitudeCache() const { return longitudeCache_; }
 
     // Lap table edits and calibration changes; each rewrites the files safely (temporary file + rename,
     // the data file first). False when nothing was changed.
@@ -94,21 +94,21 @@ class CDataFile {
     std::unique_ptr<CLapData> BuildPositionChannel(int lapId, std::unique_ptr<CLapData> lap, bool latitude);
     bool CheckWritable();
 
-    common::IUserInteraction* m_ui;
-    bool m_open = false;
-    bool m_readOnly = true;
-    std::filesystem::path m_basePath, m_headerPath;
-    std::vector<std::uint8_t> m_headerFile;  // the header file's bytes as read at Open or after an edit
-    FileHeaderBytes m_header{};
-    SLayout m_layout;
-    bool m_lapTableLoaded = false, m_channelTableLoaded = false;
-    std::vector<SLapRecord> m_laps;
-    std::vector<SChannelDescriptor> m_channels;
-    std::size_t m_blockSize = 0;
-    std::vector<float> m_latitudeCache, m_longitudeCache;
-    CMappedFile m_data;
-    std::filesystem::path m_dataMappedPath;
-    std::string m_lastError;
+    common::IUserInteraction* ui_;
+    bool open_ = false;
+    bool readOnly_ = true;
+    std::filesystem::path basePath_, headerPath_;
+    std::vector<std::uint8_t> headerFile_;  // the header file's bytes as read at Open or after an edit
+    FileHeaderBytes header_{};
+    SLayout layout_;
+    bool lapTableLoaded_ = false, channelTableLoaded_ = false;
+    std::vector<SLapRecord> laps_;
+    std::vector<SChannelDescriptor> channels_;
+    std::size_t blockSize_ = 0;
+    std::vector<float> latitudeCache_, longitudeCache_;
+    CMappedFile data_;
+    std::filesystem::path dataMappedPath_;
+    std::string lastError_;
 };
 
 }  // namespace recording

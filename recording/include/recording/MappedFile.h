@@ -18,17 +18,17 @@ class CMappedFile {
 
     bool Open(const std::filesystem::path& path, std::string* error);
     void Close();
-    bool IsOpen() const { return m_open; }
-    std::span<const std::uint8_t> Bytes() const { return {m_data, m_size}; }
+    bool IsOpen() const { return open_; }
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
     // True while the path still names the very file that is mapped, unchanged since.
     bool StillCurrent(const std::filesystem::path& path) const;
 
   private:
-    const std::uint8_t* m_data = nullptr;
-    std::size_t m_size = 0;
-    bool m_open = false;
-    std::uint64_t m_device = 0, m_inode = 0;
-    std::int64_t m_mtimeNs = 0;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool open_ = false;
+    std::uint64_t device_ = 0, inode_ = 0;
+    std::int64_t mtimeNs_ = 0;
 };
 
 }  // namespace recording

@@ -34,7 +34,7 @@ class CRecordingGenerator {
     bool Generate(const std::filesystem::path& basePath, std::string* error) const;
 
   private:
-    SGeneratorOptions m_options;
+    SGeneratorOptions options_;
 };
 
 }  // namespace recording

@@ -19,8 +19,8 @@ class CRecordingWriter {
 
     // Whether the layout exists and the channels fit it with valid rates; a message otherwise.
     bool Check(std::string* error) const;
-    int VersionCode() const { return m_versionCode; }
-    const std::vector<SChannelDescriptor>& Channels() const { return m_channels; }
+    int VersionCode() const { return versionCode_; }
+    const std::vector<SChannelDescriptor>& Channels() const { return channels_; }
     std::size_t BlockSize() const;
 
     // One lap of the data file. samples[c] holds channel c's raw samples from the start of the lap, its rate
@@ -34,8 +34,8 @@ class CRecordingWriter {
     // agrees on.
     std::vector<std::uint8_t> EncodeStreamedLap(std::int32_t ticks, std::int32_t blocks,
                                                 const std::vector<std::vector<std::uint16_t>>& samples);
-    const std::vector<SLapRecord>& Laps() const { return m_laps; }
-    std::uint64_t DataBytes() const { return m_dataBytes; }
+    const std::vector<SLapRecord>& Laps() const { return laps_; }
+    std::uint64_t DataBytes() const { return dataBytes_; }
 
     // The whole header file for the channels and the laps encoded so far.
     std::vector<std::uint8_t> HeaderFileBytes() const;
@@ -51,14 +51,14 @@ class CRecordingWriter {
     static std::pair<std::uint16_t, std::uint16_t> FloatHalves(float value);
 
   private:
-    int m_versionCode;
-    SHeaderInfo m_header;
-    std::vector<SChannelDescriptor> m_channels;
+    int versionCode_;
+    SHeaderInfo header_;
+    std::vector<SChannelDescriptor> channels_;
     std::vector<std::uint8_t> Encode(std::int32_t ticks, std::int32_t blocks,
                                      const std::vector<std::vector<std::uint16_t>>& samples, bool shortRows);
 
-    std::vector<SLapRecord> m_laps;
-    std::uint64_t m_dataBytes = 0;
+    std::vector<SLapRecord> laps_;
+    std::uint64_t dataBytes_ = 0;
 };
 
 }  // namespace recording

@@ -27,7 +27,7 @@
 #include "vantor/app/MainFrame.h"
 #include "vantor/app/SessionBridge.h"
 #include "vantor/app/StartupController.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 
 namespace vantor::app {
 namespace {

@@ -8,7 +8,7 @@
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/StartupController.h"
 #include "vantor/app/WindowTitles.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 
 namespace vantor::app {

@@ -9,7 +9,7 @@
 #include "FakeLink.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 
 namespace vantor::ecu::test {

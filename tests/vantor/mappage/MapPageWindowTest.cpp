@@ -15,7 +15,7 @@
 
 #include "MapTestSupport.h"
 #include "vantor/pages/map/BreakpointChart.h"
-#include "vantor/pages/map/Set1.h"
+#include "vantor/pages/map/MapPageWindow.h"
 
 using namespace vantor::pages;
 
@@ -59,7 +59,7 @@ class MapPageWindow : public ::testing::Test {
                 bytes.push_back(static_cast<std::uint8_t>(raw & 0xFF));
             }
         f.SetImageBytes(0x1000, bytes);
-        page = std::make_unique<CSet1>(f.context, nullptr);
+        page = std::make_unique<CMapPageWindow>(f.context, nullptr);
         page->SetScriptPath(f.page->ScriptPath());
         page->resize(1400, 760);
         page->show();
@@ -74,7 +74,7 @@ class MapPageWindow : public ::testing::Test {
     QModelIndex Cell(int row, int column) const { return page->Grid()->model()->index(row + 1, column + 1); }
 
     maptest::CMapFixture f;
-    std::unique_ptr<CSet1> page;
+    std::unique_ptr<CMapPageWindow> page;
 };
 
 }  // namespace

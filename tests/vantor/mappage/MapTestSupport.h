@@ -11,7 +11,7 @@
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/map/MapEditCommands.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PagesTestSupport.h"
-#include "vantor/pages/CLuaScriptsHelper.h"
-#include "vantor/pages/CPageTreeModel.h"
+#include "vantor/pages/LuaScriptsHelper.h"
+#include "vantor/pages/PageTreeModel.h"
 
 namespace vantor::pages {
 namespace {

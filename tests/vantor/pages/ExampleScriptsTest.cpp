@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "PagesTestSupport.h"
-#include "vantor/pages/CVariablesPageModel.h"
+#include "vantor/pages/VariablesPageModel.h"
 
 int RunCheckScripts(int argc, char** argv);
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PagesTestSupport.h"
-#include "vantor/pages/CVariablesPageModel.h"
+#include "vantor/pages/VariablesPageModel.h"
 
 namespace vantor::pages {
 namespace {

@@ -14,12 +14,12 @@
 #include <QTest>
 
 #include "PagesTestSupport.h"
-#include "vantor/pages/CControlWidgets.h"
-#include "vantor/pages/CDadadeTabDlg.h"
-#include "vantor/pages/CECUOptionsView.h"
-#include "vantor/pages/CPageModel.h"
-#include "vantor/pages/CPagesController.h"
-#include "vantor/pages/CSet4.h"
+#include "vantor/pages/ControlWidgets.h"
+#include "vantor/pages/PageWindow.h"
+#include "vantor/pages/EcuPane.h"
+#include "vantor/pages/PageModel.h"
+#include "vantor/pages/PagesController.h"
+#include "vantor/pages/VariablesPageWindow.h"
 
 #ifndef PAGES_SCREENSHOT_DIR
 #define PAGES_SCREENSHOT_DIR "."
@@ -56,9 +56,9 @@ function Clicked(i) log = log .. "C" .. i .. "=" .. GetCheck(0) .. ";" end
 function ProcessDrop(i, v) log = log .. "D" .. i .. "=" .. v .. ";" end
 )lua";
 
-class CFakeLivePage : public CDadadeTabDlg {
+class CFakeLivePage : public CPageWindow {
   public:
-    CFakeLivePage() : CDadadeTabDlg(EPageClass::Gauges, nullptr) {}
+    CFakeLivePage() : CPageWindow(EPageClass::Gauges, nullptr) {}
     void StartPageTimer(int) override { StartTimer1(TimerPeriod()); }
     void StopPageTimer() override { StopTimer1(); }
     void RefreshPage() override { ++refreshes; }
@@ -89,9 +89,9 @@ class PagesGui : public ::testing::Test {
         tree.SelectItem(controller->TreeModel().ResolvePath(path));
         QTest::keyClick(&tree, Qt::Key_Return);
     }
-    CSet4* Variables() { return qobject_cast<CSet4*>(controller->CalibrationPage()); }
+    CVariablesPageWindow* Variables() { return qobject_cast<CVariablesPageWindow*>(controller->CalibrationPage()); }
     template <typename W>
-    W* Widget(CSet4& page, EControlKind kind, int index) {
+    W* Widget(CVariablesPageWindow& page, EControlKind kind, int index) {
         const int position = page.Variables().Controls().Find(kind, index);
         return qobject_cast<W*>(page.ControlWidgets().WidgetAt(position));
     }
@@ -107,7 +107,7 @@ class PagesGui : public ::testing::Test {
 TEST_F(PagesGui, OpensAVariablesPageAndForwardsUserActionsToTheScript) {
     EXPECT_EQ(controller->PageScriptCount(), 3);
     OpenWithEnter("Calibration|Engine|Engine set-up");
-    CSet4* page = Variables();
+    CVariablesPageWindow* page = Variables();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->PageTitle(), "Engine set-up");
     EXPECT_EQ(controller->CurrentPage(), page);
@@ -158,7 +158,7 @@ TEST_F(PagesGui, OpensAVariablesPageAndForwardsUserActionsToTheScript) {
 
 TEST_F(PagesGui, ScriptChangesShowInTheWidgets) {
     OpenWithEnter("Calibration|Engine|Engine set-up");
-    CSet4* page = Variables();
+    CVariablesPageWindow* page = Variables();
     ASSERT_NE(page, nullptr);
     page->Variables().SetVarValue(1, 1000.7);
     EXPECT_EQ(Widget<QLineEdit>(*page, EControlKind::ValueField, 1)->text(), "1000");
@@ -173,11 +173,11 @@ TEST_F(PagesGui, ScriptChangesShowInTheWidgets) {
 
 TEST_F(PagesGui, OneCalibrationPageAtATimeAndRecentPagesReopen) {
     OpenWithEnter("Calibration|Engine|Engine set-up");
-    QPointer<CSet4> first = Variables();
+    QPointer<CVariablesPageWindow> first = Variables();
     OpenWithEnter("Calibration|Engine|Limits");
     QApplication::processEvents();
     EXPECT_TRUE(first.isNull() || first->isHidden());
-    CSet4* limits = Variables();
+    CVariablesPageWindow* limits = Variables();
     ASSERT_NE(limits, nullptr);
     EXPECT_EQ(limits->PageTitle(), "Limits");
     EXPECT_EQ(controller->TreeModel().RecentPages(),
@@ -215,7 +215,7 @@ TEST_F(PagesGui, OneCalibrationPageAtATimeAndRecentPagesReopen) {
 
 TEST_F(PagesGui, SameItemActivatesAndClosingUnbinds) {
     OpenWithEnter("Calibration|Engine|Engine set-up");
-    CSet4* page = Variables();
+    CVariablesPageWindow* page = Variables();
     lua_State* state = page->GetPageState();
     OpenWithEnter("Calibration|Engine|Engine set-up");
     EXPECT_EQ(Variables(), page);
@@ -231,7 +231,7 @@ TEST_F(PagesGui, SameItemActivatesAndClosingUnbinds) {
 
 TEST_F(PagesGui, NarrowVariablesPageShowsTheScrollBar) {
     OpenWithEnter("Calibration|Engine|Limits");
-    CSet4* page = Variables();
+    CVariablesPageWindow* page = Variables();
     ASSERT_NE(page, nullptr);
     auto* sub = qobject_cast<QMdiSubWindow*>(page->parentWidget());
     sub->showNormal();
@@ -251,7 +251,7 @@ TEST_F(PagesGui, NarrowVariablesPageShowsTheScrollBar) {
 TEST_F(PagesGui, SearchResultFocusesTheVariableAndKeysSaveTheValues) {
     EXPECT_FALSE(controller->OpenSearchResult("No such page", "x"));
     ASSERT_TRUE(controller->OpenSearchResult("Engine set-up", "Idle speed (rpm)"));
-    CSet4* page = Variables();
+    CVariablesPageWindow* page = Variables();
     ASSERT_NE(page, nullptr);
     auto* idle = Widget<QLineEdit>(*page, EControlKind::ValueField, 1);
     EXPECT_TRUE(QTest::qWaitFor([idle] { return QApplication::focusWidget() == idle; }, 2000));
@@ -302,7 +302,7 @@ TEST(PagesScreenshot, ExampleDriverAidsPage) {
     splitter.show();
     ASSERT_TRUE(controller->OpenPagePath("Calibration|Chassis|Driver aids"));
     QApplication::processEvents();
-    auto* page = qobject_cast<CSet4*>(controller->CalibrationPage());
+    auto* page = qobject_cast<CVariablesPageWindow*>(controller->CalibrationPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->Variables().LastError(), "");
     EXPECT_TRUE(env.host.statusTexts.empty());
@@ -329,9 +329,9 @@ TEST(PagesLifetime, ControllerOutlivesTheMdiArea) {
 }
 
 TEST(PagesHelpView, SplitFollowsHelpViewTop) {
-    EXPECT_EQ(CECUOptionsView::TreeHeightFor(500, 0), 400);
-    EXPECT_EQ(CECUOptionsView::TreeHeightFor(500, 300), 300);
-    EXPECT_EQ(CECUOptionsView::TreeHeightFor(500, 900), 480);
+    EXPECT_EQ(CEcuPane::TreeHeightFor(500, 0), 400);
+    EXPECT_EQ(CEcuPane::TreeHeightFor(500, 300), 300);
+    EXPECT_EQ(CEcuPane::TreeHeightFor(500, 900), 480);
     EXPECT_EQ(FontSizeFromSetting(""), 16);
     EXPECT_EQ(FontSizeFromSetting("0"), 16);
     EXPECT_EQ(FontSizeFromSetting("-4"), 16);

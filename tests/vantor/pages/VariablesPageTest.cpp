@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PagesTestSupport.h"
-#include "vantor/pages/CVariablesLayout.h"
-#include "vantor/pages/CVariablesPageModel.h"
+#include "vantor/pages/VariablesLayout.h"
+#include "vantor/pages/VariablesPageModel.h"
 
 namespace vantor::pages {
 namespace {

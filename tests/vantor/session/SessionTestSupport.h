@@ -12,7 +12,7 @@
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/session/EcuSession.h"
 #include "vantor/session/SessionHostWindow.h"

@@ -7,10 +7,10 @@
 #include "vantor/app/OpenedViews.h"
 
 #ifdef VANTOR_APP_HAVE_PAGES
-#include "vantor/pages/CDadadeTabDlg.h"  // the controller header needs the complete page type
-#include "vantor/pages/CPagesController.h"
+#include "vantor/pages/PageWindow.h"  // the controller header needs the complete page type
+#include "vantor/pages/PagesController.h"
 #ifdef VANTOR_APP_HAVE_MAPPAGE
-#include "vantor/pages/map/Set1.h"
+#include "vantor/pages/map/MapPageWindow.h"
 #endif
 #endif
 
@@ -25,7 +25,7 @@ struct CPagesBridge::SImpl {
 #ifdef VANTOR_APP_HAVE_MAPPAGE
         // The controller sets the script path and loads the script once the page is placed.
         controller.SetPageFactory(pages::EPageClass::Map, [](const pages::SPageOpenInfo& info) {
-            return static_cast<pages::CDadadeTabDlg*>(new pages::CSet1(*info.context, info.site));
+            return static_cast<pages::CPageWindow*>(new pages::CMapPageWindow(*info.context, info.site));
         });
 #endif
     }
@@ -63,7 +63,7 @@ void CPagesBridge::RestoreSession() {
 void CPagesBridge::SaveSession() {
     std::vector<std::string> paths;
     int current = -1;
-    for (pages::CDadadeTabDlg* page : impl_->controller.OpenPages()) {
+    for (pages::CPageWindow* page : impl_->controller.OpenPages()) {
         if (page == impl_->controller.CurrentPage()) current = static_cast<int>(paths.size());
         paths.push_back(impl_->controller.PagePathOf(page));
     }

@@ -16,7 +16,7 @@
 #include "vantor/app/NamedLock.h"
 #include "vantor/app/Restarter.h"
 #include "vantor/app/StartupController.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 
 #ifdef VANTOR_APP_HAVE_SESSION
 #include "vantor/session/LinkLibraryLoader.h"

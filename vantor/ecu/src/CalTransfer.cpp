@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/SafeFile.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 
 namespace vantor::ecu {
 namespace {

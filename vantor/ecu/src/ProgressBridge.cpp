@@ -1,4 +1,4 @@
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 
 namespace vantor::ecu {
 namespace {

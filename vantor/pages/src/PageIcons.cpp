@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <cmath>
 
-#include "vantor/pages/CPageTreeModel.h"
+#include "vantor/pages/PageTreeModel.h"
 
 namespace vantor::pages {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"
 #include "vantor/pages/map/MapPageModel.h"

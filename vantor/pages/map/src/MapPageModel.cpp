@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <lua.hpp>
 
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"
 #include "vantor/pages/map/MapElements.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/GlobalApi.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"

@@ -13,7 +13,7 @@
 #include "common/UserInteraction.h"
 #include "vantor/app/ShellView.h"
 #include "vantor/app/StartupController.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 
 class QAction;

@@ -13,7 +13,7 @@
 #include "vantor/app/ScriptFolderHistory.h"
 #include "vantor/app/ShellView.h"
 #include "vantor/app/StartupSettings.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 
 namespace vantor::app {

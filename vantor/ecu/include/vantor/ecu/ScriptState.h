@@ -8,7 +8,7 @@
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
 
 struct lua_State;

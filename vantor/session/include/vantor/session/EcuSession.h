@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/UserInteraction.h"
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/session/SessionConstants.h"
 #include "vantor/session/SessionView.h"
 

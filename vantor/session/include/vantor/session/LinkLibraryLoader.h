@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "vantor/ecu/CInterface.h"
+#include "vantor/ecu/Interface.h"
 
 namespace vantor::session {
 

@@ -2,14 +2,14 @@
 // The map page without its window: the script's table description, reading the table through
 // CInterface, the conversions, in-place edits with updaterc, limits and the mirrors of hidden
 // leading rows and columns, the pending-write queue, single-cell writes, the alternative values,
-// the tracer, the undo ring and the page timer tick. The window (CSet1) shows it and owns the
+// the tracer, the undo ring and the page timer tick. The window (CMapPageWindow) shows it and owns the
 // timers; tests and vantor-cli drive it directly.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "vantor/pages/CPageModel.h"
+#include "vantor/pages/PageModel.h"
 #include "vantor/pages/map/MapSelection.h"
 #include "vantor/pages/map/MapSidePanelLayout.h"
 #include "vantor/pages/map/MapTable.h"

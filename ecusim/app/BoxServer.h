@@ -1,0 +1,57 @@
+// Serves a CBox on the master side of a pseudo-terminal at the pace of a real serial line.
+#pragma once
+
+#include <csignal>
+#include <functional>
+#include <ostream>
+
+#include "ecusim/Box.h"
+#include "ecusim/WirePacer.h"
+
+namespace ecusim {
+
+class CBoxServer {
+  public:
+    // log: where --verbose writes (nullptr: quiet). onVanish: called once when the box vanishes (the
+    // caller closes the port and removes its link).
+    CBoxServer(CBox& box, int masterFd, std::uint32_t baud, std::ostream* log,
+               std::function<void()> onVanish);
+
+    // Until stop becomes non-zero.
+    void Run(const volatile std::sig_atomic_t& stop);
+
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    // When paced output should next be handed over: queued bytes, the first of which has crossed the
+    // line at nextByteDone, the previous hand-over at lastWrite.
+    static TimePoint OutputWake(TimePoint nextByteDone, std::size_t queued, TimePoint lastWrite,
+                                std::uint32_t baud);
+
+  private:
+    void ReadInput(TimePoint now);
+    void DeliverInput(TimePoint now);
+    void WriteOutput(TimePoint now);
+    TimePoint NextWake(TimePoint now) const;
+    TimePoint OutputWake() const;
+
+    struct SChunk {
+        TimePoint arrival;
+        std::string bytes;
+    };
+
+    CBox& box_;
+    int master_;
+    CWirePacer pacer_;
+    std::uint32_t baud_;
+    std::ostream* log_;
+    std::function<void()> onVanish_;
+    std::vector<SChunk> incoming_;  // read from the terminal, still on their way down the line
+    std::size_t incomingBytes_ = 0;
+    std::string outgoing_;  // answers handed to the line, not yet across it
+    TimePoint lastAdvance_;
+    TimePoint lastWrite_{};
+    bool vanishHandled_ = false;
+    bool noClient_ = false;
+};
+
+}  // namespace ecusim

@@ -1,0 +1,215 @@
+#include "ecusim/Box.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "CommandDispatcher.h"
+#include "FaultInjector.h"
+#include "LineAssembler.h"
+#include "MemoryCommands.h"
+#include "SessionCommands.h"
+#include "EcuImage.h"
+#include "LiveValues.h"
+#include "SBoxSession.h"
+#include "common/DrivingModel.h"
+
+namespace ecusim {
+
+namespace {
+constexpr double kMaxAdvanceSeconds = 3600.0;
+
+// What the ECU reports before the car first moves: engine idling, battery charged.
+common::SDriveState IdleState() {
+    common::SDriveState state;
+    state.engineRpm = 1100;
+    state.batteryV = 13.8;
+    state.waterTempC = 25;
+    state.oilTempC = 23;
+    state.manifoldKPa = 35;
+    return state;
+}
+}  // namespace
+
+struct CBox::SImpl {
+    explicit SImpl(const SBoxConfig& configIn)
+        : config(configIn),
+          assembler(configIn.maxLineLength),
+          injector(configIn.seed),
+          memoryCommands(memory, [this] { return session.EcuAnswers(); }),
+          sessionCommands(session, memory) {
+        session.requireGo = config.requireGo;
+        session.canBitRateCode = config.canBitRateCode;
+        session.ecuCanBitRateCode = config.ecuCanBitRateCode;
+        session.identity = config.identity;
+        session.echoIdentity = config.echoIdentity;
+        BuildEcuImage(config, memory);
+        memoryCommands.Register(dispatcher);
+        sessionCommands.Register(dispatcher);
+        clock = [] { return std::chrono::steady_clock::now(); };
+        ShowState(IdleState());
+    }
+
+    void ShowState(const common::SDriveState& state) {
+        WriteLiveValues(state, memory);
+        const auto inputs = AnalogueInputs(state);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (!session.analogueFixed[i]) session.analogue[i] = inputs[i];
+        }
+    }
+
+    void Advance(double seconds) {
+        if (!(seconds > 0)) return;
+        // Made on first use: most boxes in tests never drive, and the circuit takes a while to plan.
+        if (!model) model.emplace(config.seed);
+        model->Step(std::min(seconds, kMaxAdvanceSeconds));
+        ShowState(model->State());
+    }
+
+    void Queue(std::string bytes, std::chrono::steady_clock::time_point due) {
+        if (vanished || bytes.empty()) return;
+        output.push_back({due, std::move(bytes)});
+    }
+
+    void HandleLine(std::string line) {
+        if (line.empty()) return;  // a bare carriage return is no command
+        received.push_back(line);
+        if (stalled) return;
+        const auto answer = dispatcher.Dispatch(received.back());
+        if (!answer || !answer->answered) return;
+
+        const std::uint64_t number = ++answerCount;
+        const SFaultHits hits = injector.Decide(faults, number);
+        auto note = [this](bool hit, EFault fault) {
+            if (hit) applied.push_back(fault);
+        };
+        note(hits.vanish, EFault::Vanish);
+        note(hits.stall, EFault::Stall);
+        note(hits.drop, EFault::Drop);
+        note(hits.garble, EFault::Garble);
+        note(hits.late, EFault::Late);
+        note(hits.reset, EFault::Reset);
+        if (hits.vanish) {
+            vanished = true;
+            output.clear();
+            return;
+        }
+        if (hits.stall) {
+            stalled = true;
+            return;
+        }
+        if (hits.drop) return;
+
+        std::string bytes = hits.garble ? injector.Garble(answer->line) : answer->line;
+        if (!answer->raw) bytes.push_back('\r');
+        if (hits.reset) bytes.insert(bytes.begin(), '\x18');
+        auto due = clock();
+        if (hits.late && faults.lateSeconds > 0) {
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(std::min(faults.lateSeconds, kMaxAdvanceSeconds)));
+        }
+        Queue(std::move(bytes), due);
+    }
+
+    void Receive(std::string_view bytes) {
+        if (vanished) return;
+        events.clear();
+        assembler.Feed(bytes, events);
+        for (auto& event : events) {
+            if (vanished) return;
+            switch (event.kind) {
+                case CLineAssembler::SEvent::EKind::Line:
+                    HandleLine(std::move(event.line));
+                    break;
+                case CLineAssembler::SEvent::EKind::ParserReset:
+                    stalled = false;
+                    break;
+                case CLineAssembler::SEvent::EKind::XOff:
+                    paused = true;
+                    break;
+                case CLineAssembler::SEvent::EKind::XOn:
+                    paused = false;
+                    break;
+            }
+        }
+    }
+
+    struct SPending {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+
+    SBoxConfig config;
+    SBoxSession session;
+    CEcuMemory memory;
+    CLineAssembler assembler;
+    CCommandDispatcher dispatcher;
+    CFaultInjector injector;
+    SFaultPlan faults;
+    std::optional<common::CDrivingModel> model;
+    CMemoryCommands memoryCommands;
+    CSessionCommands sessionCommands;
+    Clock clock;
+    std::deque<SPending> output;
+    std::vector<CLineAssembler::SEvent> events;
+    std::vector<std::string> received;
+    std::vector<EFault> applied;
+    std::uint64_t answerCount = 0;
+    bool vanished = false;
+    bool stalled = false;
+    bool paused = false;
+};
+
+CBox::CBox(const SBoxConfig& config) : impl_(std::make_unique<SImpl>(config)) {}
+CBox::~CBox() = default;
+
+void CBox::Receive(std::string_view bytes) { impl_->Receive(bytes); }
+
+std::string CBox::TakeOutput() {
+    std::string bytes;
+    if (impl_->paused) return bytes;
+    const auto now = impl_->clock();
+    // In order: a held-back answer holds back everything after it, as on a real line.
+    while (!impl_->output.empty() && impl_->output.front().due <= now) {
+        bytes += impl_->output.front().bytes;
+        impl_->output.pop_front();
+    }
+    return bytes;
+}
+
+bool CBox::HasPendingOutput() const { return !impl_->output.empty(); }
+
+std::optional<std::chrono::steady_clock::time_point> CBox::NextDueTime() const {
+    if (impl_->output.empty()) return std::nullopt;
+    return impl_->output.front().due;
+}
+
+void CBox::SetClock(Clock clock) {
+    if (clock) impl_->clock = std::move(clock);
+}
+
+void CBox::Advance(double seconds) { impl_->Advance(seconds); }
+CEcuMemory& CBox::Memory() { return impl_->memory; }
+const CEcuMemory& CBox::Memory() const { return impl_->memory; }
+SFaultPlan& CBox::Faults() { return impl_->faults; }
+const SBoxConfig& CBox::Config() const { return impl_->config; }
+const std::vector<std::string>& CBox::ReceivedLines() const { return impl_->received; }
+const std::vector<EFault>& CBox::AppliedFaults() const { return impl_->applied; }
+std::uint64_t CBox::AnswerCount() const { return impl_->answerCount; }
+void CBox::Emit(std::string_view bytes) { impl_->Queue(std::string(bytes), impl_->clock()); }
+bool CBox::Vanished() const { return impl_->vanished; }
+bool CBox::Stalled() const { return impl_->stalled; }
+bool CBox::OutputPaused() const { return impl_->paused; }
+bool CBox::Relaying() const { return impl_->session.relaying; }
+int CBox::CanBitRateCode() const { return impl_->session.canBitRateCode; }
+
+void CBox::SetAnalogueInput(int channel, std::uint16_t value) {
+    if (channel < 0 || channel >= kAnalogueChannels) return;
+    impl_->session.analogue[static_cast<std::size_t>(channel)] = value;
+    impl_->session.analogueFixed[static_cast<std::size_t>(channel)] = true;
+}
+
+void CBox::AddHandler(std::string prefix, Handler handler) {
+    if (handler) impl_->dispatcher.Add(std::move(prefix), std::move(handler));
+}
+
+}  // namespace ecusim

@@ -1,0 +1,15 @@
+#include "LinkInstance.h"
+
+namespace ecutalk {
+
+CLinkInstance::CLinkInstance()
+    : link_(transport_, clock_, settings_), protocol_(link_, clock_, settings_, interaction_) {}
+
+CLinkInstance& TheLink() {
+    static CLinkInstance instance;
+    return instance;
+}
+
+void SetUserInteraction(common::IUserInteraction* ui) { TheLink().Interaction().SetOverride(ui); }
+
+}  // namespace ecutalk

@@ -1,0 +1,73 @@
+#pragma once
+// The serial line to the interface box: opening the stored port with the box's settings, sending
+// command lines, reading answer lines, and searching the machine's ports for the box.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LineReader.h"
+#include "IClock.h"
+#include "ITransport.h"
+#include "common/SettingsStore.h"
+#include "common/UserInteraction.h"
+
+namespace ecutalk {
+
+// Values under common::kVantorKey.
+inline constexpr const char* kComPortValue = "COMPort";
+inline constexpr const char* kComBaudValue = "COMBaud";
+inline constexpr const char* kFastCommsValue = "bFASTCOMMS";
+// Port names tried by the search besides the machine's list (';'-separated), for ports the
+// system does not list, such as pseudo-terminals.
+inline constexpr const char* kExtraComPortsValue = "ExtraCOMPorts";
+
+// Platform-neutral codes of the failures this layer records.
+inline constexpr std::uint32_t kErrorAlreadyInitialised = 1247;
+inline constexpr std::uint32_t kErrorTimeout = 1460;
+
+class CSerialLink {
+  public:
+    static constexpr int kWriteTimeoutMs = 5000;
+    static constexpr int kSettleMs = 500;
+    static constexpr std::uint32_t kDefaultBitRate = 234000;
+
+    CSerialLink(ITransport& transport, IClock& clock, common::ISettingsStore& settings);
+
+    // Opens the port named by COMPort at the rate of COMBaud and lets the box settle.
+    bool Open();
+    void Close();
+    bool IsOpen() const { return transport_.IsOpen(); }
+
+    // Sends text and a carriage return.
+    bool SendLine(std::string_view text);
+    // Sends bytes as they are.
+    bool SendRaw(std::string_view bytes);
+    // The next answer line, waiting up to timeoutMs for it (0: only what has arrived).
+    std::optional<std::string> ReadLine(int timeoutMs);
+    // Drops what has arrived and not been read.
+    void Flush();
+
+    // Tries every port for the box; on success COMPort names it and the port stays open.
+    bool Discover(common::IUserInteraction& ui);
+    // Ports the search tries, in order: the machine's list, then the extra names setting.
+    std::vector<std::string> CandidatePorts() const;
+
+    std::uint32_t LastError() const { return lastError_; }
+    std::size_t Buffered() const { return reader_.Size(); }
+
+    // COMBaud text to bit rate: the listed standard rates as given, anything else the box's own.
+    static std::uint32_t BitRateFromSetting(const std::string& text);
+    // True for the lengths of the box's identity line.
+    static bool IsIdentity(std::string_view line);
+
+  private:
+    ITransport& transport_;
+    IClock& clock_;
+    common::ISettingsStore& settings_;
+    CLineReader reader_;
+    std::uint32_t lastError_ = 0;
+};
+
+}  // namespace ecutalk
