@@ -14,8 +14,8 @@
 #include "EcuProtocol.h"
 #include "QtSerialTransport.h"
 #include "SerialLink.h"
-#include "SteadyClock.h"
 #include "SimulatorProcess.h"
+#include "SteadyClock.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 

@@ -3,26 +3,24 @@
 // convertcooked calls on bare arrays. Compare each BM_Page* with its BM_Loop* of the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <lua.hpp>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/map/MapCellFormat.h"
 #include "vantor/pages/map/MapEditCommands.h"
@@ -249,7 +247,8 @@ BENCHMARK(BM_LoopSmooth);
 
 }  // namespace
 
-// Prints each page operation's CPU time against the plain loop doing the same Lua calls, measured in this run.
+// Prints each page operation's CPU time against the plain loop doing the same Lua calls, measured in this
+// run.
 class CRatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -265,9 +264,12 @@ int main(int argc, char** argv) {
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::pair<const char*, const char*> pairs[] = {
-        {"BM_PageReadConvertColour", "BM_LoopReadConvertColour"}, {"BM_PageAdd", "BM_LoopArithmetic"},
-        {"BM_PageMultiply", "BM_LoopArithmetic"},                 {"BM_PageStep", "BM_LoopArithmetic"},
-        {"BM_PageInterpolateRows", "BM_LoopInterpolate"},         {"BM_PageInterpolateColumns", "BM_LoopInterpolate"},
+        {"BM_PageReadConvertColour", "BM_LoopReadConvertColour"},
+        {"BM_PageAdd", "BM_LoopArithmetic"},
+        {"BM_PageMultiply", "BM_LoopArithmetic"},
+        {"BM_PageStep", "BM_LoopArithmetic"},
+        {"BM_PageInterpolateRows", "BM_LoopInterpolate"},
+        {"BM_PageInterpolateColumns", "BM_LoopInterpolate"},
         {"BM_PageSmooth", "BM_LoopSmooth"},
     };
     for (const auto& [page, loop] : pairs) {

@@ -14,8 +14,8 @@
 namespace common {
 
 QString QtFileFilter(const std::string& filter) {
-    // Filters arrive as the program's own texts, e.g. "Supported File Types(*.cal,*.bin)"; Qt wants the patterns
-    // inside the parentheses separated by blanks.
+    // Filters arrive as the program's own texts, e.g. "Supported File Types(*.cal,*.bin)"; Qt wants the
+    // patterns inside the parentheses separated by blanks.
     QStringList out;
     for (QString entry : QString::fromStdString(filter).split(";;", Qt::SkipEmptyParts)) {
         const auto open = entry.lastIndexOf('(');
@@ -44,7 +44,8 @@ CQtUserInteraction::~CQtUserInteraction() {
 }
 
 bool CQtUserInteraction::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) escape_ = true;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        escape_ = true;
     return QObject::eventFilter(watched, event);
 }
 
@@ -55,62 +56,92 @@ EAnswer CQtUserInteraction::Message(const std::string& text, const std::string& 
     box.setText(QString::fromStdString(text));
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     switch (icon) {
-        case EIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case EIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case EIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case EIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case EIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case EIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case EIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case EIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case EIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case EIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
     }
     QMessageBox::StandardButtons sb;
     switch (buttons) {
-        case EButtons::Ok: sb = QMessageBox::Ok; break;
-        case EButtons::OkCancel: sb = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case EButtons::YesNo: sb = QMessageBox::Yes | QMessageBox::No; break;
-        case EButtons::YesNoCancel: sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-        case EButtons::RetryCancel: sb = QMessageBox::Retry | QMessageBox::Cancel; break;
-        case EButtons::AbortRetryIgnore: sb = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+        case EButtons::Ok:
+            sb = QMessageBox::Ok;
+            break;
+        case EButtons::OkCancel:
+            sb = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        case EButtons::YesNo:
+            sb = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case EButtons::YesNoCancel:
+            sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
+        case EButtons::RetryCancel:
+            sb = QMessageBox::Retry | QMessageBox::Cancel;
+            break;
+        case EButtons::AbortRetryIgnore:
+            sb = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+            break;
     }
     box.setStandardButtons(sb);
     box.raise();
     box.activateWindow();
     switch (box.exec()) {
-        case QMessageBox::Ok: return EAnswer::Ok;
-        case QMessageBox::Yes: return EAnswer::Yes;
-        case QMessageBox::No: return EAnswer::No;
-        case QMessageBox::Retry: return EAnswer::Retry;
-        case QMessageBox::Abort: return EAnswer::Abort;
-        case QMessageBox::Ignore: return EAnswer::Ignore;
-        default: return EAnswer::Cancel;
+        case QMessageBox::Ok:
+            return EAnswer::Ok;
+        case QMessageBox::Yes:
+            return EAnswer::Yes;
+        case QMessageBox::No:
+            return EAnswer::No;
+        case QMessageBox::Retry:
+            return EAnswer::Retry;
+        case QMessageBox::Abort:
+            return EAnswer::Abort;
+        case QMessageBox::Ignore:
+            return EAnswer::Ignore;
+        default:
+            return EAnswer::Cancel;
     }
 }
 
 std::optional<std::string> CQtUserInteraction::AskText(const std::string& caption, const std::string& prompt,
                                                        const std::string& initial, bool masked) {
     bool ok = false;
-    QString t = QInputDialog::getText(parent_, QString::fromStdString(caption), QString::fromStdString(prompt),
-                                      masked ? QLineEdit::Password : QLineEdit::Normal,
-                                      masked ? QString() : QString::fromStdString(initial), &ok);
+    QString t =
+        QInputDialog::getText(parent_, QString::fromStdString(caption), QString::fromStdString(prompt),
+                              masked ? QLineEdit::Password : QLineEdit::Normal,
+                              masked ? QString() : QString::fromStdString(initial), &ok);
     if (!ok) return std::nullopt;
     return t.toStdString();
 }
 
 std::string CQtUserInteraction::OpenFile(const std::string& title, const std::string& startDir,
                                          const std::string& filter) {
-    return QFileDialog::getOpenFileName(parent_, QString::fromStdString(title), QString::fromStdString(startDir),
-                                        QtFileFilter(filter))
+    return QFileDialog::getOpenFileName(parent_, QString::fromStdString(title),
+                                        QString::fromStdString(startDir), QtFileFilter(filter))
         .toStdString();
 }
 
 std::string CQtUserInteraction::SaveFile(const std::string& title, const std::string& startPath,
                                          const std::string& filter) {
-    return QFileDialog::getSaveFileName(parent_, QString::fromStdString(title), QString::fromStdString(startPath),
-                                        QtFileFilter(filter))
+    return QFileDialog::getSaveFileName(parent_, QString::fromStdString(title),
+                                        QString::fromStdString(startPath), QtFileFilter(filter))
         .toStdString();
 }
 
 std::string CQtUserInteraction::ChooseFolder(const std::string& title, const std::string& startDir) {
-    return QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title), QString::fromStdString(startDir),
-                                             QFileDialog::ShowDirsOnly)
+    return QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
+                                             QString::fromStdString(startDir), QFileDialog::ShowDirsOnly)
         .toStdString();
 }
 
@@ -133,7 +164,8 @@ void CQtUserInteraction::HideWait() {
     if (wait_) wait_->hide();
 }
 
-void CQtUserInteraction::OpenProgress(const std::string& title, const std::string& text, std::int64_t maximum) {
+void CQtUserInteraction::OpenProgress(const std::string& title, const std::string& text,
+                                      std::int64_t maximum) {
     delete progress_.data();
     progress_ = new QProgressDialog(QString::fromStdString(text), QString(), 0,
                                     static_cast<int>(std::min<std::int64_t>(maximum, INT32_MAX)), parent_);

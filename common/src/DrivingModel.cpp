@@ -149,16 +149,15 @@ void CDrivingModel::PlanLap(double entrySpeedMs) {
         const SSegment& seg = SegmentAt(std::min(static_cast<double>(i) * kProfileStepM, lapLength_ - 1e-6));
         if (seg.curvature != 0)
             profile_[i] = std::min(kTopSpeedMs, std::sqrt(cornerGrip[static_cast<std::size_t>(seg.corner)] /
-                                                           std::abs(seg.curvature)));
+                                                          std::abs(seg.curvature)));
     }
     for (std::size_t i = n - 1; i-- > 0;)
-        profile_[i] = std::min(profile_[i],
-                                std::sqrt(profile_[i + 1] * profile_[i + 1] + 2 * brake * kProfileStepM));
+        profile_[i] =
+            std::min(profile_[i], std::sqrt(profile_[i + 1] * profile_[i + 1] + 2 * brake * kProfileStepM));
     profile_[0] = std::min(profile_[0], entrySpeedMs);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double v = profile_[i];
-        profile_[i + 1] =
-            std::min(profile_[i + 1], std::sqrt(v * v + 2 * DriveAccLimit(v) * kProfileStepM));
+        profile_[i + 1] = std::min(profile_[i + 1], std::sqrt(v * v + 2 * DriveAccLimit(v) * kProfileStepM));
     }
 }
 

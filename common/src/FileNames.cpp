@@ -6,16 +6,35 @@ std::string FileNameFromTitle(std::string_view title) {
     std::string out(title);
     for (char& c : out) {
         switch (c) {
-            case '<': c = '1'; break;
-            case '>': c = '2'; break;
-            case ':': c = '3'; break;
-            case '"': c = '4'; break;
-            case '/': c = '5'; break;
-            case '\\': c = '6'; break;
-            case '|': c = '7'; break;
-            case '?': c = '8'; break;
-            case '*': c = '9'; break;
-            default: break;
+            case '<':
+                c = '1';
+                break;
+            case '>':
+                c = '2';
+                break;
+            case ':':
+                c = '3';
+                break;
+            case '"':
+                c = '4';
+                break;
+            case '/':
+                c = '5';
+                break;
+            case '\\':
+                c = '6';
+                break;
+            case '|':
+                c = '7';
+                break;
+            case '?':
+                c = '8';
+                break;
+            case '*':
+                c = '9';
+                break;
+            default:
+                break;
         }
     }
     return out;

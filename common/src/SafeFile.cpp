@@ -15,7 +15,8 @@ void SetError(std::string* error, const std::string& text) {
 }
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         std::string* error) {
     // QSaveFile writes beside the target, syncs to disk and renames on commit.
     QSaveFile file(ToQ(path));
     if (!file.open(QIODevice::WriteOnly)) {
@@ -42,7 +43,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, std::string* error) {
     return WriteFileAtomically(
-        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        error);
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::uintmax_t maxBytes,

@@ -50,7 +50,8 @@ SLocation Locate(const std::string& key) {
     auto parts = SplitKey(key);
     if (parts.size() < 3) return loc;
     std::string first = parts[0];
-    std::transform(first.begin(), first.end(), first.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(first.begin(), first.end(), first.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (first != "software") return loc;
     loc.valid = true;
     loc.organisation = QString::fromStdString(parts[1]);
@@ -77,7 +78,7 @@ std::string NameFromKey(const QString& key) {
 }
 
 class CScopedSettings {
-public:
+  public:
     explicit CScopedSettings(const SLocation& loc)
         : settings_(QSettings::NativeFormat, QSettings::UserScope, loc.organisation, loc.application) {
         if (!loc.group.isEmpty()) settings_.beginGroup(loc.group);
@@ -85,7 +86,7 @@ public:
     QSettings& operator*() { return settings_; }
     QSettings* operator->() { return &settings_; }
 
-private:
+  private:
     QSettings settings_;
 };
 
@@ -212,7 +213,8 @@ std::string CMemorySettingsStore::ReadText(const std::string& key, const std::st
     return t;
 }
 
-bool CMemorySettingsStore::WriteText(const std::string& key, const std::string& name, const std::string& value) {
+bool CMemorySettingsStore::WriteText(const std::string& key, const std::string& name,
+                                     const std::string& value) {
     std::lock_guard lock(mutex_);
     SValue v;
     v.text = value;

@@ -7,11 +7,15 @@ namespace common {
 EAnswer FirstButtonAnswer(EButtons buttons) {
     switch (buttons) {
         case EButtons::Ok:
-        case EButtons::OkCancel: return EAnswer::Ok;
+        case EButtons::OkCancel:
+            return EAnswer::Ok;
         case EButtons::YesNo:
-        case EButtons::YesNoCancel: return EAnswer::Yes;
-        case EButtons::RetryCancel: return EAnswer::Retry;
-        case EButtons::AbortRetryIgnore: return EAnswer::Abort;
+        case EButtons::YesNoCancel:
+            return EAnswer::Yes;
+        case EButtons::RetryCancel:
+            return EAnswer::Retry;
+        case EButtons::AbortRetryIgnore:
+            return EAnswer::Abort;
     }
     return EAnswer::Ok;
 }
@@ -33,7 +37,8 @@ EAnswer CScriptedInteraction::Message(const std::string& text, const std::string
     return defaultAnswer.value_or(FirstButtonAnswer(buttons));
 }
 
-std::optional<std::string> CScriptedInteraction::AskText(const std::string& caption, const std::string& prompt,
+std::optional<std::string> CScriptedInteraction::AskText(const std::string& caption,
+                                                         const std::string& prompt,
                                                          const std::string& initial, bool masked) {
     SInteractionRecord r;
     r.kind = EInteraction::AskText;
@@ -83,7 +88,8 @@ void CScriptedInteraction::HideWait() {
     waitVisible = false;
 }
 
-void CScriptedInteraction::OpenProgress(const std::string& title, const std::string& text, std::int64_t maximum) {
+void CScriptedInteraction::OpenProgress(const std::string& title, const std::string& text,
+                                        std::int64_t maximum) {
     records.push_back({EInteraction::ProgressOpen, text, title, EButtons::Ok, EIcon::None, {}, maximum});
     progressOpen = true;
 }
@@ -115,7 +121,8 @@ const SInteractionRecord* CScriptedInteraction::Last(EInteraction kind) const {
     return nullptr;
 }
 
-EAnswer CConsoleInteraction::Message(const std::string& text, const std::string& caption, EButtons buttons, EIcon) {
+EAnswer CConsoleInteraction::Message(const std::string& text, const std::string& caption, EButtons buttons,
+                                     EIcon) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return answer.value_or(FirstButtonAnswer(buttons));
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "BoxServer.h"
+#include "ProgramOptions.h"
 #include "PseudoTerminal.h"
 #include "PublishedLink.h"
-#include "ProgramOptions.h"
 #include "ecusim/Box.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <deque>
 
 #include "CommandDispatcher.h"
+#include "EcuImage.h"
 #include "FaultInjector.h"
 #include "LineAssembler.h"
-#include "MemoryCommands.h"
-#include "SessionCommands.h"
-#include "EcuImage.h"
 #include "LiveValues.h"
+#include "MemoryCommands.h"
 #include "SBoxSession.h"
+#include "SessionCommands.h"
 #include "common/DrivingModel.h"
 
 namespace ecusim {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "common/DrivingModel.h"
-#include "ecusim/EcuMemory.h"
 #include "ecusim/EcuMap.h"
+#include "ecusim/EcuMemory.h"
 
 namespace ecusim {
 

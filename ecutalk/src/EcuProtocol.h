@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "SerialLink.h"
 #include "IClock.h"
+#include "SerialLink.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 

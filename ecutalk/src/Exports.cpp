@@ -1,7 +1,7 @@
 // The exported C functions: thin calls into the one link object. Nothing may escape as an
 // exception across this boundary.
-#include "LinkInstance.h"
 #include "HexText.h"
+#include "LinkInstance.h"
 #include "ecutalk/ecutalk.h"
 
 namespace {

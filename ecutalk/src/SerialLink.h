@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "LineReader.h"
 #include "IClock.h"
 #include "ITransport.h"
+#include "LineReader.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 

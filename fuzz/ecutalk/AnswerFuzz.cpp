@@ -7,9 +7,9 @@
 
 #include "EcuProtocol.h"
 #include "FakeClock.h"
+#include "ITransport.h"
 #include "LineReader.h"
 #include "SerialLink.h"
-#include "ITransport.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 

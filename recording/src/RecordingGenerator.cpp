@@ -180,8 +180,7 @@ std::vector<SChannelDescriptor> CRecordingGenerator::Channels() const {
 SHeaderInfo CRecordingGenerator::Header() const {
     SHeaderInfo h;
     h.identification = "Kestomir example ";
-    h.dateTime =
-        1781426400 + static_cast<std::int32_t>(options_.seed % 1000) * 86400;  // a June 2026 morning
+    h.dateTime = 1781426400 + static_cast<std::int32_t>(options_.seed % 1000) * 86400;  // a June 2026 morning
     h.event = "Test Day";
     h.trackName = "NFIELD";
     h.vehicle = "K01";

@@ -15,9 +15,9 @@ TEST(FileNames, SafeLeafNames) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"LOG0001.DTT", true}, {"", false},          {".", false},       {"..", false},
-        {"../x", false},       {"a/b", false},       {"a\\b", false},    {"C:evil", false},
-        {"tab\there", false},  {"..hidden", true},   {"name.", true},
+        {"LOG0001.DTT", true}, {"", false},        {".", false},    {"..", false},
+        {"../x", false},       {"a/b", false},     {"a\\b", false}, {"C:evil", false},
+        {"tab\there", false},  {"..hidden", true}, {"name.", true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeLeafName(c.name), c.safe) << c.name;
     EXPECT_TRUE(SafeJoin("/data", "../etc/passwd").empty());

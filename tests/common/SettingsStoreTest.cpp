@@ -13,7 +13,7 @@ namespace {
 
 // Both stores must behave alike; the Qt one writes into a private XDG_CONFIG_HOME.
 class SettingsStoreTest : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam()) {
             ASSERT_TRUE(dir_.isValid());

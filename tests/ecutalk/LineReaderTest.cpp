@@ -1,8 +1,8 @@
 // Line assembly from the received byte stream, and the wire's hexadecimal fields.
 #include <gtest/gtest.h>
 
-#include "LineReader.h"
 #include "HexText.h"
+#include "LineReader.h"
 
 namespace ecutalk {
 namespace {

@@ -21,8 +21,10 @@ class CEcusimProcess {
     CEcusimProcess& operator=(const CEcusimProcess&) = delete;
     ~CEcusimProcess() { Stop(); }
 
-    // Starts program --link link extra... and waits for its "ready PATH" line. Empty on success, else the reason.
-    std::string Start(const std::string& program, const std::string& link, const std::vector<std::string>& extra) {
+    // Starts program --link link extra... and waits for its "ready PATH" line. Empty on success, else the
+    // reason.
+    std::string Start(const std::string& program, const std::string& link,
+                      const std::vector<std::string>& extra) {
         Stop();
         int out[2];
         if (pipe(out) != 0) return "pipe failed";

@@ -14,7 +14,8 @@ namespace common {
 // On failure returns false and, when error is given, a message naming the file and the cause.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
+                         std::string* error = nullptr);
 
 // Reads a whole file, refusing files larger than maxBytes. Returns false with a message on failure.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::uintmax_t maxBytes,

@@ -23,7 +23,7 @@ inline constexpr const char* kKestomirDirectoriesKey = "SOFTWARE\\Morvane Ltd\\K
 inline constexpr std::size_t kMaxSettingText = 255;
 
 class ISettingsStore {
-public:
+  public:
     virtual ~ISettingsStore() = default;
 
     // Missing key or value reads as 0.
@@ -45,7 +45,7 @@ public:
 // "$XDG_CONFIG_HOME/<organisation>/<application>.conf" elsewhere. A key path
 // "SOFTWARE\\<organisation>\\<application>\\a\\b" maps to group "a/b" of that file.
 class CQtSettingsStore final : public ISettingsStore {
-public:
+  public:
     std::uint32_t ReadNumber(const std::string& key, const std::string& name) const override;
     std::string ReadText(const std::string& key, const std::string& name) const override;
     bool WriteText(const std::string& key, const std::string& name, const std::string& value) override;
@@ -60,7 +60,7 @@ public:
 // In memory, for tests. Values keep the kind they were written with, as the registry does:
 // a text read of a number value gives empty, a number read of a text value gives 0.
 class CMemorySettingsStore final : public ISettingsStore {
-public:
+  public:
     std::uint32_t ReadNumber(const std::string& key, const std::string& name) const override;
     std::string ReadText(const std::string& key, const std::string& name) const override;
     bool WriteText(const std::string& key, const std::string& name, const std::string& value) override;
@@ -71,7 +71,7 @@ public:
     bool DeleteValue(const std::string& key, const std::string& name) override;
     bool DeleteKey(const std::string& key) override;
 
-private:
+  private:
     struct SValue {
         bool isNumber = false;
         std::uint32_t number = 0;

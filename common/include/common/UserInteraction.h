@@ -31,21 +31,21 @@ enum class EInteraction {
 
 struct SInteractionRecord {
     EInteraction kind = EInteraction::Message;
-    std::string text;      // message text, prompt, status text
-    std::string caption;   // caption or dialog title
+    std::string text;     // message text, prompt, status text
+    std::string caption;  // caption or dialog title
     EButtons buttons = EButtons::Ok;
     EIcon icon = EIcon::None;
-    std::string detail;    // start folder, filter, ...
+    std::string detail;      // start folder, filter, ...
     std::int64_t value = 0;  // progress position or maximum
 };
 
 class IUserInteraction {
-public:
+  public:
     virtual ~IUserInteraction() = default;
 
     // A modal message box (top-most, brought to the foreground).
-    virtual EAnswer Message(const std::string& text, const std::string& caption, EButtons buttons = EButtons::Ok,
-                            EIcon icon = EIcon::None) = 0;
+    virtual EAnswer Message(const std::string& text, const std::string& caption,
+                            EButtons buttons = EButtons::Ok, EIcon icon = EIcon::None) = 0;
     // A one-line text question; nullopt when cancelled. masked hides what is typed (passwords).
     virtual std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                                const std::string& initial = {}, bool masked = false) = 0;
@@ -75,25 +75,28 @@ public:
 
 // Keeps the busy cursor for the life of a scope.
 class CBusyCursor {
-public:
+  public:
     explicit CBusyCursor(IUserInteraction& ui) : ui_(ui) { ui_.BeginBusy(); }
     ~CBusyCursor() { ui_.EndBusy(); }
     CBusyCursor(const CBusyCursor&) = delete;
     CBusyCursor& operator=(const CBusyCursor&) = delete;
 
-private:
+  private:
     IUserInteraction& ui_;
 };
 
 // For tests and headless tools: answers come from queues (or a default), and every
 // interaction is recorded in order.
 class CScriptedInteraction final : public IUserInteraction {
-public:
-    EAnswer Message(const std::string& text, const std::string& caption, EButtons buttons, EIcon icon) override;
+  public:
+    EAnswer Message(const std::string& text, const std::string& caption, EButtons buttons,
+                    EIcon icon) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial, bool masked) override;
-    std::string OpenFile(const std::string& title, const std::string& startDir, const std::string& filter) override;
-    std::string SaveFile(const std::string& title, const std::string& startPath, const std::string& filter) override;
+    std::string OpenFile(const std::string& title, const std::string& startDir,
+                         const std::string& filter) override;
+    std::string SaveFile(const std::string& title, const std::string& startPath,
+                         const std::string& filter) override;
     std::string ChooseFolder(const std::string& title, const std::string& startDir) override;
     void ShowWait(const std::string& title, const std::string& text) override;
     void HideWait() override;
@@ -127,15 +130,17 @@ public:
     // The last record of a kind, or nullptr.
     const SInteractionRecord* Last(EInteraction kind) const;
 
-private:
+  private:
     int escapePolls_ = 0;
 };
 
 // Writes messages to standard error and answers with the default button; for command-line tools.
 class CConsoleInteraction final : public IUserInteraction {
-public:
-    EAnswer Message(const std::string& text, const std::string& caption, EButtons buttons, EIcon icon) override;
-    std::optional<std::string> AskText(const std::string&, const std::string&, const std::string&, bool) override {
+  public:
+    EAnswer Message(const std::string& text, const std::string& caption, EButtons buttons,
+                    EIcon icon) override;
+    std::optional<std::string> AskText(const std::string&, const std::string&, const std::string&,
+                                       bool) override {
         return std::nullopt;
     }
     std::string OpenFile(const std::string&, const std::string&, const std::string&) override { return {}; }

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ecusim/EcuMemory.h"
 #include "ecusim/EcuMap.h"
+#include "ecusim/EcuMemory.h"
 #include "ecusim/SBoxConfig.h"
 #include "ecusim/SFaultPlan.h"
 

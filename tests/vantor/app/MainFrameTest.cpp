@@ -242,8 +242,8 @@ TEST_F(MainFrameTest, ScreenshotOfTheMainWindow) {
     EXPECT_EQ(image.height(), frame->height());
 }
 
-// Every calibration page of the example folder opens from the tree in the main window; the map pages show their
-// table in a grid filled from the loaded calibration.
+// Every calibration page of the example folder opens from the tree in the main window; the map pages show
+// their table in a grid filled from the loaded calibration.
 TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
     ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
     frame->resize(1280, 800);

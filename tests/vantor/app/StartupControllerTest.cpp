@@ -8,8 +8,8 @@
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/StartupController.h"
 #include "vantor/app/WindowTitles.h"
-#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
+#include "vantor/ecu/Interface.h"
 
 namespace vantor::app {
 namespace {

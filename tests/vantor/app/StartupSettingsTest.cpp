@@ -168,8 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SCommandLineCase{{"--Restart", "/cal/a.cal"}, "/cal/a.cal", true},
                       SCommandLineCase{{"-x", "--unknown", "b.cal", "c.cal"}, "b.cal", false},
                       SCommandLineCase{{"--", "-odd.cal"}, "-odd.cal", false},
-                      SCommandLineCase{{"-"}, "-", false},
-                      SCommandLineCase{{"--connect"}, "", false, true},
+                      SCommandLineCase{{"-"}, "-", false}, SCommandLineCase{{"--connect"}, "", false, true},
                       SCommandLineCase{{"--", "--connect"}, "--connect", false, false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 

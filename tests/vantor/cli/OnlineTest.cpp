@@ -29,7 +29,6 @@ const std::string kEcusim = VANTOR_CLI_ECUSIM;
 const std::string kEcutalk = VANTOR_CLI_ECUTALK;
 const std::string kTitle = "VANTOR DEMO ECU  CAL 2.7 R01    ";
 
-
 class VantorCliOnline : public ::testing::Test {
   protected:
     // The link library reads its port from the same settings as vantor-cli; the in-process

@@ -9,8 +9,8 @@
 #include "FakeLink.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
+#include "vantor/ecu/Interface.h"
 
 namespace vantor::ecu::test {
 

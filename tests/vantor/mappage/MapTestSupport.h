@@ -11,8 +11,8 @@
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/map/MapEditCommands.h"
 #include "vantor/pages/map/MapPageModel.h"

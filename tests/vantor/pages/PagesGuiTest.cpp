@@ -15,9 +15,9 @@
 
 #include "PagesTestSupport.h"
 #include "vantor/pages/ControlWidgets.h"
-#include "vantor/pages/PageWindow.h"
 #include "vantor/pages/EcuPane.h"
 #include "vantor/pages/PageModel.h"
+#include "vantor/pages/PageWindow.h"
 #include "vantor/pages/PagesController.h"
 #include "vantor/pages/VariablesPageWindow.h"
 
@@ -89,7 +89,9 @@ class PagesGui : public ::testing::Test {
         tree.SelectItem(controller->TreeModel().ResolvePath(path));
         QTest::keyClick(&tree, Qt::Key_Return);
     }
-    CVariablesPageWindow* Variables() { return qobject_cast<CVariablesPageWindow*>(controller->CalibrationPage()); }
+    CVariablesPageWindow* Variables() {
+        return qobject_cast<CVariablesPageWindow*>(controller->CalibrationPage());
+    }
     template <typename W>
     W* Widget(CVariablesPageWindow& page, EControlKind kind, int index) {
         const int position = page.Variables().Controls().Find(kind, index);

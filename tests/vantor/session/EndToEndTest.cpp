@@ -25,7 +25,6 @@ namespace {
 const std::string kEcusim = VANTOR_SESSION_ECUSIM;
 const std::string kEcutalk = VANTOR_SESSION_ECUTALK;
 
-
 // A calibration image in the example's layout.
 std::vector<std::uint8_t> DemoImage(const std::string& password, const std::string& identity) {
     std::vector<std::uint8_t> image(16384, 0);

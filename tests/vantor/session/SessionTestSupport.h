@@ -12,8 +12,8 @@
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
-#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/session/EcuSession.h"
 #include "vantor/session/SessionHostWindow.h"
 #include "vantor/session/SessionView.h"

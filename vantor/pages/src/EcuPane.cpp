@@ -61,9 +61,7 @@ void CEcuPane::resizeEvent(QResizeEvent* event) {
     ApplySplit();
 }
 
-void CEcuPane::SetHelpText(const std::string& text) {
-    help_->setPlainText(QString::fromStdString(text));
-}
+void CEcuPane::SetHelpText(const std::string& text) { help_->setPlainText(QString::fromStdString(text)); }
 
 std::string CEcuPane::HelpText() const { return help_->toPlainText().toStdString(); }
 

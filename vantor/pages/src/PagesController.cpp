@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "vantor/pages/ControlWidgets.h"
-#include "vantor/pages/PageWindow.h"
 #include "vantor/pages/EcuPane.h"
 #include "vantor/pages/PageModel.h"
+#include "vantor/pages/PageWindow.h"
 #include "vantor/pages/VariablesPageWindow.h"
 
 namespace vantor::pages {
@@ -164,7 +164,8 @@ bool CPagesController::OpenSearchResult(const std::string& pageName, const std::
     const int item = tree_.FindPageByName(pageName);
     if (item < 0) return false;
     if (auto open = openPages_.find(item); open != openPages_.end() && open->second) {
-        if (auto* variables = qobject_cast<CVariablesPageWindow*>(open->second.data()); variables && !variable.empty()) {
+        if (auto* variables = qobject_cast<CVariablesPageWindow*>(open->second.data());
+            variables && !variable.empty()) {
             variables->Variables().SetFocusRequest(variable);
             variables->ForgetStoredSize();
         }

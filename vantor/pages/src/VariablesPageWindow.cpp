@@ -8,7 +8,8 @@
 
 namespace vantor::pages {
 
-CVariablesPageWindow::CVariablesPageWindow(ecu::SScriptContext& context, IPageSite* site, const SControlFonts& fonts, QWidget* parent)
+CVariablesPageWindow::CVariablesPageWindow(ecu::SScriptContext& context, IPageSite* site,
+                                           const SControlFonts& fonts, QWidget* parent)
     : CPageWindow(EPageClass::Variables, std::make_unique<CVariablesPageModel>(context, site), parent),
       variables_(static_cast<CVariablesPageModel*>(Model())),
       canvas_(new QWidget(this)),

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "vantor/pages/PageTreeModel.h"
 #include "vantor/pages/PageIcons.h"
+#include "vantor/pages/PageTreeModel.h"
 
 namespace vantor::pages {
 

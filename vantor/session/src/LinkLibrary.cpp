@@ -12,8 +12,8 @@ bool CLinkLibrary::Load(const std::string& path) {
         return false;
     }
     // RTLD_LOCAL keeps the library's own symbols from resolving anybody else's names. RTLD_NODELETE keeps its
-    // code mapped after dlclose: a link library built on Qt leaves objects (serial port notifiers, caches) whose
-    // destructors would otherwise run on unmapped code at exit.
+    // code mapped after dlclose: a link library built on Qt leaves objects (serial port notifiers, caches)
+    // whose destructors would otherwise run on unmapped code at exit.
     void* raw = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (raw == nullptr) {
         const char* why = dlerror();

@@ -1,11 +1,10 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 
 #include "common/UserInteraction.h"
-
-#include <QWidget>
 class QProgressDialog;
 class QDialog;
 class QLabel;
@@ -18,16 +17,19 @@ QString QtFileFilter(const std::string& filter);
 // Qt dialogs for the interaction seam. The parent is the window dialogs are centred on.
 class CQtUserInteraction final : public QObject, public IUserInteraction {
     Q_OBJECT
-public:
+  public:
     explicit CQtUserInteraction(QWidget* parent = nullptr);
     ~CQtUserInteraction() override;
     void SetParentWindow(QWidget* parent);
 
-    EAnswer Message(const std::string& text, const std::string& caption, EButtons buttons, EIcon icon) override;
+    EAnswer Message(const std::string& text, const std::string& caption, EButtons buttons,
+                    EIcon icon) override;
     std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial, bool masked) override;
-    std::string OpenFile(const std::string& title, const std::string& startDir, const std::string& filter) override;
-    std::string SaveFile(const std::string& title, const std::string& startPath, const std::string& filter) override;
+    std::string OpenFile(const std::string& title, const std::string& startDir,
+                         const std::string& filter) override;
+    std::string SaveFile(const std::string& title, const std::string& startPath,
+                         const std::string& filter) override;
     std::string ChooseFolder(const std::string& title, const std::string& startDir) override;
     void ShowWait(const std::string& title, const std::string& text) override;
     void HideWait() override;
@@ -39,10 +41,10 @@ public:
     void PumpMessages() override;
     bool EscapePressed() override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
     QPointer<QDialog> wait_;
     QPointer<QLabel> waitLabel_;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/GlobalApi.h"
+#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"
 #include "vantor/pages/map/MapElements.h"

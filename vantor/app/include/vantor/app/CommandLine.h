@@ -11,7 +11,8 @@ struct SCommandLine {
 };
 
 // args are the program's arguments without the program name. Arguments starting with '-' are
-// switches; "--connect" asks for a connection at start, unknown ones (and "--Restart") are ignored. "--" ends the switches.
+// switches; "--connect" asks for a connection at start, unknown ones (and "--Restart") are ignored. "--" ends
+// the switches.
 SCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace vantor::app

@@ -13,8 +13,8 @@
 #include "common/UserInteraction.h"
 #include "vantor/app/ShellView.h"
 #include "vantor/app/StartupController.h"
-#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
+#include "vantor/ecu/Interface.h"
 
 class QAction;
 class QApplication;

@@ -13,8 +13,8 @@
 #include "vantor/app/ScriptFolderHistory.h"
 #include "vantor/app/ShellView.h"
 #include "vantor/app/StartupSettings.h"
-#include "vantor/ecu/Interface.h"
 #include "vantor/ecu/HostWindow.h"
+#include "vantor/ecu/Interface.h"
 
 namespace vantor::app {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "vantor/pages/PageControls.h"
 #include "vantor/pages/IControlLayout.h"
 #include "vantor/pages/IPageModelObserver.h"
 #include "vantor/pages/IPageSite.h"
+#include "vantor/pages/PageControls.h"
 #include "vantor/pages/PageTypes.h"
 
 struct lua_State;

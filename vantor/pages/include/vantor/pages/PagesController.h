@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "vantor/ecu/ScriptState.h"
+#include "vantor/pages/IPageSite.h"
 #include "vantor/pages/LuaScriptsHelper.h"
 #include "vantor/pages/PageTreeModel.h"
-#include "vantor/pages/IPageSite.h"
 #include "vantor/pages/PageTypes.h"
 
 namespace vantor::pages {

@@ -14,7 +14,7 @@ class CVariablesPageWindow : public CPageWindow {
     Q_OBJECT
   public:
     CVariablesPageWindow(ecu::SScriptContext& context, IPageSite* site, const SControlFonts& fonts,
-          QWidget* parent = nullptr);
+                         QWidget* parent = nullptr);
     ~CVariablesPageWindow() override;
 
     CVariablesPageModel& Variables() { return *variables_; }
