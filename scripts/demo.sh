@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the suite and starts the demo: the interface box and ECU simulator on a pseudo-terminal, and Vantor on
+# Builds the programs and starts the demo: the interface box and ECU simulator on a pseudo-terminal, and Vantor on
 # the example script folder and calibration, connected through the link library. Settings, runtime files and the
 # desktop association are kept in build/demo/, apart from the user's own.
 set -euo pipefail
@@ -10,7 +10,8 @@ bash scripts/bootstrap.sh
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+# Only what the demo runs: the tests and benchmarks are the test command's business.
+cmake --build --preset default -j "$(nproc)" --target vantor ecusim ecutalk vantor-cli kestomir-cli
 
 bin="$root/build/default/bin"
 lib="$root/build/default/lib"

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
+bash scripts/check-format.sh
 
 # Clones in other folders share the compiler cache.
 export CCACHE_BASEDIR="$PWD"
