@@ -179,7 +179,9 @@ SLoggerChannel CLoggerConfig::Channel(std::size_t index) const {
     c.name = Text(r + kName, kNameField);
     c.bufferOffset = block_[r + kBufferOffset];
     c.bufferLength = block_[r + kBufferLength];
-    c.signedText = block_[r + kSigned] != 0 ? "1" : "0";
+    c.signedText.assign(1, block_[r + kSigned] != 0
+                               ? '1'
+                               : '0');  // a char: GCC 12 misreads "1"/"0" as overlapping copies (-Wrestrict)
     c.longName = Text(r + kLongName, kLongNameField);
     c.frequency = U16(r + kFrequency);
     c.decimals = block_[r + kDecimals];
