@@ -9,9 +9,9 @@
 #include <cstring>
 #include <new>
 
+#include "common/AtomicFile.h"
 #include "common/SafeFile.h"
 #include "common/UserInteraction.h"
-#include "recording/AtomicFile.h"
 #include "recording/ByteReader.h"
 #include "recording/ByteWriter.h"
 
@@ -503,7 +503,7 @@ bool CDataFile::DeleteLap(int lapId) {
                     dataPath.string() + ": lap " + std::to_string(lapId) + " lies outside it");
     }
     const std::uint64_t cut = end - start;
-    CAtomicFile out;
+    common::CAtomicFile out;
     std::string error;
     if (!out.Open(dataPath, &error)) {
         std::fclose(in);
