@@ -4,7 +4,8 @@
 // second and edits the lap table (delete, split, merge) and channel calibrations in place.
 //
 // Every count and offset read from the files is checked against the files' real sizes and the layout's
-// capacity, so a damaged recording gives a message in LastError() instead of a crash.
+// capacity, so a damaged recording gives a message in LastError() naming what is damaged, instead of a
+// crash, zeros or a neighbouring channel's or lap's data.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -76,6 +77,10 @@ class CDataFile {
     const std::vector<float>& LatitudeCache() const { return latitudeCache_; }
     const std::vector<float>& LongitudeCache() const { return longitudeCache_; }
 
+    // Whether every lap's data lies inside the data file (which must exist); otherwise false with a message
+    // in LastError() naming the first damaged lap. Loading a lap channel makes the same check for its lap.
+    bool CheckLapData();
+
     // Lap table edits and calibration changes; each rewrites the files safely (temporary file + rename,
     // the data file first). False when nothing was changed.
     bool DeleteLap(int lapId);
@@ -93,6 +98,10 @@ class CDataFile {
     std::unique_ptr<CLapData> LoadChannel(int lapId, int channelIndex);
     std::unique_ptr<CLapData> BuildPositionChannel(int lapId, std::unique_ptr<CLapData> lap, bool latitude);
     bool CheckWritable();
+    // Empty when the lap's samples (of one channel, or of every channel) lie inside a data file of dataSize
+    // bytes and its record holds blocks for all its ticks; otherwise a message naming what is damaged.
+    std::string LapDataProblem(const SLapRecord& lap, const SChannelDescriptor* only,
+                               std::uint64_t dataSize) const;
 
     common::IUserInteraction* ui_;
     bool open_ = false;
