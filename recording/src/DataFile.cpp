@@ -10,6 +10,7 @@
 #include <new>
 
 #include "common/AtomicFile.h"
+#include "common/Latin1.h"
 #include "common/SafeFile.h"
 #include "common/UserInteraction.h"
 #include "recording/ByteReader.h"
@@ -159,7 +160,7 @@ bool CDataFile::LoadChannelTable() {
         const SChannelDescriptor& c = channels[i];
         if (c.rate != c.tableRate)
             return Fail("The channel table of " + headerPath_.string() + " is damaged: channel " +
-                        std::to_string(i) + " (\"" + c.tableId + "\") has a rate of " +
+                        std::to_string(i) + " (\"" + common::Latin1ToUtf8(c.tableId) + "\") has a rate of " +
                         std::to_string(c.tableRate) + " per second in the channel table but " +
                         std::to_string(c.rate) + " in its descriptor");
     }
@@ -231,16 +232,17 @@ int CDataFile::GetChannelIndexByLongName(std::string_view name) const {
     return -1;
 }
 
+int CDataFile::GetChannelIndexById(std::string_view id) const {
+    for (int i = 0; i < ChannelCount(); ++i)
+        if (EqualsNoCase(GetChannelId(i), id)) return i;
+    return -1;
+}
+
 int CDataFile::FindSpeedChannel(const std::vector<std::string>& aliases) const {
-    const auto byId = [&](std::string_view id) {
-        for (int i = 0; i < ChannelCount(); ++i)
-            if (EqualsNoCase(GetChannelId(i), id)) return i;
-        return -1;
-    };
-    if (int i = byId("SPEED"); i >= 0) return i;
+    if (int i = GetChannelIndexById("SPEED"); i >= 0) return i;
     for (const std::string& alias : aliases) {
         if (alias == "{END}") break;
-        if (int i = byId(alias); i >= 0) return i;
+        if (int i = GetChannelIndexById(alias); i >= 0) return i;
     }
     return -1;
 }
@@ -314,7 +316,7 @@ std::unique_ptr<CLapData> CDataFile::LoadLapChannelByName(int lapId, std::string
         }
         return BuildPositionChannel(lapId, std::move(lap), latitude);
     }
-    Fail("There is no channel \"" + std::string(longName) + "\" in " + headerPath_.string());
+    Fail("There is no channel \"" + common::Latin1ToUtf8(longName) + "\" in " + headerPath_.string());
     return nullptr;
 }
 
@@ -347,8 +349,9 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
 
     const int rate = channel.rate;
     if (!IsValidRate(rate)) {
-        Fail("Channel \"" + channel.longName + "\" (" + channel.id + ") has a sampling rate of " +
-             std::to_string(rate) + " per second, which does not divide 100: it cannot be loaded");
+        Fail("Channel \"" + common::Latin1ToUtf8(channel.longName) + "\" (" +
+             common::Latin1ToUtf8(channel.id) + ") has a sampling rate of " + std::to_string(rate) +
+             " per second, which does not divide 100: it cannot be loaded");
         return nullptr;
     }
     if (!MapDataFile()) {
@@ -356,7 +359,8 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
         return lap;
     }
     const SLapRecord& record = laps_[static_cast<std::size_t>(lapIndex)];
-    if (const std::string problem = LapDataProblem(record, &channel, data_.Bytes().size()); !problem.empty()) {
+    if (const std::string problem = LapDataProblem(record, &channel, data_.Bytes().size());
+        !problem.empty()) {
         ShowError(problem);
         return nullptr;
     }
@@ -485,8 +489,9 @@ std::string CDataFile::LapDataProblem(const SLapRecord& lap, const SChannelDescr
     const std::string dataPath = DataPath().string();
     // A record with fewer blocks than its ticks need would be read on into the next lap's data.
     if (lap.blocks < blocks)
-        return "The lap table of " + headerPath_.string() + " is damaged: lap " + std::to_string(lap.LapId()) +
-               " lasts " + std::to_string(lap.ticks) + " ticks but its record counts " + std::to_string(lap.blocks) +
+        return "The lap table of " + headerPath_.string() + " is damaged: lap " +
+               std::to_string(lap.LapId()) + " lasts " + std::to_string(lap.ticks) +
+               " ticks but its record counts " + std::to_string(lap.blocks) +
                (lap.blocks == 1 ? " block" : " blocks");
     if (blocks == 0) return {};
     // Only the samples inside the lap's ticks must be there: the last block of a lap may be the file's end.
@@ -505,8 +510,9 @@ std::string CDataFile::LapDataProblem(const SLapRecord& lap, const SChannelDescr
         for (const SChannelDescriptor& c : channels_) need(c);
     if (end <= dataSize) return {};
     return "The data file " + dataPath + " is damaged: the data of lap " + std::to_string(lap.LapId()) +
-           (only ? " for channel \"" + only->longName + "\"" : std::string()) + " runs to byte " +
-           std::to_string(end) + ", past the end of the file at byte " + std::to_string(dataSize);
+           (only ? " for channel \"" + common::Latin1ToUtf8(only->longName) + "\"" : std::string()) +
+           " runs to byte " + std::to_string(end) + ", past the end of the file at byte " +
+           std::to_string(dataSize);
 }
 
 bool CDataFile::CheckLapData() {
@@ -521,8 +527,8 @@ bool CDataFile::CheckLapData() {
         }
     if (damaged == 0) return true;
     if (damaged > 1)
-        first += " (" + std::to_string(damaged) + " of the " + std::to_string(laps_.size()) +
-                 " laps are damaged)";
+        first +=
+            " (" + std::to_string(damaged) + " of the " + std::to_string(laps_.size()) + " laps are damaged)";
     return Fail(first);
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+// Names, IDs, units and header texts are kept as the files hold them: 8-bit Latin-1 (common::Latin1ToUtf8
+// turns them into UTF-8 for display). Messages in LastError() are UTF-8.
+//
 // A recording on disk: the header file (.dtt) with its channel table, descriptors and lap table, and the
 // data file (.dtd) with the samples, one block per second. Reads channels lap by lap at 100 values per
 // second and edits the lap table (delete, split, merge) and channel calibrations in place.
@@ -53,6 +56,8 @@ class CDataFile {
     std::string GetChannelId(int index, std::string* out = nullptr) const;
     std::string GetChannelLongName(int index, std::string* out = nullptr) const;
     int GetChannelIndexByLongName(std::string_view name) const;
+    // The first channel whose ID (trailing spaces trimmed) equals id in any letter case; -1 when none.
+    int GetChannelIndexById(std::string_view id) const;
     const SChannelDescriptor& Channel(int index) const {
         return channels_.at(static_cast<std::size_t>(index));
     }
