@@ -486,7 +486,6 @@ std::unique_ptr<CLapData> CDataFile::BuildPositionChannel(int lapId, std::unique
 std::string CDataFile::LapDataProblem(const SLapRecord& lap, const SChannelDescriptor* only,
                                       std::uint64_t dataSize) const {
     const std::int64_t blocks = (std::int64_t{lap.ticks} + kTicksPerSecond - 1) / kTicksPerSecond;
-    const std::string dataPath = DataPath().string();
     // A record with fewer blocks than its ticks need would be read on into the next lap's data.
     if (lap.blocks < blocks)
         return "The lap table of " + headerPath_.string() + " is damaged: lap " +
@@ -509,7 +508,7 @@ std::string CDataFile::LapDataProblem(const SLapRecord& lap, const SChannelDescr
     else
         for (const SChannelDescriptor& c : channels_) need(c);
     if (end <= dataSize) return {};
-    return "The data file " + dataPath + " is damaged: the data of lap " + std::to_string(lap.LapId()) +
+    return "The data file " + DataPath().string() + " is damaged: the data of lap " + std::to_string(lap.LapId()) +
            (only ? " for channel \"" + common::Latin1ToUtf8(only->longName) + "\"" : std::string()) +
            " runs to byte " + std::to_string(end) + ", past the end of the file at byte " +
            std::to_string(dataSize);
