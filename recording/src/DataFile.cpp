@@ -508,7 +508,8 @@ std::string CDataFile::LapDataProblem(const SLapRecord& lap, const SChannelDescr
     else
         for (const SChannelDescriptor& c : channels_) need(c);
     if (end <= dataSize) return {};
-    return "The data file " + DataPath().string() + " is damaged: the data of lap " + std::to_string(lap.LapId()) +
+    return "The data file " + DataPath().string() + " is damaged: the data of lap " +
+           std::to_string(lap.LapId()) +
            (only ? " for channel \"" + common::Latin1ToUtf8(only->longName) + "\"" : std::string()) +
            " runs to byte " + std::to_string(end) + ", past the end of the file at byte " +
            std::to_string(dataSize);
