@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6opengl6-dev libgl-dev
   liblua5.1-0-dev lua5.1
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  locales  # sources for localedef: the tests make a comma-decimal locale without root
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
   fonts-liberation fonts-dejavu-core
   hyperfine poppler-utils

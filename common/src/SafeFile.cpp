@@ -1,9 +1,10 @@
 #include "common/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <cstdio>
+
+#include "common/AtomicFile.h"
 
 namespace common {
 
@@ -17,28 +18,10 @@ void SetError(std::string* error, const std::string& text) {
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* error) {
-    // QSaveFile writes beside the target, syncs to disk and renames on commit.
-    QSaveFile file(ToQ(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, "Cannot write " + path.string() + ": " + file.errorString().toStdString());
-        return false;
-    }
-    qint64 done = 0;
-    const auto total = static_cast<qint64>(bytes.size());
-    while (done < total) {
-        qint64 n = file.write(reinterpret_cast<const char*>(bytes.data()) + done, total - done);
-        if (n <= 0) {
-            SetError(error, "Cannot write " + path.string() + ": " + file.errorString().toStdString());
-            file.cancelWriting();
-            return false;
-        }
-        done += n;
-    }
-    if (!file.commit()) {
-        SetError(error, "Cannot save " + path.string() + ": " + file.errorString().toStdString());
-        return false;
-    }
-    return true;
+    CAtomicFile file;
+    if (!file.Open(path, error)) return false;
+    (void)file.Write(bytes.data(), bytes.size());  // a failed write makes Commit fail and say why
+    return file.Commit(error);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text, std::string* error) {

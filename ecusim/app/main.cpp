@@ -10,6 +10,7 @@
 #include "ProgramOptions.h"
 #include "PseudoTerminal.h"
 #include "PublishedLink.h"
+#include "common/NumericLocale.h"
 #include "ecusim/Box.h"
 
 namespace {
@@ -28,6 +29,7 @@ void InstallSignalHandlers() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    common::UseCNumericLocale();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     ecusim::SProgramOptions options;
     std::string error;

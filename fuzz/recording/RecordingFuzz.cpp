@@ -33,6 +33,8 @@ void Exercise(recording::CDataFile& file) {
     (void)file.GetFastestLap();
     (void)file.FindSpeedChannel({"SPD", "{END}"});
     (void)file.GetChannelIndexByLongName("gps latitude 1");
+    (void)file.GetChannelIndexById("latlo");
+    (void)file.CheckLapData();
     for (const recording::SLapRecord& lap : file.Laps()) {
         if (lap.ticks > 20000 || lap.blocks > 200) continue;  // long laps are valid but slow to fuzz
         for (int c = 0; c < file.ChannelCount(); ++c) (void)file.LoadLapChannelByIndex(lap.LapId(), c);

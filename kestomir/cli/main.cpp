@@ -1,15 +1,19 @@
 // kestomir-cli: recordings from the command line. Tuners script it; tests drive it. Keep the output
 // formats stable: other tools parse them.
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/Latin1.h"
+#include "common/NumericLocale.h"
 #include "recording/DataFile.h"
 #include "recording/RecordingGenerator.h"
 
@@ -26,7 +30,9 @@ const char* const kUsage =
     "  kestomir-cli generate OUT.dtt [--laps N] [--layout 0|1] [--hours H] [--channels N] [--seed S]\n"
     "  kestomir-cli --help\n"
     "\n"
-    "RECORDING is the header file of a recording (NAME.dtt); its data file NAME.dtd lies beside it.\n"
+    "RECORDING is a recording's header file NAME.dtt, or its base name NAME (NAME.dtt is read); its data\n"
+    "file NAME.dtd lies beside it. Names and texts in recordings are 8-bit (Latin-1): they are printed\n"
+    "as UTF-8, and NAME on the command line is taken as UTF-8.\n"
     "\n"
     "info      Prints one tab-separated line per item:\n"
     "            file, identification, version, date (seconds since 1970, then local time), event,\n"
@@ -35,10 +41,12 @@ const char* const kUsage =
     "s);\n"
     "            \"channels<TAB>COUNT\", then per channel\n"
     "            \"channel<TAB>INDEX<TAB>ID<TAB>LONG NAME<TAB>UNIT<TAB>RATE<TAB>DECIMALS\".\n"
+    "          Then checks that every lap's data lies inside the data file.\n"
     "values    Prints the values of one channel over one lap at 100 per second, one per line (%.9g).\n"
     "            --lap ID       the lap id (lap number + 1, as info lists it)\n"
-    "            --channel NAME the channel's long name, in any letter case; \"GPS Latitude\" and\n"
-    "                           \"GPS Longitude\" give the position built from their two halves\n"
+    "            --channel NAME the channel's long name or its ID, in any letter case (a long name\n"
+    "                           wins over another channel's ID); \"GPS Latitude\" and \"GPS Longitude\"\n"
+    "                           give the position built from their two halves\n"
     "generate  Writes a recording of a car lapping a circuit (OUT.dtt and OUT.dtd), from a driving model.\n"
     "            --laps N       complete laps, the first from a standing start (default 6, at most 255)\n"
     "            --layout 0|1   header layout: 0 holds up to 71 channels, 1 up to 100 (default 1)\n"
@@ -47,7 +55,11 @@ const char* const kUsage =
     "                           at rates from 1 to 100 per second; fewer keeps the first N\n"
     "            --seed S       driver and sensor noise (default 1); the same seed gives the same bytes\n"
     "\n"
-    "Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error.\n";
+    "A damaged recording (a lap whose data lies past the end of the data file, a header cut short, a\n"
+    "channel whose rates disagree) is reported on standard error, naming what is damaged.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be read or written or is damaged, 2 on a usage\n"
+    "error (including a RECORDING that is neither a .dtt file nor the base name of one).\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "kestomir-cli: %s\n\n%s", problem.c_str(), kUsage);
@@ -59,12 +71,61 @@ int Failure(const std::string& problem) {
     return kExitFailed;
 }
 
-std::filesystem::path BaseOf(const std::string& path) {
-    std::filesystem::path p(path);
+bool HasExtension(const std::filesystem::path& p, const char* lower) {
     const std::string ext = p.extension().string();
-    if (ext == ".dtt" || ext == ".DTT" || ext == ".dtd" || ext == ".DTD") p.replace_extension();
-    return p;
+    if (ext.size() != std::strlen(lower)) return false;
+    for (std::size_t i = 0; i < ext.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(ext[i])) != lower[i]) return false;
+    return true;
 }
+
+bool IsRegularFile(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec);
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& p, const char* suffix) {
+    std::filesystem::path out = p;
+    out += suffix;
+    return out;
+}
+
+// What the user named: a header file NAME.dtt (any letter case) or the base name NAME of one. Anything else
+// is a usage error, so that a data file or an unrelated file is never read as a recording.
+struct SRecordingName {
+    std::filesystem::path base;
+    int status = kExitOk;
+    std::string problem;
+};
+
+SRecordingName ResolveRecording(const std::string& text) {
+    const std::filesystem::path p(text);
+    SRecordingName name;
+    if (HasExtension(p, ".dtt")) {
+        name.base = std::filesystem::path(p).replace_extension();
+        return name;
+    }
+    if (IsRegularFile(WithSuffix(p, ".dtt")) || IsRegularFile(WithSuffix(p, ".DTT"))) {
+        name.base = p;
+        return name;
+    }
+    const std::string hint = ": give a recording's header file NAME.dtt or its base name NAME";
+    std::error_code ec;
+    if (HasExtension(p, ".dtd")) {
+        name.status = kExitUsage;
+        name.problem = text + " is a recording's data file" + hint;
+    } else if (std::filesystem::exists(p, ec)) {
+        name.status = kExitUsage;
+        name.problem = text + " is not a recording" + hint;
+    } else {
+        name.status = kExitFailed;
+        name.problem = "There is no recording " + text + ": neither " + text + ".dtt nor " + text + " exists";
+    }
+    return name;
+}
+
+// Names and texts from a recording, for the terminal.
+std::string Shown(const std::string& latin1) { return common::Latin1ToUtf8(latin1); }
 
 bool ParseInt(const std::string& text, long long low, long long high, long long& out) {
     if (text.empty()) return false;
@@ -92,44 +153,48 @@ std::string LapTimeText(std::int32_t ticks) {
     return text;
 }
 
-bool OpenRecording(recording::CDataFile& file, const std::string& path, std::string& error) {
-    if (!file.Open(BaseOf(path), true) || !file.LoadChannelTable() || !file.LoadLapTable()) {
-        error = file.LastError().empty() ? "Cannot read " + path : file.LastError();
-        return false;
-    }
-    return true;
+// Exit status of a recording that cannot be opened (kExitOk when it opened).
+int OpenRecording(recording::CDataFile& file, const std::string& path) {
+    const SRecordingName name = ResolveRecording(path);
+    if (name.status == kExitUsage) return Usage(name.problem);
+    if (name.status != kExitOk) return Failure(name.problem);
+    if (!file.Open(name.base, true) || !file.LoadChannelTable() || !file.LoadLapTable())
+        return Failure(file.LastError().empty() ? "Cannot read " + path : file.LastError());
+    return kExitOk;
 }
 
 int Info(const std::vector<std::string>& args) {
     if (args.size() != 1) return Usage("info takes one RECORDING");
     recording::CDataFile file;
-    std::string error;
-    if (!OpenRecording(file, args[0], error)) return Failure(error);
+    if (const int status = OpenRecording(file, args[0]); status != kExitOk) return status;
     const recording::SHeaderInfo h = file.HeaderInfo();
     char when[64] = "";
     const std::time_t t = h.dateTime;
     std::tm local{};
     if (localtime_r(&t, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
     std::printf("file\t%s\n", file.HeaderPath().string().c_str());
-    std::printf("identification\t%s\n", h.identification.c_str());
+    std::printf("identification\t%s\n", Shown(h.identification).c_str());
     std::printf("version\t%d\n", file.Layout().versionCode);
     std::printf("date\t%" PRId32 "\t%s\n", h.dateTime, when);
-    std::printf("event\t%s\n", h.event.c_str());
-    std::printf("track\t%s\n", h.trackName.c_str());
-    std::printf("vehicle\t%s\n", h.vehicle.c_str());
-    std::printf("driver\t%s\n", h.driver.c_str());
-    std::printf("place\t%s\n", h.place.c_str());
-    std::printf("notes\t%s\n", h.notes.c_str());
+    std::printf("event\t%s\n", Shown(h.event).c_str());
+    std::printf("track\t%s\n", Shown(h.trackName).c_str());
+    std::printf("vehicle\t%s\n", Shown(h.vehicle).c_str());
+    std::printf("driver\t%s\n", Shown(h.driver).c_str());
+    std::printf("place\t%s\n", Shown(h.place).c_str());
+    std::printf("notes\t%s\n", Shown(h.notes).c_str());
     std::printf("laps\t%d\n", file.LapCount());
     for (const recording::SLapRecord& lap : file.Laps())
         std::printf("lap\t%d\t%" PRId32 "\t%s\n", lap.LapId(), lap.ticks, LapTimeText(lap.ticks).c_str());
     std::printf("channels\t%d\n", file.ChannelCount());
     for (int i = 0; i < file.ChannelCount(); ++i) {
         const recording::SChannelDescriptor& c = file.Channel(i);
-        std::printf("channel\t%d\t%s\t%s\t%s\t%d\t%d\n", i, file.GetChannelId(i).c_str(),
-                    file.GetChannelLongName(i).c_str(), c.unit.c_str(), c.rate, c.decimals);
+        std::printf("channel\t%d\t%s\t%s\t%s\t%d\t%d\n", i, Shown(file.GetChannelId(i)).c_str(),
+                    Shown(file.GetChannelLongName(i)).c_str(), Shown(c.unit).c_str(), c.rate, c.decimals);
     }
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    if (std::fflush(stdout) != 0) return Failure("Cannot write the information");
+    // The header alone can look whole while the data file is cut short: what info lists must be loadable.
+    if (!file.CheckLapData()) return Failure(file.LastError());
+    return kExitOk;
 }
 
 int Values(const std::vector<std::string>& args) {
@@ -160,12 +225,21 @@ int Values(const std::vector<std::string>& args) {
     if (path.empty() || !haveLap || !haveChannel)
         return Usage("values needs RECORDING, --lap ID and --channel NAME");
     recording::CDataFile file;
-    std::string error;
-    if (!OpenRecording(file, path, error)) return Failure(error);
+    if (const int status = OpenRecording(file, path); status != kExitOk) return status;
     if (file.FindLapIndex(static_cast<int>(lapId)) < 0)
         return Failure("There is no lap " + std::to_string(lapId) + " in " + file.HeaderPath().string());
+    // The recording's names are Latin-1; a name that is not UTF-8 is taken as typed.
+    const std::string name = common::Utf8ToLatin1(channel).value_or(channel);
+    int index = file.GetChannelIndexByLongName(name);
+    const bool position =
+        recording::EqualsNoCase(name, "GPS Latitude") || recording::EqualsNoCase(name, "GPS Longitude");
+    if (index < 0 && !position) index = file.GetChannelIndexById(name);
+    if (index < 0 && !position)
+        return Failure("There is no channel \"" + channel + "\" (long name or ID) in " +
+                       file.HeaderPath().string());
     const std::unique_ptr<recording::CLapData> lap =
-        file.LoadLapChannelByName(static_cast<int>(lapId), channel);
+        index >= 0 ? file.LoadLapChannelByIndex(static_cast<int>(lapId), index)
+                   : file.LoadLapChannelByName(static_cast<int>(lapId), name);
     if (!lap) return Failure(file.LastError());
     if (!file.LastError().empty()) return Failure(file.LastError());  // e.g. the data file is missing
     std::string out;
@@ -215,7 +289,10 @@ int Generate(const std::vector<std::string>& args) {
         }
     }
     if (out.empty()) return Usage("generate needs OUT.dtt");
-    const std::filesystem::path base = BaseOf(out);
+    std::filesystem::path base(out);
+    if (HasExtension(base, ".dtd"))
+        return Usage("generate writes NAME.dtt and NAME.dtd: give OUT as NAME.dtt or NAME, not " + out);
+    if (HasExtension(base, ".dtt")) base.replace_extension();
     if (base.filename().empty()) return Usage("generate needs a file name, not a folder");
     recording::CRecordingGenerator generator(options);
     std::string error;
@@ -226,6 +303,7 @@ int Generate(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    common::UseCNumericLocale();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage("no command given");
     for (const std::string& a : args)

@@ -9,9 +9,10 @@
 #include <cstring>
 #include <new>
 
+#include "common/AtomicFile.h"
+#include "common/Latin1.h"
 #include "common/SafeFile.h"
 #include "common/UserInteraction.h"
-#include "recording/AtomicFile.h"
 #include "recording/ByteReader.h"
 #include "recording/ByteWriter.h"
 
@@ -154,6 +155,14 @@ bool CDataFile::LoadChannelTable() {
         const auto bytes = std::span<const std::uint8_t>(headerFile_)
                                .subspan(descriptors + kDescriptorSize * i, kDescriptorSize);
         DecodeDescriptor(bytes, channels[i]);
+        // The blocks are laid out by the table's rates and read by the descriptors' rates: when the two
+        // disagree, this channel and every one after it would be read from its neighbour's bytes.
+        const SChannelDescriptor& c = channels[i];
+        if (c.rate != c.tableRate)
+            return Fail("The channel table of " + headerPath_.string() + " is damaged: channel " +
+                        std::to_string(i) + " (\"" + common::Latin1ToUtf8(c.tableId) + "\") has a rate of " +
+                        std::to_string(c.tableRate) + " per second in the channel table but " +
+                        std::to_string(c.rate) + " in its descriptor");
     }
     channels_ = std::move(channels);
     blockSize_ = blockSize;
@@ -164,8 +173,12 @@ bool CDataFile::LoadChannelTable() {
 bool CDataFile::ParseLapTable(const std::vector<std::uint8_t>& file, std::vector<SLapRecord>& laps) {
     CByteReader r(file);
     const std::size_t head = layout_.lapTableOffset;
-    // A file that ends before its lap table holds no laps.
-    const int count = r.Has(head + kLapCountOffset, 2) ? r.I16(head + kLapCountOffset) : 0;
+    // Every writer puts at least the head record there, so a file that ends before it was cut short.
+    if (!r.Has(head, kLapHeadSize))
+        return Fail("The header file " + headerPath_.string() + " is damaged: it ends at byte " +
+                    std::to_string(file.size()) + ", before the end of its lap table at byte " +
+                    std::to_string(head + kLapHeadSize));
+    const int count = r.I16(head + kLapCountOffset);
     if (count < 0 || count > kMaxLaps)
         return Fail("The lap table of " + headerPath_.string() + " is damaged: it counts " +
                     std::to_string(count) + " laps, a recording holds at most " + std::to_string(kMaxLaps));
@@ -219,16 +232,17 @@ int CDataFile::GetChannelIndexByLongName(std::string_view name) const {
     return -1;
 }
 
+int CDataFile::GetChannelIndexById(std::string_view id) const {
+    for (int i = 0; i < ChannelCount(); ++i)
+        if (EqualsNoCase(GetChannelId(i), id)) return i;
+    return -1;
+}
+
 int CDataFile::FindSpeedChannel(const std::vector<std::string>& aliases) const {
-    const auto byId = [&](std::string_view id) {
-        for (int i = 0; i < ChannelCount(); ++i)
-            if (EqualsNoCase(GetChannelId(i), id)) return i;
-        return -1;
-    };
-    if (int i = byId("SPEED"); i >= 0) return i;
+    if (int i = GetChannelIndexById("SPEED"); i >= 0) return i;
     for (const std::string& alias : aliases) {
         if (alias == "{END}") break;
-        if (int i = byId(alias); i >= 0) return i;
+        if (int i = GetChannelIndexById(alias); i >= 0) return i;
     }
     return -1;
 }
@@ -302,7 +316,7 @@ std::unique_ptr<CLapData> CDataFile::LoadLapChannelByName(int lapId, std::string
         }
         return BuildPositionChannel(lapId, std::move(lap), latitude);
     }
-    Fail("There is no channel \"" + std::string(longName) + "\" in " + headerPath_.string());
+    Fail("There is no channel \"" + common::Latin1ToUtf8(longName) + "\" in " + headerPath_.string());
     return nullptr;
 }
 
@@ -335,18 +349,24 @@ std::unique_ptr<CLapData> CDataFile::LoadChannel(int lapId, int channelIndex) {
 
     const int rate = channel.rate;
     if (!IsValidRate(rate)) {
-        Fail("Channel \"" + channel.longName + "\" (" + channel.id + ") has a sampling rate of " +
-             std::to_string(rate) + " per second, which does not divide 100: it cannot be loaded");
+        Fail("Channel \"" + common::Latin1ToUtf8(channel.longName) + "\" (" +
+             common::Latin1ToUtf8(channel.id) + ") has a sampling rate of " + std::to_string(rate) +
+             " per second, which does not divide 100: it cannot be loaded");
         return nullptr;
     }
     if (!MapDataFile()) {
         ShowError("Failed to open dtd file when trying to load data");
         return lap;
     }
+    const SLapRecord& record = laps_[static_cast<std::size_t>(lapIndex)];
+    if (const std::string problem = LapDataProblem(record, &channel, data_.Bytes().size());
+        !problem.empty()) {
+        ShowError(problem);
+        return nullptr;
+    }
     lap->descriptor = channel;
     lap->SetKey(TrimTrailingSpaces(channel.id));
 
-    const SLapRecord& record = laps_[static_cast<std::size_t>(lapIndex)];
     const std::int64_t ticks = record.ticks;
     const int step = kTicksPerSecond / rate;
     const std::int64_t blocks = (ticks + kTicksPerSecond - 1) / kTicksPerSecond;
@@ -463,6 +483,55 @@ std::unique_ptr<CLapData> CDataFile::BuildPositionChannel(int lapId, std::unique
     return lap;
 }
 
+std::string CDataFile::LapDataProblem(const SLapRecord& lap, const SChannelDescriptor* only,
+                                      std::uint64_t dataSize) const {
+    const std::int64_t blocks = (std::int64_t{lap.ticks} + kTicksPerSecond - 1) / kTicksPerSecond;
+    // A record with fewer blocks than its ticks need would be read on into the next lap's data.
+    if (lap.blocks < blocks)
+        return "The lap table of " + headerPath_.string() + " is damaged: lap " +
+               std::to_string(lap.LapId()) + " lasts " + std::to_string(lap.ticks) +
+               " ticks but its record counts " + std::to_string(lap.blocks) +
+               (lap.blocks == 1 ? " block" : " blocks");
+    if (blocks == 0) return {};
+    // Only the samples inside the lap's ticks must be there: the last block of a lap may be the file's end.
+    const std::int64_t lastBlockTicks = lap.ticks - (blocks - 1) * kTicksPerSecond;
+    std::uint64_t end = 0;
+    const auto need = [&](const SChannelDescriptor& c) {
+        if (!IsValidRate(c.rate)) return;
+        const std::int64_t step = kTicksPerSecond / c.rate;
+        const auto samples = static_cast<std::uint64_t>((lastBlockTicks + step - 1) / step);
+        end = std::max(end, lap.StartByte() + static_cast<std::uint64_t>(blocks - 1) * blockSize_ +
+                                c.chunkOffset + kChunkHeaderSize + 2 * samples);
+    };
+    if (only)
+        need(*only);
+    else
+        for (const SChannelDescriptor& c : channels_) need(c);
+    if (end <= dataSize) return {};
+    return "The data file " + DataPath().string() + " is damaged: the data of lap " +
+           std::to_string(lap.LapId()) +
+           (only ? " for channel \"" + common::Latin1ToUtf8(only->longName) + "\"" : std::string()) +
+           " runs to byte " + std::to_string(end) + ", past the end of the file at byte " +
+           std::to_string(dataSize);
+}
+
+bool CDataFile::CheckLapData() {
+    lastError_.clear();
+    if (!LoadChannelTable() || !LoadLapTable()) return false;
+    if (!MapDataFile()) return false;
+    std::string first;
+    int damaged = 0;
+    for (const SLapRecord& lap : laps_)
+        if (std::string problem = LapDataProblem(lap, nullptr, data_.Bytes().size()); !problem.empty()) {
+            if (damaged++ == 0) first = std::move(problem);
+        }
+    if (damaged == 0) return true;
+    if (damaged > 1)
+        first +=
+            " (" + std::to_string(damaged) + " of the " + std::to_string(laps_.size()) + " laps are damaged)";
+    return Fail(first);
+}
+
 bool CDataFile::CheckWritable() {
     if (!open_) return Fail("No recording is open");
     if (readOnly_) return Fail("The recording " + headerPath_.string() + " was opened read-only");
@@ -503,7 +572,7 @@ bool CDataFile::DeleteLap(int lapId) {
                     dataPath.string() + ": lap " + std::to_string(lapId) + " lies outside it");
     }
     const std::uint64_t cut = end - start;
-    CAtomicFile out;
+    common::CAtomicFile out;
     std::string error;
     if (!out.Open(dataPath, &error)) {
         std::fclose(in);

@@ -195,11 +195,14 @@ std::array<std::uint8_t, kLapRecordSize> EncodeLapRecord(const SLapRecord& lap) 
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        // ASCII only: the result must not depend on the process locale.
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    // The letters of Latin-1, folded by hand: the result must not depend on the process locale.
+    const auto lower = [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool upper = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+        return upper ? static_cast<unsigned char>(c + 0x20) : c;
+    };
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
-    }
     return true;
 }
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/AtomicFile.h"
 #include "common/DrivingModel.h"
 #include "common/SafeFile.h"
-#include "recording/AtomicFile.h"
 #include "recording/RecordingWriter.h"
 
 namespace recording {
@@ -207,7 +207,7 @@ bool CRecordingGenerator::Generate(const std::filesystem::path& basePath, std::s
     std::filesystem::path dataPath = basePath, headerPath = basePath;
     dataPath += ".dtd";
     headerPath += ".dtt";
-    CAtomicFile data;
+    common::CAtomicFile data;
     if (!data.Open(dataPath, error)) return false;
 
     common::CDrivingModel model(options_.seed);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/AtomicFile.h"
 #include "common/SafeFile.h"
-#include "recording/AtomicFile.h"
 #include "recording/ByteWriter.h"
 
 namespace recording {
@@ -139,7 +139,7 @@ bool CRecordingWriter::Save(const std::filesystem::path& basePath, const std::ve
     std::filesystem::path dataPath = basePath, headerPath = basePath;
     dataPath += ".dtd";
     headerPath += ".dtt";
-    CAtomicFile file;
+    common::CAtomicFile file;
     if (!file.Open(dataPath, error)) return false;
     if (!file.Write(data.data(), data.size())) {
         if (error) *error = "Cannot write " + dataPath.string();

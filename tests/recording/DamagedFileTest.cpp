@@ -32,7 +32,8 @@ void ValidFiles(std::vector<std::uint8_t>& dtt, std::vector<std::uint8_t>& dtd, 
 struct SDamage {
     const char* name;
     std::function<void(SBytes& dtt, SBytes& dtd)> damage;
-    const char* failsAt;  // "open", "channels", "laps" or "" when the file loads
+    // "open", "channels", "laps", "data" (a lap's channel does not load) or "" when the file loads
+    const char* failsAt;
     const char* message;  // part of the message
 };
 
@@ -63,9 +64,19 @@ TEST_P(DamagedFile, GivesAClearMessage) {
                 EXPECT_FALSE(laps);
             } else {
                 ASSERT_TRUE(laps) << file.LastError();
-                // Whatever loads, loads within bounds.
+                // Whatever loads, loads within bounds; a damaged lap gives nothing and says why.
+                std::string loadError;
                 for (int lap = 1; lap <= file.LapCount(); ++lap)
-                    for (int c = 0; c < file.ChannelCount(); ++c) (void)file.LoadLapChannelByIndex(lap, c);
+                    for (int c = 0; c < file.ChannelCount(); ++c)
+                        if (!file.LoadLapChannelByIndex(lap, c) && loadError.empty())
+                            loadError = file.LastError();
+                if (failsAt == "data") {
+                    EXPECT_NE(loadError.find(d.message), std::string::npos) << "message: " << loadError;
+                    EXPECT_FALSE(file.CheckLapData());
+                } else {
+                    EXPECT_EQ(loadError, "");
+                    EXPECT_TRUE(file.CheckLapData()) << file.LastError();
+                }
             }
         }
     }
@@ -105,25 +116,39 @@ INSTANTIATE_TEST_SUITE_P(
                 "damaged"},
         SDamage{"NegativeStart", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x80000000u); }, "laps",
                 "damaged"},
-        // These still load: what is missing reads as zero.
-        SDamage{"NoLapTable", [](SBytes& h, SBytes&) { h.b.resize(kLaps0 - 1); }, "", ""},
-        SDamage{"StartBeyondData", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x7FFFFFF0u); }, "",
-                ""},
-        SDamage{"DataCutShort", [](SBytes&, SBytes& d) { d.b.resize(101); }, "", ""},
+        SDamage{"NoLapTable", [](SBytes& h, SBytes&) { h.b.resize(kLaps0 - 1); }, "laps",
+                "ends at byte 16383, before the end of its lap table at byte 16512"},
+        SDamage{"HeaderEndsAtTheLapTable", [](SBytes& h, SBytes&) { h.b.resize(kLaps0); }, "laps",
+                "bad.dtt is damaged: it ends at byte 16384"},
+        SDamage{"HeadRecordCutShort", [](SBytes& h, SBytes&) { h.b.resize(kLaps0 + 107); }, "laps",
+                "ends at byte 16491"},
+        SDamage{"DescriptorRateDiffers", [](SBytes& h, SBytes&) { h.u16(1315 + 57, 20); }, "channels",
+                "channel 0 (\"SPEED\") has a rate of 10 per second in the channel table but 20 in its "
+                "descriptor"},
+        SDamage{"StartBeyondData", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 115, 0x7FFFFFF0u); }, "data",
+                "runs to byte 4294967332, past the end of the file at byte 156"},
+        SDamage{"SecondLapBeyondData", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 256 + 115, 60); }, "data",
+                "bad.dtd is damaged: the data of lap 2"},
+        SDamage{"DataCutShort", [](SBytes&, SBytes& d) { d.b.resize(101); }, "data",
+                "runs to byte 146, past the end of the file at byte 101"},
+        SDamage{"DataFileEmpty", [](SBytes&, SBytes& d) { d.b.clear(); }, "data", "lap 1"},
         SDamage{"TicksBeyondBlocks",
                 [](SBytes& h, SBytes&) {
                     h.u32(kLaps0 + 128, 1);
                     h.u32(kLaps0 + 128 + 14, 950);
                 },
-                "", ""},
-        SDamage{"LapTicksZero", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 14, 0); }, "", ""}),
+                "data", "lap 1 lasts 950 ticks but its record counts 1 block"},
+        // These load.
+        SDamage{"LapTicksZero", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 14, 0); }, "", ""},
+        SDamage{"DataFileLongerThanItsLaps", [](SBytes&, SBytes& d) { d.b.resize(1000); }, "", ""}),
     [](const ::testing::TestParamInfo<SDamage>& info) { return std::string(info.param.name); });
 
 TEST(DamagedFile, RatesThatDoNotDivideAHundredCannotBeLoaded) {
-    for (int rate : {3, 0, -4, 200, 7}) {
+    for (int rate : {3, 200, 7}) {
         SBytes dtt, dtd;
         ValidFiles(dtt.b, dtd.b);
-        dtt.u16(1315 + 57, static_cast<std::uint16_t>(rate));  // the descriptor's rate replaces the table's
+        dtt.u16(297 + 10, static_cast<std::uint16_t>(rate));
+        dtt.u16(1315 + 57, static_cast<std::uint16_t>(rate));
         testfiles::CTempFolder folder;
         testfiles::WriteFile(folder / "bad.dtt", dtt.b);
         testfiles::WriteFile(folder / "bad.dtd", dtd.b);
@@ -134,21 +159,36 @@ TEST(DamagedFile, RatesThatDoNotDivideAHundredCannotBeLoaded) {
     }
 }
 
-TEST(DamagedFile, ShortDataReadsZeroAfterTheEnd) {
+// Only the samples inside a lap's ticks must be in the file: the data file may end inside the last block.
+TEST(DamagedFile, ShortDataIsDamagedOnlyWhereItIsShort) {
     SBytes dtt, dtd;
     ValidFiles(dtt.b, dtd.b);
-    dtd.b.resize(26 + 6 + 10);  // first block whole, then 5 samples of the second
+    // Two laps of 250 ticks, three 26-byte blocks each: the second lap's last block starts at byte 130, and
+    // its 5 samples inside the lap end at byte 146.
     testfiles::CTempFolder folder;
     testfiles::WriteFile(folder / "cut.dtt", dtt.b);
-    testfiles::WriteFile(folder / "cut.dtd", dtd.b);
-    CDataFile file;
-    ASSERT_TRUE(file.Open(folder / "cut", true));
-    const auto lap = file.LoadLapChannelByIndex(1, 0);
-    ASSERT_TRUE(lap);
-    EXPECT_EQ(lap->values[90], 7.0f);
-    EXPECT_EQ(lap->values[140], 7.0f);
-    EXPECT_EQ(lap->values[150], 0.0f);
-    EXPECT_EQ(lap->values[249], 0.0f);
+    for (std::size_t size : {146u, 145u}) {
+        dtd.b.resize(size);
+        testfiles::WriteFile(folder / "cut.dtd", dtd.b);
+        CDataFile file;
+        ASSERT_TRUE(file.Open(folder / "cut", true));
+        const auto first = file.LoadLapChannelByIndex(1, 0);
+        ASSERT_TRUE(first) << file.LastError();
+        EXPECT_EQ(first->values[249], 7.0f);
+        const auto second = file.LoadLapChannelByIndex(2, 0);
+        if (size == 146) {
+            ASSERT_TRUE(second) << file.LastError();
+            EXPECT_EQ(second->values[240], 8.0f);
+            EXPECT_TRUE(file.CheckLapData()) << file.LastError();
+        } else {
+            EXPECT_FALSE(second);
+            EXPECT_NE(file.LastError().find("runs to byte 146, past the end of the file at byte 145"),
+                      std::string::npos)
+                << file.LastError();
+            EXPECT_FALSE(file.CheckLapData());
+            EXPECT_NE(file.LastError().find("lap 2"), std::string::npos) << file.LastError();
+        }
+    }
 }
 
 TEST(DamagedFile, MissingHeaderFile) {

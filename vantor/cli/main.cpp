@@ -5,6 +5,7 @@
 #include <string>
 
 #include "RunCommand.h"
+#include "common/NumericLocale.h"
 
 #ifdef VANTOR_CLI_HAVE_CHECK_SCRIPTS
 int RunCheckScripts(int argc, char** argv);
@@ -23,6 +24,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+    common::UseCNumericLocale();
     if (argc >= 2 && std::strcmp(argv[1], "check-scripts") == 0) {
 #ifdef VANTOR_CLI_HAVE_CHECK_SCRIPTS
         return RunCheckScripts(argc - 1, argv + 1);

@@ -1,7 +1,7 @@
 #pragma once
-// Files the suite rewrites are replaced atomically: the new contents go to a temporary
-// file in the same folder, are flushed to disk and renamed over the old file, so a crash
-// or a full disk leaves either the old file or the new one, never half of either.
+// Files the suite rewrites are replaced atomically (CAtomicFile): the new contents go to a temporary
+// file beside the file they replace, are flushed to disk and renamed over it, so a crash or a full disk
+// leaves either the old file or the new one, never half of either. Links are followed to their target.
 #include <cstdint>
 #include <filesystem>
 #include <span>

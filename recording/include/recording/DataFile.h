@@ -1,10 +1,14 @@
 #pragma once
+// Names, IDs, units and header texts are kept as the files hold them: 8-bit Latin-1 (common::Latin1ToUtf8
+// turns them into UTF-8 for display). Messages in LastError() are UTF-8.
+//
 // A recording on disk: the header file (.dtt) with its channel table, descriptors and lap table, and the
 // data file (.dtd) with the samples, one block per second. Reads channels lap by lap at 100 values per
 // second and edits the lap table (delete, split, merge) and channel calibrations in place.
 //
 // Every count and offset read from the files is checked against the files' real sizes and the layout's
-// capacity, so a damaged recording gives a message in LastError() instead of a crash.
+// capacity, so a damaged recording gives a message in LastError() naming what is damaged, instead of a
+// crash, zeros or a neighbouring channel's or lap's data.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +56,8 @@ class CDataFile {
     std::string GetChannelId(int index, std::string* out = nullptr) const;
     std::string GetChannelLongName(int index, std::string* out = nullptr) const;
     int GetChannelIndexByLongName(std::string_view name) const;
+    // The first channel whose ID (trailing spaces trimmed) equals id in any letter case; -1 when none.
+    int GetChannelIndexById(std::string_view id) const;
     const SChannelDescriptor& Channel(int index) const {
         return channels_.at(static_cast<std::size_t>(index));
     }
@@ -76,6 +82,10 @@ class CDataFile {
     const std::vector<float>& LatitudeCache() const { return latitudeCache_; }
     const std::vector<float>& LongitudeCache() const { return longitudeCache_; }
 
+    // Whether every lap's data lies inside the data file (which must exist); otherwise false with a message
+    // in LastError() naming the first damaged lap. Loading a lap channel makes the same check for its lap.
+    bool CheckLapData();
+
     // Lap table edits and calibration changes; each rewrites the files safely (temporary file + rename,
     // the data file first). False when nothing was changed.
     bool DeleteLap(int lapId);
@@ -93,6 +103,10 @@ class CDataFile {
     std::unique_ptr<CLapData> LoadChannel(int lapId, int channelIndex);
     std::unique_ptr<CLapData> BuildPositionChannel(int lapId, std::unique_ptr<CLapData> lap, bool latitude);
     bool CheckWritable();
+    // Empty when the lap's samples (of one channel, or of every channel) lie inside a data file of dataSize
+    // bytes and its record holds blocks for all its ticks; otherwise a message naming what is damaged.
+    std::string LapDataProblem(const SLapRecord& lap, const SChannelDescriptor* only,
+                               std::uint64_t dataSize) const;
 
     common::IUserInteraction* ui_;
     bool open_ = false;

@@ -111,7 +111,8 @@ struct SLapRecord {
 SLapRecord DecodeLapRecord(std::span<const std::uint8_t> bytes);
 std::array<std::uint8_t, kLapRecordSize> EncodeLapRecord(const SLapRecord& lap);
 
-// Case-insensitive comparison of names and IDs (ASCII letters only, as the files hold 8-bit text).
+// Case-insensitive comparison of names and IDs, which the files hold as 8-bit (Latin-1) text: the letters of
+// ASCII and of Latin-1 are folded, whatever the process locale.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string TrimTrailingSpaces(std::string s);
 

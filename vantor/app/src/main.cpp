@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/NumericLocale.h"
 #include "common/QtUserInteraction.h"
 #include "common/SettingsStore.h"
 #include "vantor/app/CommandLine.h"
@@ -32,6 +33,7 @@ constexpr int kExitNoScriptFolder = 2;
 int main(int argc, char** argv) {
     using namespace vantor::app;
     QApplication app(argc, argv);
+    common::UseCNumericLocale();
     QApplication::setApplicationName("Vantor");
     QApplication::setApplicationVersion("2.7.0");
     CMainFrame::ApplyLook(app);

@@ -1,0 +1,13 @@
+#include "common/NumericLocale.h"
+
+#include <QLocale>
+#include <clocale>
+
+namespace common {
+
+void UseCNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace common
