@@ -336,6 +336,11 @@ void CMapPageModel::WriteCell(int row, int column, double raw) {
         auto& iface = Interface();
         const int size = table_.ElementSize();
         const auto address = table_.MapPtr() + static_cast<std::uint32_t>(table_.Index(row, column) * size);
+        // A queued row run over this cell is older than this write: it must carry the new value,
+        // or the write timer would put the old one back.
+        std::vector<std::uint8_t> element;
+        EncodeRow(element, {value});
+        queue_.Overwrite(address, element);
         CByteOrderScope order(iface, tableEndian_);
         for (int attempt = 0; attempt < kSingleWriteAttempts; ++attempt) {
             iface.SetError(ecu::DEVUZUD_NO_ERROR);
