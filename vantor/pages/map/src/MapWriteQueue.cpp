@@ -16,7 +16,8 @@ std::uint64_t EndOf(std::uint32_t address, std::size_t length) {
 void CopyOverlap(std::uint32_t targetAddress, std::span<std::uint8_t> target, std::uint32_t sourceAddress,
                  std::span<const std::uint8_t> source) {
     const std::uint64_t from = std::max<std::uint64_t>(targetAddress, sourceAddress);
-    const std::uint64_t to = std::min(EndOf(targetAddress, target.size()), EndOf(sourceAddress, source.size()));
+    const std::uint64_t to =
+        std::min(EndOf(targetAddress, target.size()), EndOf(sourceAddress, source.size()));
     if (from >= to) return;
     std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from - sourceAddress), to - from,
                 target.begin() + static_cast<std::ptrdiff_t>(from - targetAddress));
@@ -33,7 +34,8 @@ void CMapWriteQueue::Enqueue(std::uint32_t address, std::vector<std::uint8_t> by
     std::vector<std::size_t> overlapping;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         const auto& block = blocks_[i];
-        if (block.address < EndOf(address, bytes.size()) && address < EndOf(block.address, block.bytes.size())) {
+        if (block.address < EndOf(address, bytes.size()) &&
+            address < EndOf(block.address, block.bytes.size())) {
             overlapping.push_back(i);
             start = std::min<std::uint64_t>(start, block.address);
             end = std::max(end, EndOf(block.address, block.bytes.size()));
