@@ -211,6 +211,7 @@ TEST_F(MapPageWindow, BreakpointsStayInViewWhileTheGridScrolls) {
     // The cells no longer hold the header row and column.
     EXPECT_TRUE(grid->isRowHidden(0));
     EXPECT_TRUE(grid->isColumnHidden(0));
+    EXPECT_TRUE(page->grab().toImage().save(QString(MAPPAGE_SCREENSHOT_DIR) + "/mappage-scrolled.png"));
 }
 
 TEST_F(MapPageWindow, Screenshot) {
