@@ -135,12 +135,24 @@ void CMapPageModel::Close() {
 // Conversions
 
 std::optional<double> CMapPageModel::CallConvert(const char* name, double value) {
-    if (!HasScriptFunction(name)) return value;
+    // Conversions run once per cell shown or edited, so this call stays lean: one lookup and a
+    // protected call. It is the one place the page calls a conversion; a failure is reported like
+    // every other script error (status text and LastError()) and gives no value.
     lua_State* L = State();
+    if (L == nullptr) return value;
+    lua_getglobal(L, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return value;
+    }
     lua_pushinteger(L, mode_);
     lua_pushnumber(L, value);
-    // CallScript reports a failure as a script error in the status text and LastError().
-    if (!CallScript(name, 2, 1)) return std::nullopt;
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        const char* message = lua_tostring(L, -1);
+        ReportScriptError(name, message != nullptr ? message : "error");
+        lua_pop(L, 1);
+        return std::nullopt;
+    }
     const bool number = lua_type(L, -1) == LUA_TNUMBER;
     const double result = number ? lua_tonumber(L, -1) : 0.0;
     lua_pop(L, 1);
