@@ -256,6 +256,15 @@ int RunMapCommand(int argc, char** argv) {
     }
     page.FlushWrites();
     PrintTable(page.Table());
+    // A script error (a failing conversion or callback) is shown as the page shows it, in its error
+    // and status texts; an image edited past such an error is not saved.
+    if (!page.LastError().empty()) {
+        std::cerr << "map: " << page.LastError() << "\n";
+        const std::string status = host.LastStatus();
+        if (!status.empty() && status != page.LastError()) std::cerr << "map: " << status << "\n";
+        if (!save.empty()) std::cerr << "map: \"" << save << "\" not saved\n";
+        return 1;
+    }
     if (!save.empty()) {
         std::string error;
         if (!common::WriteFileAtomically(

@@ -125,6 +125,50 @@ TEST_F(MapCommand, InterpolateAndSmooth) {
     EXPECT_NE(smoothed.out.find("0\t11.1\t11.0"), std::string::npos) << smoothed.out;
 }
 
+TEST_F(MapCommand, QueuedRunsAndTypedCellsLandInTheOrderGiven) {
+    struct SCase {
+        std::vector<std::string> edits;
+        std::string row1;  // the printed row 1
+    } cases[] = {
+        // A typed cell after queued row runs over it keeps the typed value.
+        {{"--select", "0,0:2,2", "--add", "5", "--set", "1,1=99"}, "50\t19.0\t99.0\t21.0\t17.0\n"},
+        // A shorter run at the same address keeps the longer run's tail.
+        {{"--select", "1,1:1,3", "--add", "5", "--select", "1,1:1,1", "--add", "100"},
+         "50\t14.0\t120.0\t21.0\t22.0\n"},
+    };
+    for (const auto& c : cases) {
+        auto args = Base();
+        args.insert(args.end(), c.edits.begin(), c.edits.end());
+        const auto run = RunMap(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find(c.row1), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(MapCommand, AFailingConversionIsAScriptErrorAndNothingIsWritten) {
+    maptest::WriteFile(folder + "/map_bad.lua", R"(
+function setup()
+  SetRows(3) SetColumns(4) SetMapPtr(0x1000) SetMapType(WORD) SetNumType(NT_DEC1) SetMin(0) SetMax(2000)
+end
+function convertraw(mode, raw) return raw / 10 end
+function convertcooked(mode, value) if value > 40 then error("no such fuel") end return value * 10 end
+)");
+    auto args = Base();
+    args[5] = "map_bad.lua";
+    const std::string saved = folder + "/bad.cal";
+    for (const char* a : {"--set", "1,1=50", "--select", "0,0:0,1", "--add", "1", "--save"})
+        args.push_back(a);
+    args.push_back(saved);
+    const auto run = RunMap(args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("no such fuel"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not saved"), std::string::npos) << run.err;
+    // The refused cell keeps its value; the edit that converted went in.
+    EXPECT_NE(run.out.find("\t15.0\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\t11.0\t12.0\t12.0\t13.0\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
 TEST_F(MapCommand, RefusesBadArguments) {
     struct SCase {
         std::vector<std::string> extra;

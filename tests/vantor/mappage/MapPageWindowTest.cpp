@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -160,6 +162,56 @@ TEST_F(MapPageWindow, SidePanelHoldsTheScriptControls) {
     EXPECT_EQ(page->Page().Controls().Count(EControlKind::ValueField), 1);
     EXPECT_EQ(page->Page().Controls().Count(EControlKind::DropDown), 1);
     EXPECT_EQ(page->SidePanel()->title(), "Fuel ms");
+}
+
+TEST_F(MapPageWindow, ATypedCellWithinTheWriteDelayOfAQueuedRunKeepsItsValue) {
+    page->OperandField()->setText("2");
+    const int corner = Word(1, 1);
+    page->Grid()->selectionModel()->select(QItemSelection(Cell(1, 1), Cell(2, 3)),
+                                           QItemSelectionModel::ClearAndSelect);
+    page->Action(kCmdMultiply)->trigger();
+    // The grid's commit of one typed cell, while the multiplied rows still wait for the timer.
+    page->Grid()->selectionModel()->select(Cell(1, 2), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(page->Grid()->model()->setData(Cell(1, 2), "12.5", Qt::EditRole));
+    ASSERT_TRUE(page->WriteTimerActive());
+    EXPECT_EQ(Word(1, 2), 1250);
+    ASSERT_TRUE(WaitFor([&] { return !page->WriteTimerActive(); }));
+    EXPECT_EQ(Word(1, 2), 1250);
+    EXPECT_EQ(Word(1, 1), corner * 2);
+    EXPECT_EQ(Cell(1, 2).data().toString(), "12.5");
+}
+
+TEST_F(MapPageWindow, BreakpointsStayInViewWhileTheGridScrolls) {
+    page->resize(520, 330);
+    QApplication::processEvents();
+    QTableView* grid = page->Grid();
+    grid->scrollTo(Cell(5, 7));
+    QApplication::processEvents();
+    // The grid did scroll: the first data column and row are out of view.
+    ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+    ASSERT_GT(grid->verticalScrollBar()->value(), 0);
+    EXPECT_LT(grid->visualRect(Cell(0, 0)).right(), 0);
+    // The column breakpoints over the last column and the row breakpoints beside the last row
+    // are still shown, in headers outside the scrolled cells.
+    QHeaderView* top = grid->horizontalHeader();
+    QHeaderView* left = grid->verticalHeader();
+    ASSERT_TRUE(top->isVisible());
+    ASSERT_TRUE(left->isVisible());
+    const int x = top->sectionViewportPosition(8);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + top->sectionSize(8), top->viewport()->width());
+    EXPECT_EQ(grid->model()->headerData(8, Qt::Horizontal).toString(), "8000");
+    const int y = left->sectionViewportPosition(6);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + left->sectionSize(6), left->viewport()->height());
+    EXPECT_EQ(grid->model()->headerData(6, Qt::Vertical).toString(), "120");
+    // The headers sit above and beside the cells, not inside the scrolled area.
+    EXPECT_LE(top->geometry().bottom(), grid->viewport()->geometry().top());
+    EXPECT_LE(left->geometry().right(), grid->viewport()->geometry().left());
+    // The cells no longer hold the header row and column.
+    EXPECT_TRUE(grid->isRowHidden(0));
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    EXPECT_TRUE(page->grab().toImage().save(QString(MAPPAGE_SCREENSHOT_DIR) + "/mappage-scrolled.png"));
 }
 
 TEST_F(MapPageWindow, Screenshot) {

@@ -81,4 +81,29 @@ std::uint32_t MapAltColour(double value) {
     return kMapWhite;
 }
 
+namespace {
+
+double Linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(std::uint32_t colour) {
+    return 0.2126 * Linear(ColourRed(colour)) + 0.7152 * Linear(ColourGreen(colour)) +
+           0.0722 * Linear(ColourBlue(colour));
+}
+
+}  // namespace
+
+double MapContrastRatio(std::uint32_t a, std::uint32_t b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::uint32_t MapTextColour(std::uint32_t background) {
+    return MapContrastRatio(background, kMapBlack) >= MapContrastRatio(background, kMapWhite) ? kMapBlack
+                                                                                              : kMapWhite;
+}
+
 }  // namespace vantor::pages

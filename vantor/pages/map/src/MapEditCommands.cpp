@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -87,7 +88,7 @@ void CMapEditCommands::SetOperandText(const std::string& text) {
 }
 
 template <typename Fn>
-void CMapEditCommands::ForEachRowRun(Fn&& valueOf) {
+void CMapEditCommands::ForEachRowRun(unsigned mirror, Fn&& valueOf) {
     auto& table = page_.Table();
     auto& selection = page_.Selection();
     for (int r = 0; r < table.Rows(); ++r) {
@@ -96,10 +97,12 @@ void CMapEditCommands::ForEachRowRun(Fn&& valueOf) {
         std::vector<double> raws;
         raws.reserve(static_cast<std::size_t>(last - first + 1));
         for (int c = first; c <= last; ++c) {
-            // Unselected cells inside the run keep their value.
-            raws.push_back(selection.Contains(r, c) ? valueOf(r, c) : table.Raw(r, c));
+            // Unselected cells inside the run, and cells whose conversion failed, keep their value.
+            const std::optional<double> value =
+                selection.Contains(r, c) ? valueOf(r, c) : std::optional<double>();
+            raws.push_back(value.value_or(table.Raw(r, c)));
         }
-        page_.QueueRowRun(r, first, raws, true);
+        page_.QueueRowRun(r, first, raws, mirror);
     }
 }
 
@@ -111,8 +114,9 @@ bool CMapEditCommands::Arithmetic(char op, double operand) {
     CTimerPause pause(page_);
     page_.PushUndo();
     auto& table = page_.Table();
-    ForEachRowRun([&](int r, int c) {
+    ForEachRowRun(kMirrorRow0, [&](int r, int c) -> std::optional<double> {
         const double display = table.Display(r, c);
+        if (!std::isfinite(display)) return std::nullopt;
         double value = display;
         switch (op) {
             case '+':
@@ -128,7 +132,9 @@ bool CMapEditCommands::Arithmetic(char op, double operand) {
                 value = display * operand;
                 break;
         }
-        return table.Clamp(page_.ConvertCooked(value));
+        const auto raw = page_.ConvertCooked(value);
+        if (!raw) return std::nullopt;
+        return table.Clamp(*raw);
     });
     page_.NotifyTableChanged();
     return true;
@@ -147,10 +153,14 @@ bool CMapEditCommands::Step(bool up, bool shift, bool ctrl) {
     page_.PushUndo();
     auto& table = page_.Table();
     const int step = StepSize(shift, ctrl);
-    ForEachRowRun([&](int r, int c) {
-        double raw = page_.ConvertCooked(table.Display(r, c));
-        raw = up ? std::min(raw + step, table.Max()) : std::max(raw - step, table.Min());
-        // Memory receives the nearest whole raw value.
+    ForEachRowRun(kMirrorColumnsInFront, [&](int r, int c) -> std::optional<double> {
+        if (!std::isfinite(table.Display(r, c))) return std::nullopt;
+        const auto converted = page_.ConvertCooked(table.Display(r, c));
+        if (!converted) return std::nullopt;
+        const double raw =
+            up ? std::min(*converted + step, table.Max()) : std::max(*converted - step, table.Min());
+        // Memory receives the nearest whole raw value, below zero too: adding 0.5 and dropping
+        // the fraction would move -3 to -2.
         return std::floor(raw + 0.5);
     });
     page_.NotifyTableChanged();
@@ -168,10 +178,11 @@ bool CMapEditCommands::InterpolateColumns() {
         if (!selection.RowRun(r, first, last) || last - first < 2) continue;
         const double d0 = table.Display(r, first);
         const double d1 = table.Display(r, last);
+        if (!std::isfinite(d0) || !std::isfinite(d1)) continue;
         for (int c = first + 1; c < last; ++c) {
             const double value =
                 d0 + (d1 - d0) * static_cast<double>(c - first) / static_cast<double>(last - first);
-            page_.WriteCell(r, c, table.Clamp(page_.ConvertCooked(value)));
+            if (const auto raw = page_.ConvertCooked(value)) page_.WriteCell(r, c, table.Clamp(*raw));
         }
     }
     page_.NotifyTableChanged();
@@ -194,10 +205,11 @@ bool CMapEditCommands::InterpolateRows() {
         if (first < 0 || last - first < 2) continue;
         const double d0 = table.Display(first, c);
         const double d1 = table.Display(last, c);
+        if (!std::isfinite(d0) || !std::isfinite(d1)) continue;
         for (int r = first + 1; r < last; ++r) {
             const double value =
                 d0 + (d1 - d0) * static_cast<double>(r - first) / static_cast<double>(last - first);
-            page_.WriteCell(r, c, table.Clamp(page_.ConvertCooked(value)));
+            if (const auto raw = page_.ConvertCooked(value)) page_.WriteCell(r, c, table.Clamp(*raw));
         }
     }
     page_.NotifyTableChanged();
@@ -212,8 +224,10 @@ bool CMapEditCommands::Smooth() {
     CTimerPause pause(page_);
     page_.PushUndo();
     // A neighbour's raw value as the grid shows it; a place beyond the grid counts as 0.
-    auto rawAt = [&](int r, int c) {
-        return table.Holds(r, c) ? page_.ConvertCooked(table.Display(r, c)) : 0.0;
+    auto rawAt = [&](int r, int c) -> std::optional<double> {
+        if (!table.Holds(r, c)) return 0.0;
+        if (!std::isfinite(table.Display(r, c))) return std::nullopt;
+        return page_.ConvertCooked(table.Display(r, c));
     };
     for (int c = bounds.firstColumn; c <= bounds.lastColumn; ++c) {
         for (int r = bounds.firstRow; r <= bounds.lastRow; ++r) {
@@ -237,11 +251,16 @@ bool CMapEditCommands::Smooth() {
             } else if (lastRow) {
                 down = false;
             }
-            double sum = 8.0 * rawAt(r, c);
+            const auto self = rawAt(r, c);
+            // A cell whose own or neighbours' conversion fails keeps its value.
+            bool converted = self.has_value();
+            double sum = 8.0 * self.value_or(0.0);
             double weights = 8.0;
             auto take = [&](bool use, int rr, int cc, double weight) {
-                if (!use) return;
-                sum += weight * rawAt(rr, cc);
+                if (!use || !converted) return;
+                const auto raw = rawAt(rr, cc);
+                converted = raw.has_value();
+                sum += weight * raw.value_or(0.0);
                 weights += weight;
             };
             take(left, r, c - 1, 2);
@@ -252,7 +271,7 @@ bool CMapEditCommands::Smooth() {
             take(up && right, r - 1, c + 1, 1);
             take(down && left, r + 1, c - 1, 1);
             take(down && right, r + 1, c + 1, 1);
-            page_.WriteCell(r, c, table.Clamp(sum / weights));
+            if (converted) page_.WriteCell(r, c, table.Clamp(sum / weights));
         }
     }
     page_.NotifyTableChanged();
@@ -337,11 +356,14 @@ bool CMapEditCommands::ShiftBreakpoints(bool insert) {
         const auto [ra, ca] = cellOf(a);
         const auto [rb, cb] = cellOf(a + 1);
         const double mean = (table.Display(ra, ca) + table.Display(rb, cb)) / 2.0;
+        // Without a converted new breakpoint nothing moves.
+        const auto meanRaw = std::isfinite(mean) ? page_.ConvertCooked(mean) : std::nullopt;
+        if (!meanRaw) return false;
         for (int k = 1; k < a; ++k) {
             const auto [r, c] = cellOf(k);
             page_.WriteCell(r, c, rawOf(k + 1));
         }
-        page_.WriteCell(ra, ca, table.Clamp(page_.ConvertCooked(mean)));
+        page_.WriteCell(ra, ca, table.Clamp(*meanRaw));
     } else {
         for (int k = a; k >= 2; --k) {
             const auto [r, c] = cellOf(k);
@@ -388,7 +410,7 @@ bool CMapEditCommands::ShiftBreakpoints(bool insert) {
                 moved[static_cast<std::size_t>(line)][static_cast<std::size_t>(k)];
             rowChanged = rowChanged || changed[static_cast<std::size_t>(line)];
         }
-        if (rowChanged) page_.QueueRowRun(r, 0, raws, false);
+        if (rowChanged) page_.QueueRowRun(r, 0, raws, kMirrorNone);
     }
     page_.FlushWrites();
     // Back to the breakpoint mode; the history of the old layout cannot be undone into the new one.
@@ -457,13 +479,13 @@ bool CMapEditCommands::Paste(const std::string& text) {
             raws[static_cast<std::size_t>(k)] = table.Raw(r, c);
             const std::string& field = cells[i][static_cast<std::size_t>(k)];
             if (field.find_first_not_of(" \t") == std::string::npos) continue;
-            const double raw = page_.ConvertCooked(ParseCommitText(field));
-            if (!page_.CallUpdateRc(r, c, raw)) continue;
-            raws[static_cast<std::size_t>(k)] = table.Clamp(raw);
+            const auto raw = page_.ConvertCooked(ParseCommitText(field));
+            if (!raw || !page_.CallUpdateRc(r, c, *raw)) continue;
+            raws[static_cast<std::size_t>(k)] = table.Clamp(*raw);
             rowAny = true;
         }
         if (rowAny) {
-            page_.QueueRowRun(r, bounds.firstColumn, raws, true);
+            page_.QueueRowRun(r, bounds.firstColumn, raws, kMirrorRow0);
             any = true;
         }
     }

@@ -86,6 +86,14 @@ QVariant CMapGridModel::data(const QModelIndex& index, int role) const {
     return kind_ == EKind::Main ? MainData(row - 1, column - 1, role) : AltData(row - 1, column - 1, role);
 }
 
+QVariant CMapGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // The view's own headers show grid row 0 and column 0, so the breakpoints stay in view while
+    // the cells scroll.
+    if (section < 0 || section >= (orientation == Qt::Horizontal ? columns_ : rows_)) return {};
+    if (orientation == Qt::Horizontal) return data(index(0, section), role);
+    return data(index(section, 0), role);
+}
+
 QVariant CMapGridModel::MainData(int row, int column, int role) const {
     const auto& table = page_.Table();
     const bool tracer = row == page_.TraceRow() && column == page_.TraceColumn();
@@ -109,7 +117,9 @@ QVariant CMapGridModel::MainData(int row, int column, int role) const {
         case Qt::ForegroundRole: {
             if (tracer) return QBrush(Qt::white);
             if (coloursDisabled_ || !table.Colour()) return QBrush(Qt::black);
-            return QBrush(Qt::white);
+            const std::uint32_t background =
+                table.AltMarked(row, column) ? kMapMagenta : MapScaleColour(table.ColourIndexAt(row, column));
+            return QBrush(ToQColor(MapTextColour(background)));
         }
         default:
             return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <lua.hpp>
 
 #include "vantor/ecu/Interface.h"
@@ -89,7 +90,6 @@ bool CMapPageModel::LoadScript() {
     readRequested_ = false;
     CaptureByteOrder();
     smoothEnabled_ = false;
-    convertErrorShown_ = false;
     loadedOnline_ = IsOnline();
     everLoaded_ = true;
     if (catalogPageCount_ == 0) {
@@ -134,7 +134,10 @@ void CMapPageModel::Close() {
 // ---------------------------------------------------------------------------------------------
 // Conversions
 
-double CMapPageModel::CallConvert(const char* name, double value) {
+std::optional<double> CMapPageModel::CallConvert(const char* name, double value) {
+    // Conversions run once per cell shown or edited, so this call stays lean: one lookup and a
+    // protected call. It is the one place the page calls a conversion; a failure is reported like
+    // every other script error (status text and LastError()) and gives no value.
     lua_State* L = State();
     if (L == nullptr) return value;
     lua_getglobal(L, name);
@@ -146,21 +149,24 @@ double CMapPageModel::CallConvert(const char* name, double value) {
     lua_pushnumber(L, value);
     if (lua_pcall(L, 2, 1, 0) != 0) {
         const char* message = lua_tostring(L, -1);
-        // One report per load: a broken conversion would otherwise flood the status text per cell.
-        if (!convertErrorShown_) {
-            convertErrorShown_ = true;
-            ReportScriptError(name, message != nullptr ? message : "error");
-        }
+        ReportScriptError(name, message != nullptr ? message : "error");
         lua_pop(L, 1);
-        return value;
+        return std::nullopt;
     }
-    const double result = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : value;
+    const bool number = lua_type(L, -1) == LUA_TNUMBER;
+    const double result = number ? lua_tonumber(L, -1) : 0.0;
     lua_pop(L, 1);
-    return std::isfinite(result) ? result : value;
+    if (!number || !std::isfinite(result)) {
+        ReportScriptError(name, "the result is not a finite number");
+        return std::nullopt;
+    }
+    return result;
 }
 
-double CMapPageModel::ConvertRaw(double raw) { return CallConvert("convertraw", raw); }
-double CMapPageModel::ConvertCooked(double display) { return CallConvert("convertcooked", display); }
+std::optional<double> CMapPageModel::ConvertRaw(double raw) { return CallConvert("convertraw", raw); }
+std::optional<double> CMapPageModel::ConvertCooked(double display) {
+    return CallConvert("convertcooked", display);
+}
 
 std::uint32_t CMapPageModel::StoredValue(double raw) const {
     std::uint32_t value = RawToStored(raw);
@@ -171,7 +177,8 @@ std::uint32_t CMapPageModel::StoredValue(double raw) const {
 
 void CMapPageModel::ShowRaw(int row, int column, double raw) {
     table_.SetRaw(row, column, raw);
-    table_.SetDisplay(row, column, ConvertRaw(raw));
+    // Without a conversion the cell shows no number rather than the raw one.
+    table_.SetDisplay(row, column, ConvertRaw(raw).value_or(std::numeric_limits<double>::quiet_NaN()));
 }
 
 void CMapPageModel::SetCellRaw(int row, int column, double raw, bool bold) {
@@ -257,7 +264,9 @@ bool CMapPageModel::CallUpdateRc(int row, int column, double raw) {
 
 bool CMapPageModel::EditCell(int row, int column, double display) {
     if (!table_.Holds(row, column)) return false;
-    double raw = ConvertCooked(display);
+    const auto converted = ConvertCooked(display);
+    if (!converted) return false;
+    double raw = *converted;
     if (!CallUpdateRc(row, column, raw)) return false;
     raw = table_.Clamp(raw);
     PushUndo();
@@ -289,30 +298,43 @@ void CMapPageModel::EncodeRow(std::vector<std::uint8_t>& bytes,
     }
 }
 
-void CMapPageModel::QueueRowRun(int row, int firstColumn, const std::vector<double>& raws, bool mirror) {
+void CMapPageModel::QueueRowRun(int row, int firstColumn, const std::vector<double>& raws, unsigned mirror) {
     if (!table_.Holds(row, firstColumn) || raws.empty()) return;
     const int count = std::min(static_cast<int>(raws.size()), table_.Columns() - firstColumn);
     std::vector<std::uint32_t> values(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         values[static_cast<std::size_t>(i)] = StoredValue(raws[static_cast<std::size_t>(i)]);
     int start = firstColumn;
-    // Hidden leading columns follow the first visible one.
-    if (mirror && firstColumn == table_.FirstVisibleColumn() && firstColumn > 0) {
+    const bool inFront = firstColumn == table_.FirstVisibleColumn() && firstColumn > 0;
+    if (inFront && (mirror & kMirrorColumnsInFront) != 0) {
         values.insert(values.begin(), static_cast<std::size_t>(firstColumn), values.front());
+        start = 0;
+    } else if (inFront && (mirror & kMirrorColumn0) != 0) {
+        // Memory column 0 takes the first value; hidden columns between keep theirs, so the run
+        // stays one block.
+        std::vector<std::uint32_t> front(static_cast<std::size_t>(firstColumn));
+        front[0] = values.front();
+        for (int c = 1; c < firstColumn; ++c)
+            front[static_cast<std::size_t>(c)] = StoredValue(table_.Raw(row, c));
+        values.insert(values.begin(), front.begin(), front.end());
         start = 0;
     }
     std::vector<int> rows{row};
-    if (mirror && row == table_.FirstVisibleRow())
-        for (int r = 0; r < row; ++r) rows.push_back(r);
+    if ((mirror & kMirrorRow0) != 0 && row == table_.FirstVisibleRow() && row > 0) rows.push_back(0);
     for (const int r : rows) {
-        for (std::size_t i = 0; i < values.size(); ++i) {
+        std::vector<std::uint32_t> rowValues = values;
+        // Hidden columns between column 0 and the first visible one keep what this row holds.
+        if (r != row && start == 0 && (mirror & kMirrorColumn0) != 0 && (mirror & kMirrorColumnsInFront) == 0)
+            for (int c = 1; c < firstColumn; ++c)
+                rowValues[static_cast<std::size_t>(c)] = StoredValue(table_.Raw(r, c));
+        for (std::size_t i = 0; i < rowValues.size(); ++i) {
             const int c = start + static_cast<int>(i);
-            ShowRaw(r, c, static_cast<double>(values[i]));
+            ShowRaw(r, c, static_cast<double>(rowValues[i]));
             if (r == row && c >= firstColumn) table_.SetBold(r, c, true);
         }
         if (table_.MapPtr() == 0) continue;
         std::vector<std::uint8_t> bytes;
-        EncodeRow(bytes, values);
+        EncodeRow(bytes, rowValues);
         const auto address =
             table_.MapPtr() + static_cast<std::uint32_t>(table_.Index(r, start) * table_.ElementSize());
         queue_.Enqueue(address, std::move(bytes));
@@ -325,7 +347,8 @@ void CMapPageModel::ApplyToSelection(double raw) {
     for (int r = 0; r < table_.Rows(); ++r) {
         int first = 0, last = 0;
         if (!selection_.RowRun(r, first, last)) continue;
-        QueueRowRun(r, first, std::vector<double>(static_cast<std::size_t>(last - first + 1), raw), true);
+        QueueRowRun(r, first, std::vector<double>(static_cast<std::size_t>(last - first + 1), raw),
+                    kMirrorRow0 | kMirrorColumn0);
     }
 }
 
@@ -336,6 +359,11 @@ void CMapPageModel::WriteCell(int row, int column, double raw) {
         auto& iface = Interface();
         const int size = table_.ElementSize();
         const auto address = table_.MapPtr() + static_cast<std::uint32_t>(table_.Index(row, column) * size);
+        // A queued row run over this cell is older than this write: it must carry the new value,
+        // or the write timer would put the old one back.
+        std::vector<std::uint8_t> element;
+        EncodeRow(element, {value});
+        queue_.Overwrite(address, element);
         CByteOrderScope order(iface, tableEndian_);
         for (int attempt = 0; attempt < kSingleWriteAttempts; ++attempt) {
             iface.SetError(ecu::DEVUZUD_NO_ERROR);
@@ -513,7 +541,8 @@ double CMapPageModel::GetValue(int gridRow, int gridColumn) {
     if (gridRow == 0) return table_.ColumnVal(gridColumn - 1);
     if (gridColumn == 0) return table_.RowVal(gridRow - 1);
     if (!table_.Holds(gridRow - 1, gridColumn - 1)) return 0.0;
-    return table_.Display(gridRow - 1, gridColumn - 1);
+    const double display = table_.Display(gridRow - 1, gridColumn - 1);
+    return std::isfinite(display) ? display : 0.0;
 }
 
 void CMapPageModel::SetValue(int gridRow, int gridColumn, double raw) {

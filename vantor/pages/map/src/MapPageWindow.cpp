@@ -1,5 +1,6 @@
 #include "vantor/pages/map/MapPageWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -32,8 +35,15 @@ namespace {
 QTableView* MakeGrid(QWidget* parent, QAbstractItemModel* model) {
     auto* view = new QTableView(parent);
     view->setModel(model);
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
+    // Grid row 0 and column 0 (label and breakpoints) are shown by the view's own headers, which
+    // stay in place while the cells scroll; the model's row 0 and column 0 are hidden in the cells.
+    view->horizontalHeader()->setHighlightSections(false);
+    view->verticalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setMinimumSectionSize(0);
+    view->verticalHeader()->setMinimumSectionSize(0);
+    view->setCornerButtonEnabled(false);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -80,6 +90,9 @@ CMapPageWindow::CMapPageWindow(ecu::SScriptContext& context, IPageSite* site, QW
     altGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     altGrid_->installEventFilter(this);
     altGrid_->hide();
+    // The corner above the row breakpoints shows the label.
+    for (QTableView* view : {grid_, altGrid_})
+        if (auto* corner = view->findChild<QAbstractButton*>()) corner->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { SelectionFromView(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -136,6 +149,14 @@ CMapPageWindow::~CMapPageWindow() {
     page_->SetObserver(nullptr);
     page_->SetCallbacks({});
     controls_.reset();
+    // The page model goes with the base, before the child widgets: the grids (whose headers ask the
+    // grid models for sizes while they hide) and their models must go first.
+    delete grid_;
+    delete altGrid_;
+    grid_ = altGrid_ = nullptr;
+    delete gridModel_;
+    delete altModel_;
+    gridModel_ = altModel_ = nullptr;
 }
 
 void CMapPageWindow::BuildToolBar() {
@@ -336,6 +357,26 @@ bool CMapPageWindow::PreTranslatePageKey(int key, Qt::KeyboardModifiers modifier
 }
 
 bool CMapPageWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && watched->parent() != nullptr &&
+        (watched->parent() == grid_ || watched->parent() == altGrid_)) {
+        if (auto* corner = qobject_cast<QAbstractButton*>(watched)) {
+            QPainter painter(corner);
+            QStyleOptionHeader option;
+            option.initFrom(corner);
+            // The corner button is disabled (no select-all click) but its label reads as a header.
+            option.state |= QStyle::State_Enabled;
+            option.palette.setCurrentColorGroup(QPalette::Active);
+            option.rect = corner->rect();
+            option.position = QStyleOptionHeader::OnlyOneSection;
+            option.textAlignment = Qt::AlignCenter;
+            option.text = QString::fromStdString(page_->Table().Label());
+            QFont font = corner->font();
+            font.setBold(true);
+            painter.setFont(font);
+            corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+            return true;
+        }
+    }
     if ((watched == grid_ || watched == altGrid_) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // While a cell is being edited its editor has the keys; the grid itself gets the page keys.
@@ -357,10 +398,11 @@ void CMapPageWindow::RelayoutPage() {
     const int height = area_->height();
     const int panelWidth = std::min(kSidePanelWidth, std::max(width / 4, 120));
     const int mapWidth = std::max(width - panelWidth - 7, 0);
-    int formRight = 2;
-    for (int c = 0; c <= page_->Table().Columns(); ++c) formRight += grid_->columnWidth(c);
-    int formBottom = 2;
-    for (int r = 0; r <= page_->Table().Rows(); ++r) formBottom += grid_->rowHeight(r);
+    int formRight = 2 + (grid_->verticalHeader()->isVisibleTo(grid_) ? grid_->verticalHeader()->width() : 0);
+    for (int c = 1; c <= page_->Table().Columns(); ++c) formRight += grid_->columnWidth(c);
+    int formBottom =
+        2 + (grid_->horizontalHeader()->isVisibleTo(grid_) ? grid_->horizontalHeader()->height() : 0);
+    for (int r = 1; r <= page_->Table().Rows(); ++r) formBottom += grid_->rowHeight(r);
     int gridRight = 0, chartTop = 0;
     if (context_.settings != nullptr) {
         gridRight = static_cast<int>(context_.settings->ReadNumber(common::kVantorKey, "GridRectRight"));
@@ -457,6 +499,19 @@ void CMapPageWindow::ApplySizes() {
             grid_->setColumnWidth(c, width + 6);
             altGrid_->setColumnWidth(c, width + 6);
         }
+    }
+    // Row 0 and column 0 live in the fixed headers: the header row's height and the header
+    // column's width are the headers' sizes, and a hidden header row or column hides its header.
+    const int headerRow = table.GridRowHeight(0);
+    const int headerColumn = table.GridColumnWidth(0);
+    for (QTableView* view : {grid_, altGrid_}) {
+        if (view->model()->rowCount() > 0) view->setRowHidden(0, true);
+        if (view->model()->columnCount() > 0) view->setColumnHidden(0, true);
+        view->horizontalHeader()->setVisible(headerRow > 0);
+        view->verticalHeader()->setVisible(headerColumn > 0);
+        if (headerRow > 0) view->horizontalHeader()->setFixedHeight(headerRow + 4);
+        if (headerColumn > 0)
+            view->verticalHeader()->setFixedWidth(std::max(headerColumn, std::min(headerWidth, 160) - 6) + 6);
     }
 }
 

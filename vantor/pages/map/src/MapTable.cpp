@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "vantor/pages/map/MapCellFormat.h"
 #include "vantor/pages/map/MapElements.h"
@@ -157,16 +158,23 @@ int CMapTable::FirstVisibleColumn() const {
 }
 
 std::string CMapTable::CellText(int row, int column) const {
-    return Holds(row, column) ? FormatMapCell(Display(row, column), numType_) : std::string();
+    // A cell whose conversion failed holds no number and shows none.
+    if (!Holds(row, column) || !std::isfinite(Display(row, column))) return {};
+    return FormatMapCell(Display(row, column), numType_);
 }
 
 void CMapTable::ClearBold() { std::fill(bold_.begin(), bold_.end(), 0); }
 
 void CMapTable::Recolour() {
     if (display_.empty()) return;
-    const auto [low, high] = std::minmax_element(display_.begin(), display_.end());
-    const double lowest = *low;
-    const double highest = *high;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (const double value : display_) {
+        if (!std::isfinite(value)) continue;
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+    }
+    if (lowest > highest) lowest = highest = 0.0;
     for (std::size_t i = 0; i < display_.size(); ++i) {
         colourIndex_[i] = static_cast<std::uint8_t>(MapColourIndex(display_[i], lowest, highest));
     }

@@ -24,6 +24,13 @@ int MapColourIndex(double value, double lowest, double highest);
 // the colour's strength is |value| x 255 held within 150..255.
 std::uint32_t MapAltColour(double value);
 
+// Text colour for a cell background: black or white, whichever contrasts more with the background's
+// relative luminance, so a number stays readable on every colour of the scale (white on bright
+// green is not).
+std::uint32_t MapTextColour(std::uint32_t background);
+// Contrast ratio (1 to 21) between two colours, from their relative luminance.
+double MapContrastRatio(std::uint32_t a, std::uint32_t b);
+
 inline int ColourRed(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
 inline int ColourGreen(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
 inline int ColourBlue(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }

@@ -94,9 +94,10 @@ class CMapEditCommands {
 
   private:
     bool Arithmetic(char op, double operand);
-    // The selected cells' row runs, each queued as one block (with the mirrors); values per cell.
+    // The selected cells' row runs, each queued as one block with the given mirrors (EMapMirror);
+    // valueOf gives a cell's new raw value, or nothing to keep its value.
     template <typename Fn>
-    void ForEachRowRun(Fn&& valueOf);
+    void ForEachRowRun(unsigned mirror, Fn&& valueOf);
     bool ShiftBreakpoints(bool insert);
 
     CMapPageModel& page_;

@@ -1,7 +1,8 @@
 #pragma once
 // Shows the map page's table in a QTableView: grid row 0 and column 0 are the header cells
-// (label, column and row breakpoints), the rest the data cells, coloured and marked bold as the
-// page says. The same class shows the alternative grid (alternative values on their colours).
+// (label, column and row breakpoints; also given as the view's header data), the rest the data cells,
+// coloured and marked bold as the page says. The same class shows the alternative grid (alternative values on
+// their colours).
 #include <QAbstractTableModel>
 
 namespace vantor::pages {
@@ -26,6 +27,7 @@ class CMapGridModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 

@@ -6,6 +6,7 @@
 // timers; tests and vantor-cli drive it directly.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,16 @@ namespace vantor::pages {
 inline constexpr int kMapModeTable = 0;
 inline constexpr int kMapModeRowBreakpoints = 1;
 inline constexpr int kMapModeColumnBreakpoints = 2;
+
+// Which hidden leading rows and columns follow a queued row run (flags). In-place edits fill memory
+// row 0 and column 0; arithmetic, quick map and paste fill the row-0 mirror of the first visible
+// row; steps fill every column in front of the first visible one.
+enum EMapMirror : unsigned {
+    kMirrorNone = 0,
+    kMirrorRow0 = 1,
+    kMirrorColumn0 = 2,
+    kMirrorColumnsInFront = 4,
+};
 
 // What the window does for the model (each may be empty).
 struct SMapPageCallbacks {
@@ -78,7 +89,7 @@ class CMapPageModel : public CPageModel {
     // Reads every cell from memory: one block for byte and word tables, element by element with
     // retries for double words. A failed read leaves the cells as they were.
     void ReadTable();
-    // Shows raw as display values of the mode (convertraw), and recolours.
+    // Shows raw as display values of the mode (convertraw); a failed conversion shows no number.
     void ShowRaw(int row, int column, double raw);
 
     // The byte order of the table: the one in effect when the script declared the map pointer, so a
@@ -86,13 +97,16 @@ class CMapPageModel : public CPageModel {
     void CaptureByteOrder();
     int TableByteOrder() const { return tableEndian_; }
 
-    double ConvertRaw(double raw);
-    double ConvertCooked(double display);
+    // The script's conversions. Empty when the function failed or gave no finite number: the
+    // error is shown and the caller must neither write nor show an unconverted number.
+    std::optional<double> ConvertRaw(double raw);
+    std::optional<double> ConvertCooked(double display);
     // The element value that memory holds for a raw value (integer part, wrapped to the element width).
     std::uint32_t StoredValue(double raw) const;
 
     // --- editing ---
-    // An in-place edit of a data cell with a display value. False when updaterc refused it.
+    // An in-place edit of a data cell with a display value. False when convertcooked failed or
+    // updaterc refused it: the cell and memory keep their value.
     bool EditCell(int row, int column, double display);
     // The same from the text typed in the cell.
     bool EditCellText(int row, int column, const std::string& text);
@@ -101,9 +115,9 @@ class CMapPageModel : public CPageModel {
     void ApplyToSelection(double raw);
     // Writes one element at once (up to 3 attempts while an error is reported) and shows it bold.
     void WriteCell(int row, int column, double raw);
-    // Queues one row's run of raw values starting at firstColumn; when mirror is set the hidden columns
-    // in front of the first visible one and the hidden rows above the first visible one receive the same.
-    void QueueRowRun(int row, int firstColumn, const std::vector<double>& raws, bool mirror);
+    // Queues one row's run of raw values starting at firstColumn, with the mirrors (EMapMirror flags)
+    // of hidden leading rows and columns.
+    void QueueRowRun(int row, int firstColumn, const std::vector<double>& raws, unsigned mirror);
     // Shows a raw value in a cell (display, bold) without writing memory.
     void SetCellRaw(int row, int column, double raw, bool bold);
 
@@ -178,7 +192,8 @@ class CMapPageModel : public CPageModel {
     IControlLayout* Layout() override { return &sidePanel_; }
 
   private:
-    double CallConvert(const char* name, double value);
+    // The one place a conversion function is called.
+    std::optional<double> CallConvert(const char* name, double value);
     void EncodeRow(std::vector<std::uint8_t>& bytes, const std::vector<std::uint32_t>& values) const;
     void ReportProgress(std::uint32_t count, std::uint32_t total, std::uint32_t& calls);
 
@@ -205,7 +220,6 @@ class CMapPageModel : public CPageModel {
     bool colourDirty_ = true;
     bool graphDirty_ = true;
     bool smoothEnabled_ = false;
-    bool convertErrorShown_ = false;
     bool processInBaseTick_ = true;
 
     friend class CMapEditCommands;
