@@ -1,16 +1,17 @@
 #include "common/SafeFile.h"
 
-#include <QFile>
-#include <QString>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "common/AtomicFile.h"
 
 namespace common {
 
 namespace {
-QString ToQ(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
 void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
@@ -32,25 +33,41 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view tex
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::uintmax_t maxBytes,
                    std::string* error) {
-    QFile file(ToQ(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, "Cannot open " + path.string() + ": " + file.errorString().toStdString());
+    // Opened without blocking and checked before reading: a FIFO or a device given as a file must give an
+    // error, not hang the program waiting for a writer or read without end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, "Cannot open " + path.string() + ": " + std::strerror(errno));
         return false;
     }
-    const qint64 size = file.size();
-    if (size < 0 || static_cast<std::uintmax_t>(size) > maxBytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetError(error, "Cannot read " + path.string() + ": it is not a regular file");
+        return false;
+    }
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
         SetError(error, "File " + path.string() + " is too large");
         return false;
     }
-    out.resize(static_cast<std::size_t>(size));
-    qint64 done = 0;
-    while (done < size) {
-        qint64 n = file.read(reinterpret_cast<char*>(out.data()) + done, size - done);
-        if (n <= 0) break;
-        done += n;
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    int err = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    if (done != size) {
-        SetError(error, "Cannot read " + path.string() + ": " + file.errorString().toStdString());
+    ::close(fd);
+    if (done != out.size()) {
+        SetError(error, "Cannot read " + path.string() + ": " +
+                            (err != 0 ? std::string(std::strerror(err))
+                                      : std::string("it became shorter while read")));
         out.clear();
         return false;
     }

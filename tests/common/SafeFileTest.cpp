@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -208,4 +209,22 @@ TEST(SafeFile, StreamedWritesReplaceTheFileOnlyOnCommit) {
     }());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"run.dtd"});
     EXPECT_FALSE(file.Commit(&error));  // once only
+}
+
+// Reading a FIFO, a folder or a device as a file gives an error at once, never a wait for a writer or an
+// endless read.
+TEST(SafeFile, ReadRefusesWhatIsNotARegularFile) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+    // A writer keeps the FIFO open, so a reader that does not check would take it for an empty file.
+    const int writer = ::open((folder / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    for (const fs::path& p : {folder / "pipe", folder, fs::path("/dev/zero")}) {
+        std::vector<std::uint8_t> back{1, 2, 3};
+        std::string error;
+        EXPECT_FALSE(ReadWholeFile(p, back, 1 << 20, &error)) << p;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    ::close(writer);
 }
