@@ -209,7 +209,9 @@ std::uint16_t CEcuProtocol::GetWord(std::uint32_t address) {
     return static_cast<std::uint16_t>(RecordRead(ReadValue("s0051", address, 4)));
 }
 
-std::uint32_t CEcuProtocol::GetDWord(std::uint32_t address) { return RecordRead(ReadValue("s0050", address, 8)); }
+std::uint32_t CEcuProtocol::GetDWord(std::uint32_t address) {
+    return RecordRead(ReadValue("s0050", address, 8));
+}
 
 CEcuProtocol::EWrite CEcuProtocol::WriteValue(std::string_view readPrefix, std::string_view writePrefix,
                                               std::uint32_t address, std::uint32_t value,

@@ -43,7 +43,8 @@ void CSteadyClock::PreciseSleepMs(int milliseconds) {
     if (milliseconds <= 0) return;
     const TimePoint until = Now() + std::chrono::milliseconds(milliseconds);
     // The steady clock is the monotonic clock, so its time points serve as absolute wake times.
-    const auto wake = std::chrono::duration_cast<std::chrono::nanoseconds>((until - kSpinMargin).time_since_epoch());
+    const auto wake =
+        std::chrono::duration_cast<std::chrono::nanoseconds>((until - kSpinMargin).time_since_epoch());
     timespec at{static_cast<time_t>(wake.count() / 1000000000), static_cast<long>(wake.count() % 1000000000)};
     {
         CTightTimerSlack slack;

@@ -199,10 +199,9 @@ TEST(FaultOptions, Table) {
 }
 
 TEST(FaultOptionErrors, BadTextLeavesThePlanAlone) {
-    for (const char* text :
-         {"", "fly", "drop:", "drop:0", "drop:-1", "drop:x", "drop:@0", "drop:2,3", "late:-5ms",
-          "late:99999s", "vanish-after", "vanish-after:x", "drop:99999999999", "late:10ms,20ms,3",
-          "unplug:", "unplug:-1s", "drop:200ms"}) {
+    for (const char* text : {"", "fly", "drop:", "drop:0", "drop:-1", "drop:x", "drop:@0", "drop:2,3",
+                             "late:-5ms", "late:99999s", "vanish-after", "vanish-after:x", "drop:99999999999",
+                             "late:10ms,20ms,3", "unplug:", "unplug:-1s", "drop:200ms"}) {
         SFaultPlan plan;
         EXPECT_NE(ApplyFaultOption(text, plan), "") << text;
         EXPECT_FALSE(plan.drop.Armed() || plan.late.Armed() || plan.vanish.Armed() || plan.unplug.Armed())

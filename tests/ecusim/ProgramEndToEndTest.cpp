@@ -163,8 +163,10 @@ TEST_F(EcusimProgram, ReplacesAStaleLinkButNotAFile) {
 
 TEST_F(EcusimProgram, FaultsFromTheCommandLine) {
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal", "--fault", "drop:1", "--fault", "garble:@3",
-                               "--fault", "vanish-after:4"}), "");
+    ASSERT_EQ(simulator.Start(
+                  ECUSIM_PROGRAM, link,
+                  {"--no-cal", "--fault", "drop:1", "--fault", "garble:@3", "--fault", "vanish-after:4"}),
+              "");
     CPort port(link);
     ASSERT_TRUE(port.IsOpen());
     ASSERT_TRUE(port.Send("G\r"));

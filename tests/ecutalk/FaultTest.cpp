@@ -235,7 +235,8 @@ TEST_F(FaultTest, OperationsRecordTheirErrorCodes) {
          [](CEcuProtocol& p) { p.GetADC(0); }, kErrorFailedRead},
         {"live data unanswered", [](ecusim::CBox& b, CBoxTransport&) { b.Faults().drop.next = 1; },
          [](CEcuProtocol& p) { p.ReceiveData(0, 2); }, kErrorFailedRead},
-        {"write not read back", [](ecusim::CBox& b, CBoxTransport&) { b.Faults().drop.at = b.AnswerCount() + 2; },
+        {"write not read back",
+         [](ecusim::CBox& b, CBoxTransport&) { b.Faults().drop.at = b.AnswerCount() + 2; },
          [](CEcuProtocol& p) { p.SetWord(kCal + 0x10, 7); }, kErrorFailedWrite},
         {"block write that cannot be sent", [](ecusim::CBox&, CBoxTransport& t) { t.FailWrites(true); },
          [](CEcuProtocol& p) {
@@ -243,7 +244,8 @@ TEST_F(FaultTest, OperationsRecordTheirErrorCodes) {
              p.SetBlock(kCal, data, 8, nullptr);
          },
          kErrorFailedWrite},
-        {"successful read", [](ecusim::CBox&, CBoxTransport&) {}, [](CEcuProtocol& p) { p.GetWord(kCal + 0x10); }, kErrorNone},
+        {"successful read", [](ecusim::CBox&, CBoxTransport&) {},
+         [](CEcuProtocol& p) { p.GetWord(kCal + 0x10); }, kErrorNone},
         {"write of the value already held", [](ecusim::CBox&, CBoxTransport&) {},
          [](CEcuProtocol& p) { p.SetWord(kCal + 0x20, 0x3c4d); }, kErrorNone},
     };

@@ -44,8 +44,8 @@ class CEcusimProcess {
 
     // Starts program --link link extra... and waits for its line "ready LINK". Empty on success,
     // else the reason (and the program is gone again).
-    std::string Start(const std::string& program, const std::string& link, const std::vector<std::string>& extra,
-                      Milliseconds readyDeadline = kReadyDeadline) {
+    std::string Start(const std::string& program, const std::string& link,
+                      const std::vector<std::string>& extra, Milliseconds readyDeadline = kReadyDeadline) {
         Stop();
         std::vector<std::string> arguments = {"--link", link};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
