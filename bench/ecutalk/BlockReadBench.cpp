@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -238,6 +239,35 @@ void BareRequestLoop(benchmark::State& state) {
     ReportSimulatorCpu(state, cpuBefore);
 }
 
+// The pause itself, away from the port: how long a 1 ms wait really lasts (mean and the slowest
+// in a hundred), and the processor time it holds.
+void PauseLength(benchmark::State& state) {
+    const bool spin = state.range(0) == 0;
+    ecutalk::CSteadyClock steady;
+    CSpinningClock spinning;
+    ecutalk::IClock& clock = spin ? static_cast<ecutalk::IClock&>(spinning) : steady;
+    constexpr int kPauses = 500;
+    std::vector<double> lengths;
+    const double cpuBefore = OwnCpuSeconds();
+    for (auto _ : state) {
+        for (int i = 0; i < kPauses; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            clock.PreciseSleepMs(1);
+            lengths.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    if (lengths.empty()) return;
+    std::sort(lengths.begin(), lengths.end());
+    double sum = 0;
+    for (double length : lengths) sum += length;
+    state.counters["mean_ms"] = sum / static_cast<double>(lengths.size());
+    state.counters["p99_ms"] = lengths[lengths.size() * 99 / 100];
+    state.counters["shortest_ms"] = lengths.front();
+    state.counters["cpu_per_pause_ms"] =
+        (OwnCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(lengths.size());
+}
+
 void Pacing(benchmark::State& state) {
     const double cpuBefore = ReapedChildCpuSeconds();
     FramePacing(state);
@@ -255,6 +285,7 @@ BENCHMARK(BlockRead)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(PauseLength)->Arg(0)->Arg(1)->ArgName("wait")->Iterations(4)->UseRealTime();
 BENCHMARK(Pacing)
     ->Arg(0)
     ->Arg(1)

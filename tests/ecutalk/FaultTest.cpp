@@ -244,6 +244,10 @@ TEST_F(FaultTest, OperationsRecordTheirErrorCodes) {
              p.SetBlock(kCal, data, 8, nullptr);
          },
          kErrorFailedWrite},
+        {"session start that finds no box", [](ecusim::CBox&, CBoxTransport& t) { t.FailWrites(true); },
+         [](CEcuProtocol& p) { p.Start(1); }, kErrorFailedConnect},
+        {"session start", [](ecusim::CBox&, CBoxTransport&) {}, [](CEcuProtocol& p) { p.Start(1); },
+         kErrorNone},
         {"successful read", [](ecusim::CBox&, CBoxTransport&) {},
          [](CEcuProtocol& p) { p.GetWord(kCal + 0x10); }, kErrorNone},
         {"write of the value already held", [](ecusim::CBox&, CBoxTransport&) {},
