@@ -44,13 +44,14 @@ std::string Printable(std::string_view bytes) {
 }  // namespace
 
 CBoxServer::CBoxServer(CBox& box, int masterFd, std::uint32_t baud, std::ostream* log,
-                       std::function<void()> onVanish)
+                       std::function<void()> onGone, std::function<int()> onBack)
     : box_(box),
       master_(masterFd),
       pacer_(baud),
       baud_(baud),
       log_(log),
-      onVanish_(std::move(onVanish)),
+      onGone_(std::move(onGone)),
+      onBack_(std::move(onBack)),
       lastAdvance_(std::chrono::steady_clock::now()) {}
 
 void CBoxServer::ReadInput(TimePoint now) {
@@ -130,6 +131,40 @@ CBoxServer::TimePoint CBoxServer::OutputWake(TimePoint nextByteDone, std::size_t
     return std::min(std::max(nextByteDone, lastWrite + kOutputSlice), allDone);
 }
 
+void CBoxServer::DropLine() {
+    incoming_.clear();
+    incomingBytes_ = 0;
+    outgoing_.clear();
+    pacer_.Sent(pacer_.Queued());
+}
+
+void CBoxServer::HandleUnplugged(TimePoint now) {
+    if (!unplugHandled_) {
+        unplugHandled_ = true;
+        DropLine();
+        backAt_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(box_.Faults().unplugSeconds));
+        if (log_) *log_ << "unplugged\n";
+        if (onGone_) onGone_();
+        master_ = -1;
+    }
+    if (now < backAt_) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(backAt_ - now);
+        ::usleep(static_cast<useconds_t>(std::min<long long>(left.count(), 20000)));
+        return;
+    }
+    master_ = onBack_ ? onBack_() : -1;
+    if (master_ < 0) {
+        // No port to come back on: from here on the box is as good as vanished.
+        backAt_ = TimePoint::max();
+        return;
+    }
+    unplugHandled_ = false;
+    noClient_ = false;
+    box_.PlugIn();
+    if (log_) *log_ << "plugged in\n";
+}
+
 void CBoxServer::Run(const volatile std::sig_atomic_t& stop) {
     // The default timer slack (50 us) would add to every wake that ends a command's arrival or an
     // answer; a line has no such slack.
@@ -143,17 +178,20 @@ void CBoxServer::Run(const volatile std::sig_atomic_t& stop) {
         if (box_.Vanished()) {
             if (!vanishHandled_) {
                 vanishHandled_ = true;
-                incoming_.clear();
-                outgoing_.clear();
+                DropLine();
                 if (log_) *log_ << "vanished\n";
-                if (onVanish_) onVanish_();
+                if (onGone_) onGone_();
                 master_ = -1;
             }
             ::usleep(20000);
             continue;
         }
+        if (box_.Unplugged()) {
+            HandleUnplugged(now);
+            continue;
+        }
         DeliverInput(now);
-        if (box_.Vanished()) continue;
+        if (box_.Vanished() || box_.Unplugged()) continue;
         WriteOutput(now);
 
         now = std::chrono::steady_clock::now();

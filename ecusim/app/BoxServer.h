@@ -12,10 +12,12 @@ namespace ecusim {
 
 class CBoxServer {
   public:
-    // log: where --verbose writes (nullptr: quiet). onVanish: called once when the box vanishes (the
-    // caller closes the port and removes its link).
-    CBoxServer(CBox& box, int masterFd, std::uint32_t baud, std::ostream* log,
-               std::function<void()> onVanish);
+    // log: where --verbose writes (nullptr: quiet). onGone: called once when the box vanishes or is
+    // unplugged (the caller closes the port and removes its link). onBack: called when an unplugged
+    // box comes back; the caller opens a fresh port, publishes it at the same link and returns its
+    // master descriptor (-1: it could not, and the box stays gone).
+    CBoxServer(CBox& box, int masterFd, std::uint32_t baud, std::ostream* log, std::function<void()> onGone,
+               std::function<int()> onBack = {});
 
     // Until stop becomes non-zero.
     void Run(const volatile std::sig_atomic_t& stop);
@@ -32,6 +34,10 @@ class CBoxServer {
     void DeliverInput(TimePoint now);
     void WriteOutput(TimePoint now);
     TimePoint NextWake(TimePoint now) const;
+    // Whatever was on its way either way is lost with the line.
+    void DropLine();
+    // While unplugged: waits for the delay, then brings the box back on a fresh port.
+    void HandleUnplugged(TimePoint now);
     TimePoint OutputWake() const;
 
     struct SChunk {
@@ -44,13 +50,16 @@ class CBoxServer {
     CWirePacer pacer_;
     std::uint32_t baud_;
     std::ostream* log_;
-    std::function<void()> onVanish_;
+    std::function<void()> onGone_;
+    std::function<int()> onBack_;
     std::vector<SChunk> incoming_;  // read from the terminal, still on their way down the line
     std::size_t incomingBytes_ = 0;
     std::string outgoing_;  // answers handed to the line, not yet across it
     TimePoint lastAdvance_;
     TimePoint lastWrite_{};
     bool vanishHandled_ = false;
+    bool unplugHandled_ = false;
+    TimePoint backAt_{};
     bool noClient_ = false;
 };
 

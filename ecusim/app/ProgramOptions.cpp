@@ -64,6 +64,11 @@ Options:
                          stall   the box answers nothing more until it receives 0x18
                          vanish  the box disappears: the port closes and the link is removed
                          reset   a 0x18 byte is sent in front of the answer
+                         unplug  the box is unplugged instead of answering: the port closes and
+                                 the link is removed; after a delay (default 1s; unplug:300ms,@3)
+                                 a fresh pseudo-terminal is published at the same link, "ready PATH"
+                                 is printed again, and the box starts over (it waits for "G"); the
+                                 ECU keeps its memory
                        and vanish-after:N answers N commands, then vanishes
   --seed N             seed of the driving model and of garbling (default 1)
   --verbose            log every command and answer on standard error

@@ -64,11 +64,23 @@ int main(int argc, char** argv) {
     }
     std::cout << "ready " << options.linkPath << std::endl;
 
+    const auto gone = [&] {
+        link.Remove();
+        terminal.Close();
+    };
+    // A box plugged back in is a new device: a fresh terminal behind the same link, as a
+    // re-enumerated adapter gets a new device node under the same name.
+    const auto back = [&]() -> int {
+        if (!terminal.Open() || !link.Publish(terminal.SlavePath(), options.linkPath)) {
+            std::cerr << "ecusim: cannot come back: " << terminal.Error() << link.Error() << "\n";
+            terminal.Close();
+            return -1;
+        }
+        std::cout << "ready " << options.linkPath << std::endl;
+        return terminal.MasterFd();
+    };
     ecusim::CBoxServer server(box, terminal.MasterFd(), options.box.serialBaud,
-                              options.verbose ? &std::cerr : nullptr, [&] {
-                                  link.Remove();
-                                  terminal.Close();
-                              });
+                              options.verbose ? &std::cerr : nullptr, gone, back);
     server.Run(g_stop);
     link.Remove();
     terminal.Close();

@@ -66,7 +66,7 @@ struct CBox::SImpl {
     }
 
     void Queue(std::string bytes, std::chrono::steady_clock::time_point due) {
-        if (vanished || bytes.empty()) return;
+        if (vanished || unplugged || bytes.empty()) return;
         output.push_back({due, std::move(bytes)});
     }
 
@@ -88,8 +88,15 @@ struct CBox::SImpl {
         note(hits.garble, EFault::Garble);
         note(hits.late, EFault::Late);
         note(hits.reset, EFault::Reset);
+        note(hits.unplug, EFault::Unplug);
         if (hits.vanish) {
             vanished = true;
+            output.clear();
+            return;
+        }
+        if (hits.unplug) {
+            unplugged = true;
+            ++unplugs;
             output.clear();
             return;
         }
@@ -110,12 +117,22 @@ struct CBox::SImpl {
         Queue(std::move(bytes), due);
     }
 
+    void PlugIn() {
+        if (!unplugged) return;
+        unplugged = false;
+        stalled = false;
+        paused = false;
+        session.relaying = false;
+        assembler = CLineAssembler(config.maxLineLength);
+        output.clear();
+    }
+
     void Receive(std::string_view bytes) {
-        if (vanished) return;
+        if (vanished || unplugged) return;
         events.clear();
         assembler.Feed(bytes, events);
         for (auto& event : events) {
-            if (vanished) return;
+            if (vanished || unplugged) return;
             switch (event.kind) {
                 case CLineAssembler::SEvent::EKind::Line:
                     HandleLine(std::move(event.line));
@@ -155,6 +172,8 @@ struct CBox::SImpl {
     std::vector<EFault> applied;
     std::uint64_t answerCount = 0;
     bool vanished = false;
+    bool unplugged = false;
+    std::uint32_t unplugs = 0;
     bool stalled = false;
     bool paused = false;
 };
@@ -197,6 +216,9 @@ const std::vector<EFault>& CBox::AppliedFaults() const { return impl_->applied; 
 std::uint64_t CBox::AnswerCount() const { return impl_->answerCount; }
 void CBox::Emit(std::string_view bytes) { impl_->Queue(std::string(bytes), impl_->clock()); }
 bool CBox::Vanished() const { return impl_->vanished; }
+bool CBox::Unplugged() const { return impl_->unplugged; }
+std::uint32_t CBox::Unplugs() const { return impl_->unplugs; }
+void CBox::PlugIn() { impl_->PlugIn(); }
 bool CBox::Stalled() const { return impl_->stalled; }
 bool CBox::OutputPaused() const { return impl_->paused; }
 bool CBox::Relaying() const { return impl_->session.relaying; }

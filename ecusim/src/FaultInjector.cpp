@@ -23,6 +23,7 @@ SFaultHits CFaultInjector::Decide(SFaultPlan& plan, std::uint64_t answerNumber) 
     hits.garble = Hits(plan.garble, answerNumber);
     hits.late = Hits(plan.late, answerNumber);
     hits.reset = Hits(plan.reset, answerNumber);
+    hits.unplug = Hits(plan.unplug, answerNumber);
     return hits;
 }
 

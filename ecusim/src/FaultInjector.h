@@ -9,8 +9,9 @@
 namespace ecusim {
 
 struct SFaultHits {
-    bool drop = false, garble = false, late = false, stall = false, vanish = false, reset = false;
-    bool Any() const { return drop || garble || late || stall || vanish || reset; }
+    bool drop = false, garble = false, late = false, stall = false, vanish = false, reset = false,
+         unplug = false;
+    bool Any() const { return drop || garble || late || stall || vanish || reset || unplug; }
 };
 
 class CFaultInjector {

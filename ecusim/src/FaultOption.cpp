@@ -77,15 +77,18 @@ std::string ApplyFaultOption(std::string_view text, SFaultPlan& plan) {
         rule = &plan.vanish;
     else if (kind == "reset")
         rule = &plan.reset;
+    else if (kind == "unplug")
+        rule = &plan.unplug;
     if (rule == nullptr) return bad + ": unknown kind";
     if (colon != std::string_view::npos && arguments.empty()) return bad + ": nothing after the colon";
 
     SFaultRule result;
+    const bool takesDelay = kind == "late" || kind == "unplug";
     std::optional<double> delay;
     bool counted = false;
     if (!arguments.empty()) {
         for (std::string_view part : Split(arguments, ',')) {
-            if (kind == "late" && !delay) {
+            if (takesDelay && !delay) {
                 if ((delay = ParseDuration(part))) continue;
             }
             if (counted) return bad;
@@ -105,7 +108,7 @@ std::string ApplyFaultOption(std::string_view text, SFaultPlan& plan) {
         }
     }
     if (!counted) result.next = 1;
-    if (delay) plan.lateSeconds = *delay;
+    if (delay) (kind == "late" ? plan.lateSeconds : plan.unplugSeconds) = *delay;
     if (result.next != 0) rule->next = result.next;
     if (result.at != 0) rule->at = result.at;
     return {};

@@ -33,9 +33,14 @@ CEcuProtocol::CEcuProtocol(CSerialLink& link, IClock& clock, common::ISettingsSt
 
 void CEcuProtocol::Pace() {
     if (fast_)
-        clock_.BusyWaitMs(1);
+        clock_.PreciseSleepMs(1);
     else
         clock_.SleepMs(2);
+}
+
+bool CEcuProtocol::Record(bool ok, std::int32_t failure) {
+    error_ = ok ? kErrorNone : failure;
+    return ok;
 }
 
 void CEcuProtocol::Touch() { lastActivity_ = clock_.Now(); }
@@ -69,17 +74,20 @@ CEcuProtocol::SExchange CEcuProtocol::Evaluate(std::optional<std::string> line, 
         return {EOutcome::NoAnswer, {}};
     }
     if (IsHexAnswer(*line, digits)) return {EOutcome::Answer, std::move(*line)};
-    // A stray or damaged line: the answer may still follow it.
+    // A stray or damaged line: the answer may still follow it. Either way something answered in
+    // the window, so the box is there and this is no case for a reconnect.
     std::optional<std::string> next;
     for (int i = 0; i < kFurtherReads && !next; ++i) next = link_.ReadLine(PaceMs());
     if (next && IsHexAnswer(*next, digits)) return {EOutcome::Answer, std::move(*next)};
     clock_.SleepMs(10);
-    return {next ? EOutcome::BadAnswer : EOutcome::NoAnswer, {}};
+    return {EOutcome::BadAnswer, {}};
 }
 
 // ---- session -------------------------------------------------------------------------------
 
-bool CEcuProtocol::Start(std::uint8_t flag) {
+bool CEcuProtocol::Start(std::uint8_t flag) { return Record(StartSession(flag), kErrorFailedConnect); }
+
+bool CEcuProtocol::StartSession(std::uint8_t flag) {
     Clear();
     staticTableOffset_ = 0;
     fast_ = settings_.ReadNumber(common::kVantorKey, kFastCommsValue) != 0;
@@ -154,6 +162,8 @@ bool CEcuProtocol::TestComms() {
 
 bool CEcuProtocol::TestConnection() {
     Touch();
+    // A late answer to an earlier read would otherwise pass for a live ECU.
+    link_.Flush();
     if (!link_.SendLine("s005200000000")) return false;
     clock_.SleepMs(fast_ ? 2 : 20);
     std::optional<std::string> line = link_.ReadLine(0);
@@ -186,16 +196,21 @@ std::optional<std::uint32_t> CEcuProtocol::ReadValue(std::string_view prefix, st
     return HexValue(r.line);
 }
 
+std::uint32_t CEcuProtocol::RecordRead(std::optional<std::uint32_t> value) {
+    Record(value.has_value(), kErrorFailedRead);
+    return value.value_or(0);
+}
+
 std::uint8_t CEcuProtocol::GetByte(std::uint32_t address) {
-    return static_cast<std::uint8_t>(ReadValue("s0052", address, 2).value_or(0));
+    return static_cast<std::uint8_t>(RecordRead(ReadValue("s0052", address, 2)));
 }
 
 std::uint16_t CEcuProtocol::GetWord(std::uint32_t address) {
-    return static_cast<std::uint16_t>(ReadValue("s0051", address, 4).value_or(0));
+    return static_cast<std::uint16_t>(RecordRead(ReadValue("s0051", address, 4)));
 }
 
 std::uint32_t CEcuProtocol::GetDWord(std::uint32_t address) {
-    return ReadValue("s0050", address, 8).value_or(0);
+    return RecordRead(ReadValue("s0050", address, 8));
 }
 
 CEcuProtocol::EWrite CEcuProtocol::WriteValue(std::string_view readPrefix, std::string_view writePrefix,
@@ -211,16 +226,22 @@ CEcuProtocol::EWrite CEcuProtocol::WriteValue(std::string_view readPrefix, std::
     return (back && *back == value) ? EWrite::Written : EWrite::Failed;
 }
 
+bool CEcuProtocol::RecordWrite(EWrite outcome) {
+    // A value already held is no failure, though the caller is told that nothing changed.
+    Record(outcome != EWrite::Failed, kErrorFailedWrite);
+    return outcome == EWrite::Written;
+}
+
 bool CEcuProtocol::SetByte(std::uint32_t address, std::uint8_t value) {
-    return WriteValue("s0052", "s0056", address, value, 2) == EWrite::Written;
+    return RecordWrite(WriteValue("s0052", "s0056", address, value, 2));
 }
 
 bool CEcuProtocol::SetWord(std::uint32_t address, std::uint16_t value) {
-    return WriteValue("s0051", "s0055", address, value, 4) == EWrite::Written;
+    return RecordWrite(WriteValue("s0051", "s0055", address, value, 4));
 }
 
 bool CEcuProtocol::SetDWord(std::uint32_t address, std::uint32_t value) {
-    return WriteValue("s0050", "s0054", address, value, 8) == EWrite::Written;
+    return RecordWrite(WriteValue("s0050", "s0054", address, value, 8));
 }
 
 // ---- blocks --------------------------------------------------------------------------------
@@ -232,6 +253,11 @@ bool CEcuProtocol::ReadChunk(std::uint32_t address, std::uint8_t* destination, s
 
 bool CEcuProtocol::GetBlock(std::uint32_t address, std::uint8_t* destination, std::uint32_t length,
                             ProgressFn progress) {
+    return Record(ReadBlock(address, destination, length, progress), kErrorFailedRead);
+}
+
+bool CEcuProtocol::ReadBlock(std::uint32_t address, std::uint8_t* destination, std::uint32_t length,
+                             ProgressFn progress) {
     if (length == 0) return true;
     if (destination == nullptr) return false;
     if (!EnsureOpen()) return false;
@@ -254,6 +280,11 @@ bool CEcuProtocol::GetBlock(std::uint32_t address, std::uint8_t* destination, st
 
 bool CEcuProtocol::SetBlock(std::uint32_t address, const std::uint8_t* source, std::uint32_t length,
                             ProgressFn progress) {
+    return Record(WriteBlock(address, source, length, progress), kErrorFailedWrite);
+}
+
+bool CEcuProtocol::WriteBlock(std::uint32_t address, const std::uint8_t* source, std::uint32_t length,
+                              ProgressFn progress) {
     if (length == 0) return true;
     if (source == nullptr) return false;
     const std::uint32_t head = length - length % 8;
@@ -280,13 +311,16 @@ bool CEcuProtocol::SetBlock(std::uint32_t address, const std::uint8_t* source, s
 
 // ---- static table --------------------------------------------------------------------------
 
-std::uint32_t CEcuProtocol::GetSTOffset() {
+std::optional<std::uint32_t> CEcuProtocol::ReadStaticTableOffset() {
     const SExchange r = Exchange("s0053ffffffff", 8, kSingleWindowMs);
-    return r.Ok() ? HexValue(r.line) : 0;
+    if (!r.Ok()) return std::nullopt;
+    return HexValue(r.line);
 }
 
+std::uint32_t CEcuProtocol::GetSTOffset() { return RecordRead(ReadStaticTableOffset()); }
+
 bool CEcuProtocol::EnsureStaticTableOffset() {
-    if (staticTableOffset_ == 0) staticTableOffset_ = GetSTOffset();
+    if (staticTableOffset_ == 0) staticTableOffset_ = ReadStaticTableOffset().value_or(0);
     return staticTableOffset_ != 0;
 }
 
@@ -301,13 +335,15 @@ std::optional<std::string> CEcuProtocol::ReadStaticEntry(std::uint16_t index) {
 
 std::uint32_t CEcuProtocol::GetRAMStart(std::uint16_t index) {
     const std::optional<std::string> entry = ReadStaticEntry(index);
+    Record(entry.has_value(), kErrorFailedRead);
     return entry ? HexValue(std::string_view(*entry).substr(0, 8)) : 0;
 }
 
 std::uint32_t CEcuProtocol::GetStaticTable(std::uint16_t index) {
     Pace();
     const std::optional<std::string> entry = ReadStaticEntry(index);
-    if (!entry) return 0;
+    // The value read below records its own outcome.
+    if (!Record(entry.has_value(), kErrorFailedRead)) return 0;
     const std::uint32_t address = HexValue(std::string_view(*entry).substr(0, 8));
     switch (HexValue(std::string_view(*entry).substr(8, 2))) {
         case 1:
@@ -324,8 +360,13 @@ std::uint32_t CEcuProtocol::GetStaticTable(std::uint16_t index) {
 // ---- box queries ---------------------------------------------------------------------------
 
 std::uint16_t CEcuProtocol::GetADC(std::uint8_t channel) {
-    if (channel > 3) return 0;
+    if (channel > 3) {
+        Record(true, kErrorNone);
+        return 0;
+    }
     const SExchange r = Exchange(std::string("a0") + static_cast<char>('0' + channel), 4, kSingleWindowMs);
+    Record(r.Ok(), kErrorFailedRead);
+    // Only silence is a case for a reconnect; an answer of the wrong length shows the box is there.
     if (r.outcome == EOutcome::NoAnswer) {
         Reconnect();
         return 0;
@@ -334,18 +375,34 @@ std::uint16_t CEcuProtocol::GetADC(std::uint8_t channel) {
 }
 
 std::int32_t CEcuProtocol::ReceiveData(std::uint8_t selector, std::uint8_t count) {
+    const std::int32_t value = QueryLiveData(selector, count);
+    Record(liveDataAnswered_, kErrorFailedRead);
+    return value;
+}
+
+std::int32_t CEcuProtocol::QueryLiveData(std::uint8_t selector, std::uint8_t count) {
+    liveDataAnswered_ = false;
     if (!link_.IsOpen()) return 0;
     count = std::min<std::uint8_t>(count, 4);
     Touch();
     std::string command = "b";
     command += HexField(selector, 2);
     command += HexField(count, 2);
-    if (!link_.SendLine(command)) return 0;
-    Pace();
+    // A late answer to an earlier command would otherwise pass for this value.
+    link_.Flush();
     std::optional<std::string> line;
-    for (int i = 0; i < kFurtherReads && !line; ++i) line = link_.ReadLine(PaceMs());
+    // A send that fails is this query's failure: it is counted, and its reconnect opens the port
+    // again (the failed send has closed it).
+    if (link_.SendLine(command)) {
+        Pace();
+        for (int i = 0; i < kFurtherReads && !line; ++i) line = link_.ReadLine(PaceMs());
+    }
     Touch();
-    if (line) return IsHexAnswer(*line, 2u * count) ? static_cast<std::int32_t>(HexValue(*line)) : 0;
+    if (line) {
+        if (!IsHexAnswer(*line, 2u * count)) return 0;
+        liveDataAnswered_ = true;
+        return static_cast<std::int32_t>(HexValue(*line));
+    }
     if (++receiveFailures_ >= kReceiveFailureLimit) {
         Stop();
         link_.Close();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ErrorCodes.h"
 #include "IClock.h"
 #include "SerialLink.h"
 #include "common/SettingsStore.h"
@@ -59,6 +60,11 @@ class CEcuProtocol {
     void Endian(std::uint8_t) {}
     void Clear() {}
 
+    // The error code of the last operation (kErrorNone after a success); a caller may store its
+    // own, which stays until the next operation.
+    void SetError(std::int32_t code) { error_ = code; }
+    std::int32_t GetError() const { return error_; }
+
     bool FastComms() const { return fast_; }
     void SetFastComms(bool fast) { fast_ = fast; }
     std::uint32_t CachedStaticTableOffset() const { return staticTableOffset_; }
@@ -75,8 +81,19 @@ class CEcuProtocol {
     };
     enum class EWrite { Written, AlreadyHeld, Failed };
 
-    // The wait after each command: a short sleep, or a busy wait with fast communication.
+    // The wait after each command: a short sleep, or with fast communication a precise 1 ms.
     void Pace();
+    // Records the operation's error code: none when ok, else failure. Returns ok.
+    bool Record(bool ok, std::int32_t failure);
+    std::uint32_t RecordRead(std::optional<std::uint32_t> value);
+    bool RecordWrite(EWrite outcome);
+    bool StartSession(std::uint8_t flag);
+    bool ReadBlock(std::uint32_t address, std::uint8_t* destination, std::uint32_t length,
+                   ProgressFn progress);
+    bool WriteBlock(std::uint32_t address, const std::uint8_t* source, std::uint32_t length,
+                    ProgressFn progress);
+    std::optional<std::uint32_t> ReadStaticTableOffset();
+    std::int32_t QueryLiveData(std::uint8_t selector, std::uint8_t count);
     int PaceMs() const { return fast_ ? 1 : 2; }
     // Opens a closed port and starts relaying; a port that will not open gets a reconnect.
     bool EnsureOpen();
@@ -106,6 +123,8 @@ class CEcuProtocol {
     bool fast_ = false;
     std::uint32_t staticTableOffset_ = 0;
     int receiveFailures_ = 0;
+    std::int32_t error_ = kErrorNone;
+    bool liveDataAnswered_ = false;  // the last live-data query got a whole answer
     IClock::TimePoint lastActivity_{};
 };
 

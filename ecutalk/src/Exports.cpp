@@ -98,6 +98,15 @@ ECUTALK_API void Clear(void) {
         return 0;
     });
 }
+ECUTALK_API void SetError(int32_t code) {
+    Guarded(0, [&](ecutalk::CEcuProtocol& p) {
+        p.SetError(code);
+        return 0;
+    });
+}
+ECUTALK_API int32_t GetError(void) {
+    return Guarded<int32_t>(0, [](ecutalk::CEcuProtocol& p) { return p.GetError(); });
+}
 ECUTALK_API int chrToInt(char character) { return ecutalk::HexDigitValue(character); }
 
 }  // extern "C"

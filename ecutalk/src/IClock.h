@@ -1,5 +1,5 @@
 #pragma once
-// Time as the protocol sees it: pacing sleeps, busy waits and answer windows. The real clock is
+// Time as the protocol sees it: pacing sleeps, precise waits and answer windows. The real clock is
 // the steady clock; tests drive a fake one so that time-outs cost no wall time.
 #include <chrono>
 
@@ -12,8 +12,9 @@ class IClock {
     virtual ~IClock() = default;
     virtual TimePoint Now() const = 0;
     virtual void SleepMs(int milliseconds) = 0;
-    // Waits without giving up the processor (a sleep's granularity is too coarse for 1 ms).
-    virtual void BusyWaitMs(int milliseconds) = 0;
+    // Waits exactly this long, neither sooner nor noticeably later (a plain sleep may overrun a
+    // short wait by its timer slack), without holding the processor for the wait.
+    virtual void PreciseSleepMs(int milliseconds) = 0;
 };
 
 }  // namespace ecutalk

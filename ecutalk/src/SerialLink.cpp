@@ -56,6 +56,9 @@ bool CSerialLink::SendRaw(std::string_view bytes) {
     if (!transport_.IsOpen()) return false;
     if (!transport_.Write(bytes, kWriteTimeoutMs)) {
         lastError_ = transport_.LastError() != 0 ? transport_.LastError() : kErrorTimeout;
+        // A handle that cannot send is not trusted again: an unplugged adapter's stays dead even
+        // once the adapter is back. Closed, it is reopened by the next operation that needs it.
+        Close();
         return false;
     }
     return true;

@@ -40,9 +40,9 @@ class CSerialLink {
     void Close();
     bool IsOpen() const { return transport_.IsOpen(); }
 
-    // Sends text and a carriage return.
+    // Sends text and a carriage return. A send that fails closes the port.
     bool SendLine(std::string_view text);
-    // Sends bytes as they are.
+    // Sends bytes as they are; a send that fails closes the port.
     bool SendRaw(std::string_view bytes);
     // The next answer line, waiting up to timeoutMs for it (0: only what has arrived).
     std::optional<std::string> ReadLine(int timeoutMs);

@@ -7,7 +7,7 @@ class CSteadyClock final : public IClock {
   public:
     TimePoint Now() const override;
     void SleepMs(int milliseconds) override;
-    void BusyWaitMs(int milliseconds) override;
+    void PreciseSleepMs(int milliseconds) override;
 };
 
 }  // namespace ecutalk

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan & 0x08) faults.stall.at = data[3] % 16 + 1;
     if (plan & 0x10) faults.vanish.at = data[3] % 32 + 1;
     if (plan & 0x20) faults.reset.next = 1;
+    if (plan & 0x40) faults.unplug.at = data[3] % 16 + 1;
     faults.lateSeconds = 0.01;
     data += 4;
     size -= 4;
@@ -38,11 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         box.Receive(std::string_view(reinterpret_cast<const char*>(data + at), length));
         at += length;
         now += std::chrono::milliseconds(3);
-        const bool vanished = box.Vanished();
+        const bool gone = box.Vanished() || box.Unplugged();
         const std::string output = box.TakeOutput();
-        if (vanished && !output.empty()) std::abort();
+        if (gone && !output.empty()) std::abort();
         produced += output.size();
         if (data[at - 1] == 0x7F) box.Advance(0.5);
+        if (data[at - 1] == 0x7E) box.PlugIn();
     }
     // Every answer is bounded by the longest one (a block read) per line received.
     if (produced > (box.ReceivedLines().size() + 1) * 200) std::abort();

@@ -93,6 +93,29 @@ TEST(Faults, VanishedBoxIsGoneForGood) {
     EXPECT_FALSE(fixture.box.HasPendingOutput());
 }
 
+TEST(Faults, UnpluggedBoxComesBackRestartedWithTheEcuMemoryKept) {
+    SBoxFixture fixture;
+    fixture.box.Faults().unplug.at = 2;
+    fixture.Exchange("s00560004010042");
+    EXPECT_EQ(Reads(fixture, 1), (std::vector<std::string>{"42\r"}));
+    EXPECT_EQ(fixture.Exchange("c"), "");  // the answer goes with the box
+    EXPECT_TRUE(fixture.box.Unplugged());
+    EXPECT_EQ(fixture.box.Unplugs(), 1u);
+    // Off the line: nothing is taken in, nothing comes out.
+    fixture.box.Receive("s00560004010011\r");
+    EXPECT_EQ(fixture.Exchange("q"), "");
+    fixture.box.Emit("05\r");
+    EXPECT_FALSE(fixture.box.HasPendingOutput());
+
+    fixture.box.PlugIn();
+    EXPECT_FALSE(fixture.box.Unplugged());
+    EXPECT_FALSE(fixture.box.Relaying());  // a box that was off the line waits for "G" again
+    EXPECT_EQ(fixture.Exchange("c"), "1000kbps\r");
+    fixture.box.Receive("G\r");
+    EXPECT_EQ(Reads(fixture, 1), (std::vector<std::string>{"42\r"}));
+    EXPECT_EQ(fixture.box.AppliedFaults(), (std::vector<EFault>{EFault::Unplug}));
+}
+
 TEST(Faults, ResetByteGoesInFrontOfTheAnswer) {
     SBoxFixture fixture;
     fixture.box.Faults().reset.next = 1;
@@ -150,6 +173,11 @@ const SOptionCase kOptionCases[] = {
          p.lateSeconds = 1.5;
      })},
     {"late:2", Plan([](SFaultPlan& p) { p.late.next = 2; })},
+    {"unplug", Plan([](SFaultPlan& p) { p.unplug.next = 1; })},
+    {"unplug:300ms,@3", Plan([](SFaultPlan& p) {
+         p.unplug.at = 3;
+         p.unplugSeconds = 0.3;
+     })},
 };
 
 TEST(FaultOptions, Table) {
@@ -164,17 +192,20 @@ TEST(FaultOptions, Table) {
         EXPECT_TRUE(SameRule(plan.stall, expected.stall));
         EXPECT_TRUE(SameRule(plan.vanish, expected.vanish));
         EXPECT_TRUE(SameRule(plan.reset, expected.reset));
+        EXPECT_TRUE(SameRule(plan.unplug, expected.unplug));
         EXPECT_DOUBLE_EQ(plan.lateSeconds, expected.lateSeconds);
+        EXPECT_DOUBLE_EQ(plan.unplugSeconds, expected.unplugSeconds);
     }
 }
 
 TEST(FaultOptionErrors, BadTextLeavesThePlanAlone) {
-    for (const char* text :
-         {"", "fly", "drop:", "drop:0", "drop:-1", "drop:x", "drop:@0", "drop:2,3", "late:-5ms",
-          "late:99999s", "vanish-after", "vanish-after:x", "drop:99999999999", "late:10ms,20ms,3"}) {
+    for (const char* text : {"", "fly", "drop:", "drop:0", "drop:-1", "drop:x", "drop:@0", "drop:2,3",
+                             "late:-5ms", "late:99999s", "vanish-after", "vanish-after:x", "drop:99999999999",
+                             "late:10ms,20ms,3", "unplug:", "unplug:-1s", "drop:200ms"}) {
         SFaultPlan plan;
         EXPECT_NE(ApplyFaultOption(text, plan), "") << text;
-        EXPECT_FALSE(plan.drop.Armed() || plan.late.Armed() || plan.vanish.Armed()) << text;
+        EXPECT_FALSE(plan.drop.Armed() || plan.late.Armed() || plan.vanish.Armed() || plan.unplug.Armed())
+            << text;
     }
 }
 

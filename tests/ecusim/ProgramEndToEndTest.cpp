@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "EcusimProcess.h"
 
 namespace {
 
@@ -26,92 +24,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr auto kGenerous = 10s;  // for things that normally take milliseconds
-
-// One running simulator; stopped (and killed if it will not stop) when the test ends.
-class CSimulator {
-  public:
-    ~CSimulator() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (stdout_ >= 0) ::close(stdout_);
-    }
-
-    // Starts the program and waits for its "ready" line; returns that line.
-    std::string Start(const std::vector<std::string>& arguments) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return {};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        std::vector<std::string> all = {ECUSIM_PROGRAM};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& argument : all) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawn(&pid_, ECUSIM_PROGRAM, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        stdout_ = pipeFds[0];
-        if (spawned != 0) {
-            pid_ = -1;
-            return {};
-        }
-        std::string line;
-        const auto deadline = Clock::now() + kGenerous;
-        while (Clock::now() < deadline) {
-            pollfd entry{stdout_, POLLIN, 0};
-            if (::poll(&entry, 1, 100) <= 0) continue;
-            char c = 0;
-            if (::read(stdout_, &c, 1) != 1) break;
-            if (c == '\n') return line;
-            line.push_back(c);
-        }
-        return line;
-    }
-
-    // Signal and wait; the exit status, or nullopt when it did not end in time.
-    std::optional<int> Stop(int signal = SIGTERM) {
-        if (pid_ <= 0) return std::nullopt;
-        ::kill(pid_, signal);
-        const auto deadline = Clock::now() + kGenerous;
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return std::nullopt;
-    }
-
-    // Runs the program to completion (for --help and bad options): exit status and standard output.
-    static std::pair<int, std::string> Run(const std::vector<std::string>& arguments) {
-        CSimulator simulator;
-        simulator.Start(arguments);
-        std::string output;
-        char buffer[4096];
-        const auto deadline = Clock::now() + kGenerous;
-        while (Clock::now() < deadline) {
-            pollfd entry{simulator.stdout_, POLLIN, 0};
-            if (::poll(&entry, 1, 100) <= 0) continue;
-            const ssize_t count = ::read(simulator.stdout_, buffer, sizeof(buffer));
-            if (count <= 0) break;
-            output.append(buffer, static_cast<std::size_t>(count));
-        }
-        int status = 0;
-        ::waitpid(simulator.pid_, &status, 0);
-        simulator.pid_ = -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int stdout_ = -1;
-};
+using CSimulator = testsupport::CEcusimProcess;
 
 // The host's end: the published path opened as a plain serial device.
 class CPort {
@@ -201,7 +114,7 @@ class EcusimProgram : public ::testing::Test {
 
 TEST_F(EcusimProgram, AnswersOnThePublishedPortAndCleansUp) {
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal"}), "ready " + link);
+    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal"}), "");
     ASSERT_TRUE(fs::is_symlink(link));
     {
         CPort port(link);
@@ -224,7 +137,7 @@ TEST_F(EcusimProgram, AnswersOnThePublishedPortAndCleansUp) {
 
 TEST_F(EcusimProgram, ServesAgainAfterTheHostClosesAndReopens) {
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal"}), "ready " + link);
+    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal"}), "");
     for (int round = 0; round < 3; ++round) {
         CPort port(link);
         ASSERT_TRUE(port.IsOpen());
@@ -237,22 +150,23 @@ TEST_F(EcusimProgram, ServesAgainAfterTheHostClosesAndReopens) {
 TEST_F(EcusimProgram, ReplacesAStaleLinkButNotAFile) {
     fs::create_symlink("/nonexistent/old-port", link);
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal"}), "ready " + link);
+    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal"}), "");
     EXPECT_NE(fs::read_symlink(link), "/nonexistent/old-port");
     EXPECT_EQ(simulator.Stop(), 0);
 
     const std::string file = (folder / "file").string();
     { std::ofstream(file) << "keep"; }
-    const auto [status, output] = CSimulator::Run({"--link", file, "--no-cal"});
+    const auto [status, output] = CSimulator::Run(ECUSIM_PROGRAM, {"--link", file, "--no-cal"});
     EXPECT_NE(status, 0);
     EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 TEST_F(EcusimProgram, FaultsFromTheCommandLine) {
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--fault", "drop:1", "--fault", "garble:@3",
-                               "--fault", "vanish-after:4"}),
-              "ready " + link);
+    ASSERT_EQ(simulator.Start(
+                  ECUSIM_PROGRAM, link,
+                  {"--no-cal", "--fault", "drop:1", "--fault", "garble:@3", "--fault", "vanish-after:4"}),
+              "");
     CPort port(link);
     ASSERT_TRUE(port.IsOpen());
     ASSERT_TRUE(port.Send("G\r"));
@@ -272,9 +186,33 @@ TEST_F(EcusimProgram, FaultsFromTheCommandLine) {
     EXPECT_EQ(simulator.Stop(), 0);
 }
 
+TEST_F(EcusimProgram, UnpluggedBoxComesBackOnAFreshPortAtTheSameLink) {
+    CSimulator simulator;
+    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal", "--fault", "unplug:300ms,@2"}), "");
+    const fs::path before = fs::read_symlink(link);
+    CPort port(link);
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.Exchange("c"), "1000kbps");
+    ASSERT_TRUE(port.Send("c\r"));  // the box is pulled out instead of answering
+    EXPECT_EQ(port.ReadLine(200ms), std::nullopt);
+    // Plugged back in: a new device behind the same name, announced as at the start.
+    ASSERT_EQ(simulator.NextLine(kGenerous), "ready " + link);
+    EXPECT_NE(fs::read_symlink(link), before);
+    // The old handle stays dead, as an unplugged device's does.
+    EXPECT_FALSE(port.Send("c\r") && port.ReadLine(200ms).has_value());
+    CPort fresh(link);
+    ASSERT_TRUE(fresh.IsOpen());
+    ASSERT_TRUE(fresh.Send("s00530004000010\r"));  // restarted: nothing relayed before "G"
+    EXPECT_EQ(fresh.ReadLine(300ms), std::nullopt);
+    ASSERT_TRUE(fresh.Send("G\r"));
+    EXPECT_EQ(fresh.Exchange("s00530004000010"), "56414e544f522044454d4f2045435520");
+    EXPECT_EQ(simulator.Stop(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
 TEST_F(EcusimProgram, AnswersNoSoonerThanTheLineAllows) {
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--baud", "9600"}), "ready " + link);
+    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal", "--baud", "9600"}), "");
     CPort port(link);
     ASSERT_TRUE(port.IsOpen());
     ASSERT_TRUE(port.Send("G\r"));
@@ -292,7 +230,7 @@ TEST_F(EcusimProgram, HandsOverNoAnswerByteBeforeItHasCrossedTheLine) {
     // Output leaves in slices; however they fall, the host may never hold a byte sooner than a real
     // line at 9600 bit/s could have carried the command and the answer up to that byte.
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--baud", "9600"}), "ready " + link);
+    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal", "--baud", "9600"}), "");
     CPort port(link);
     ASSERT_TRUE(port.IsOpen());
     ASSERT_TRUE(port.Send("G\r"));
@@ -314,7 +252,7 @@ TEST_F(EcusimProgram, HandsOverNoAnswerByteBeforeItHasCrossedTheLine) {
 
 TEST_F(EcusimProgram, LateAnswersComeNoSoonerThanAsked) {
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--fault", "late:300ms,@2"}), "ready " + link);
+    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal", "--fault", "late:300ms,@2"}), "");
     CPort port(link);
     ASSERT_TRUE(port.IsOpen());
     EXPECT_EQ(port.Exchange("c"), "1000kbps");
@@ -326,7 +264,7 @@ TEST_F(EcusimProgram, LateAnswersComeNoSoonerThanAsked) {
 
 TEST_F(EcusimProgram, GarbageFromTheHostDoesNotHurt) {
     CSimulator simulator;
-    ASSERT_EQ(simulator.Start({"--link", link, "--no-cal", "--baud", "1000000"}), "ready " + link);
+    ASSERT_EQ(simulator.Start(ECUSIM_PROGRAM, link, {"--no-cal", "--baud", "1000000"}), "");
     CPort port(link);
     ASSERT_TRUE(port.IsOpen());
     std::string garbage;
@@ -347,10 +285,10 @@ TEST_F(EcusimProgram, GarbageFromTheHostDoesNotHurt) {
 }
 
 TEST_F(EcusimProgram, HelpAndBadOptions) {
-    const auto [helpStatus, help] = CSimulator::Run({"--help"});
+    const auto [helpStatus, help] = CSimulator::Run(ECUSIM_PROGRAM, {"--help"});
     EXPECT_EQ(helpStatus, 0);
     EXPECT_NE(help.find("--fault"), std::string::npos);
-    const auto [badStatus, bad] = CSimulator::Run({"--link", link, "--fault", "explode"});
+    const auto [badStatus, bad] = CSimulator::Run(ECUSIM_PROGRAM, {"--link", link, "--fault", "explode"});
     EXPECT_EQ(badStatus, 2);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }

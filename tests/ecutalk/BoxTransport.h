@@ -1,6 +1,8 @@
 #pragma once
 // A transport whose ports are in-process simulator boxes on a fake clock. Every byte written is
-// kept per port, so tests assert on exactly what went on the wire.
+// kept per port, so tests assert on exactly what went on the wire. A box that is unplugged (its
+// unplug fault) behaves as a pulled-out adapter does: its port does not open, and a handle opened
+// before the unplug stays dead (writes fail, reads bring nothing) even once the box is back.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -29,12 +31,14 @@ class CBoxTransport final : public ITransport {
 
     bool Open(const std::string& portName, std::uint32_t bitRate) override {
         ++openCount;
+        const auto port = ports_.find(portName);
         if (std::find(unopenable_.begin(), unopenable_.end(), portName) != unopenable_.end() ||
-            ports_.find(portName) == ports_.end()) {
+            port == ports_.end() || (port->second != nullptr && port->second->Unplugged())) {
             lastError_ = 2;
             return false;
         }
         open_ = portName;
+        openedAtUnplugs_ = port->second != nullptr ? port->second->Unplugs() : 0;
         lastBitRate = bitRate;
         pending_.clear();
         return true;
@@ -46,6 +50,10 @@ class CBoxTransport final : public ITransport {
     bool IsOpen() const override { return !open_.empty(); }
     bool Write(std::string_view bytes, int) override {
         if (!IsOpen()) return false;
+        if (Dead()) {
+            lastError_ = 5;  // an I/O error, as a device that has gone reports it
+            return false;
+        }
         if (failWrites_) {
             lastError_ = 1460;
             return false;
@@ -57,6 +65,11 @@ class CBoxTransport final : public ITransport {
     std::size_t Read(char* buffer, std::size_t capacity, int timeoutMs) override {
         if (!IsOpen()) return 0;
         ecusim::CBox* box = ports_[open_];
+        if (Dead()) {
+            // What the real port does on a dead device: fail, after the rest of the wait.
+            clock_.Advance(std::chrono::milliseconds(std::max(timeoutMs, 0)));
+            return 0;
+        }
         if (pending_.empty() && box != nullptr) {
             pending_ = box->TakeOutput();
             if (pending_.empty() && timeoutMs > 0) {
@@ -103,6 +116,12 @@ class CBoxTransport final : public ITransport {
     std::uint32_t lastBitRate = 0;
 
   private:
+    bool Dead() const {
+        const auto port = ports_.find(open_);
+        const ecusim::CBox* box = port != ports_.end() ? port->second : nullptr;
+        return box != nullptr && (box->Unplugged() || box->Unplugs() != openedAtUnplugs_);
+    }
+
     CFakeClock& clock_;
     std::map<std::string, ecusim::CBox*> ports_;
     std::vector<std::string> listed_;
@@ -110,6 +129,7 @@ class CBoxTransport final : public ITransport {
     std::string open_;
     std::string pending_;
     bool failWrites_ = false;
+    std::uint32_t openedAtUnplugs_ = 0;
     std::uint32_t lastError_ = 0;
 };
 

@@ -13,9 +13,9 @@ class CFakeClock final : public IClock {
         if (milliseconds > 0) now_ += std::chrono::milliseconds(milliseconds);
         sleptMs += milliseconds > 0 ? milliseconds : 0;
     }
-    void BusyWaitMs(int milliseconds) override {
+    void PreciseSleepMs(int milliseconds) override {
         if (milliseconds > 0) now_ += std::chrono::milliseconds(milliseconds);
-        ++busyWaits;
+        ++preciseSleeps;
     }
     void AdvanceTo(TimePoint t) {
         if (t > now_) now_ = t;
@@ -26,7 +26,7 @@ class CFakeClock final : public IClock {
     double ElapsedMs() const { return std::chrono::duration<double, std::milli>(now_ - start_).count(); }
 
     int sleptMs = 0;
-    int busyWaits = 0;
+    int preciseSleeps = 0;
 
   private:
     TimePoint start_ = std::chrono::steady_clock::now();

@@ -14,8 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "SimulatorProcess.h"
+#include "EcusimProcess.h"
 #include "ecutalk/ecutalk.h"
+
+#ifdef ECUSIM_PROGRAM
+#define ECUSIM_PROGRAM_PATH ECUSIM_PROGRAM
+#else
+#define ECUSIM_PROGRAM_PATH ""
+#endif
 
 namespace {
 
@@ -81,13 +87,18 @@ class LibraryEndToEnd : public ::testing::Test {
         }
         std::filesystem::remove_all(dir);
     }
+    // Starts the simulator on the link the settings name.
+    void StartSimulator(const std::vector<std::string>& options) {
+        ASSERT_EQ(sim.Start(ECUSIM_PROGRAM_PATH, (dir / "link").string(), options), "");
+    }
+
     std::filesystem::path dir;
     void* library = nullptr;
+    testsupport::CEcusimProcess sim;
 };
 
 TEST_F(LibraryEndToEnd, SessionAndMemoryOperationsThroughTheBoundNames) {
-    SimulatorProcess sim(ECUSIM_PROGRAM_PATH, dir / "link", {"--no-cal"});
-    ASSERT_TRUE(sim.Ready());
+    StartSimulator({"--no-cal"});
 
     auto start = Bind<bool (*)(uint8_t)>(library, "Start");
     auto getByte = Bind<uint8_t (*)(uint32_t)>(library, "GetByte");
@@ -103,7 +114,6 @@ TEST_F(LibraryEndToEnd, SessionAndMemoryOperationsThroughTheBoundNames) {
     ASSERT_TRUE(start && getByte && getWord && setDWord && getDWord && getBlock && setBlock && getCanBaud &&
                 getStaticTable && chrToIntFn);
     EXPECT_EQ(::dlsym(library, "ProgBlock"), nullptr);
-    EXPECT_EQ(::dlsym(library, "SetError"), nullptr);
 
     ASSERT_TRUE(start(0));
     // The blank image holds the example title at the start of the RAM calibration.
@@ -133,13 +143,12 @@ TEST_F(LibraryEndToEnd, SessionAndMemoryOperationsThroughTheBoundNames) {
 }
 
 TEST_F(LibraryEndToEnd, BoxThatGoesAwayFailsReadsWithoutHanging) {
-    SimulatorProcess sim(ECUSIM_PROGRAM_PATH, dir / "link", {"--no-cal"});
-    ASSERT_TRUE(sim.Ready());
+    StartSimulator({"--no-cal"});
     auto start = Bind<bool (*)(uint8_t)>(library, "Start");
     auto getBlock = Bind<bool (*)(uint32_t, uint8_t*, uint32_t, EcutalkProgressFn)>(library, "GetBlock");
     auto getWord = Bind<uint16_t (*)(uint32_t)>(library, "GetWord");
     ASSERT_TRUE(start(1));
-    sim.Kill();
+    sim.Stop();
     std::vector<uint8_t> block(200);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(getBlock(0x40000, block.data(), 200, nullptr));
@@ -148,14 +157,72 @@ TEST_F(LibraryEndToEnd, BoxThatGoesAwayFailsReadsWithoutHanging) {
 }
 
 TEST_F(LibraryEndToEnd, StalledBoxFailsWithinTheAnswerWindow) {
-    SimulatorProcess sim(ECUSIM_PROGRAM_PATH, dir / "link", {"--no-cal", "--fault", "stall:@3"});
-    ASSERT_TRUE(sim.Ready());
+    StartSimulator({"--no-cal", "--fault", "stall:@3"});
     auto start = Bind<bool (*)(uint8_t)>(library, "Start");
     auto getWord = Bind<uint16_t (*)(uint32_t)>(library, "GetWord");
     ASSERT_TRUE(start(0));  // answers 1 and 2: identity and connection test
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(getWord(0x40000), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
+}
+
+// What the calibration program binds to learn that a read failed: a lost ECU must take it
+// offline, not show zeros as live values.
+TEST_F(LibraryEndToEnd, FailedReadsAreReportedThroughGetErrorUntilCleared) {
+    // Answers: 1 identity, 2 a read, 3 dropped, 4 a read, 5 and 6 two block chunks, then gone.
+    StartSimulator({"--no-cal", "--fault", "drop:@3", "--fault", "vanish-after:6"});
+    auto start = Bind<bool (*)(uint8_t)>(library, "Start");
+    auto getByte = Bind<uint8_t (*)(uint32_t)>(library, "GetByte");
+    auto getBlock = Bind<bool (*)(uint32_t, uint8_t*, uint32_t, EcutalkProgressFn)>(library, "GetBlock");
+    auto setError = Bind<void (*)(int32_t)>(library, "SetError");
+    auto getError = Bind<int32_t (*)()>(library, "GetError");
+    ASSERT_TRUE(start && getByte && getBlock && setError && getError);
+    constexpr int32_t kNoError = 0;
+    constexpr int32_t kFailedRead = 2;
+
+    ASSERT_TRUE(start(1));
+    EXPECT_EQ(getByte(0x40000), 'V');
+    EXPECT_EQ(getError(), kNoError);
+    EXPECT_EQ(getByte(0x40000), 0);
+    EXPECT_EQ(getError(), kFailedRead);
+    EXPECT_EQ(getError(), kFailedRead);  // reading it leaves it
+    setError(kNoError);
+    EXPECT_EQ(getError(), kNoError);
+
+    setError(7);
+    EXPECT_EQ(getError(), 7);
+    EXPECT_EQ(getByte(0x40000), 'V');  // each operation leaves its own outcome
+    EXPECT_EQ(getError(), kNoError);
+
+    std::vector<uint8_t> block(240);
+    EXPECT_FALSE(getBlock(0x40000, block.data(), 240, nullptr));
+    EXPECT_EQ(getError(), kFailedRead);
+    setError(kNoError);
+    EXPECT_EQ(getError(), kNoError);
+}
+
+// The box is pulled out and plugged back in (a new device at the same name): the reads fail while
+// it is out, and the link comes back by itself, with no new session.
+TEST_F(LibraryEndToEnd, LinkRecoversByItselfWhenTheBoxIsPluggedBackIn) {
+    StartSimulator({"--no-cal", "--fault", "unplug:300ms,@3"});
+    auto start = Bind<bool (*)(uint8_t)>(library, "Start");
+    auto getWord = Bind<uint16_t (*)(uint32_t)>(library, "GetWord");
+    auto getError = Bind<int32_t (*)()>(library, "GetError");
+    ASSERT_TRUE(start && getWord && getError);
+    ASSERT_TRUE(start(1));
+    EXPECT_EQ(getWord(0x40000), 0x5641);
+    EXPECT_EQ(getWord(0x40000), 0);  // pulled out instead of answering
+    EXPECT_EQ(getError(), 2);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    uint16_t value = 0;
+    int attempts = 0;
+    while (value == 0 && std::chrono::steady_clock::now() < deadline) {
+        value = getWord(0x40000);
+        ++attempts;
+    }
+    EXPECT_EQ(value, 0x5641) << "after " << attempts << " reads";
+    EXPECT_EQ(getError(), 0);
 }
 
 }  // namespace

@@ -261,14 +261,14 @@ TEST_F(ProtocolTest, CanBitRateAnswerOfAnotherLengthIsReported) {
     EXPECT_EQ(ui.records.back().caption, "ERROR");
 }
 
-TEST_F(ProtocolTest, FastCommunicationBusyWaitsInsteadOfSleeping) {
+TEST_F(ProtocolTest, FastCommunicationWaitsOneMillisecondPrecisely) {
     settings.WriteNumber(common::kVantorKey, kFastCommsValue, 1);
     ASSERT_TRUE(protocol.Start(1));
     EXPECT_TRUE(protocol.FastComms());
-    const int busyBefore = clock.busyWaits;
+    const int preciseBefore = clock.preciseSleeps;
     const int sleptBefore = clock.sleptMs;
     protocol.GetByte(kCal);
-    EXPECT_EQ(clock.busyWaits, busyBefore + 1);
+    EXPECT_EQ(clock.preciseSleeps, preciseBefore + 1);
     EXPECT_EQ(clock.sleptMs, sleptBefore);
 }
 
@@ -278,7 +278,7 @@ TEST_F(ProtocolTest, NormalCommunicationSleeps2MsAfterACommand) {
     const int sleptBefore = clock.sleptMs;
     protocol.GetByte(kCal);
     EXPECT_EQ(clock.sleptMs, sleptBefore + 2);
-    EXPECT_EQ(clock.busyWaits, 0);
+    EXPECT_EQ(clock.preciseSleeps, 0);
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ class CBox {
     void Emit(std::string_view bytes);
 
     bool Vanished() const;
+    // Off the line after an unplug fault, until PlugIn. Unplugs() counts the unplug faults so far,
+    // so a port opened before one can tell that it is dead.
+    bool Unplugged() const;
+    std::uint32_t Unplugs() const;
+    // Back on the line as after power-on: no relaying until "G", parser and output empty. The ECU's
+    // memory and the answer count go on.
+    void PlugIn();
     bool Stalled() const;
     bool OutputPaused() const;                                // the host sent XOFF (and no XON since)
     bool Relaying() const;                                    // after "G", before "S"

@@ -21,10 +21,15 @@ struct SFaultPlan {
     SFaultRule stall;   // from this answer on the box answers nothing until its parser is reset (0x18)
     SFaultRule vanish;  // from this answer on the box is gone: no output, no input (Vanished() is true)
     SFaultRule reset;   // a 0x18 byte is sent in front of the answer
+    // The box is unplugged instead of answering: it drops off the line and comes back, restarted,
+    // after unplugSeconds (the program publishes a fresh port at the same link; in process the
+    // test plugs it in with CBox::PlugIn). The ECU behind it keeps its memory.
+    SFaultRule unplug;
     double lateSeconds = 0.2;
+    double unplugSeconds = 1.0;
 };
 
 // Which fault applied to one answer.
-enum class EFault { None, Drop, Garble, Late, Stall, Vanish, Reset };
+enum class EFault { None, Drop, Garble, Late, Stall, Vanish, Reset, Unplug };
 
 }  // namespace ecusim

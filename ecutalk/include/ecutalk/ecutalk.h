@@ -72,6 +72,10 @@ ECUTALK_API void Endian(uint8_t flag);
 /* Discards cached read data. */
 ECUTALK_API void Clear(void);
 
+/* The error code of the last operation; SetError stores one (0 clears it). */
+ECUTALK_API void SetError(int32_t code);
+ECUTALK_API int32_t GetError(void);
+
 /* Value of a hexadecimal digit, or 99 for any other character. */
 ECUTALK_API int chrToInt(char character);
 
