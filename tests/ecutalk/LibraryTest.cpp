@@ -17,11 +17,6 @@
 #include "EcusimProcess.h"
 #include "ecutalk/ecutalk.h"
 
-#ifdef ECUSIM_PROGRAM
-#define ECUSIM_PROGRAM_PATH ECUSIM_PROGRAM
-#else
-#define ECUSIM_PROGRAM_PATH ""
-#endif
 
 namespace {
 
@@ -66,9 +61,6 @@ void Progress(unsigned int count) { g_progress.push_back(count); }
 class LibraryEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifndef ECUSIM_PROGRAM
-        GTEST_SKIP() << "the simulator program is not part of this build";
-#else
         dir = std::filesystem::temp_directory_path() / ("ecutalk-e2e-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "Morvane Ltd");
@@ -78,7 +70,6 @@ class LibraryEndToEnd : public ::testing::Test {
         conf.close();
         library = ::dlopen(ECUTALK_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(library, nullptr) << ::dlerror();
-#endif
     }
     void TearDown() override {
         if (library != nullptr) {
@@ -89,7 +80,7 @@ class LibraryEndToEnd : public ::testing::Test {
     }
     // Starts the simulator on the link the settings name.
     void StartSimulator(const std::vector<std::string>& options) {
-        ASSERT_EQ(sim.Start(ECUSIM_PROGRAM_PATH, (dir / "link").string(), options), "");
+        ASSERT_EQ(sim.Start(ECUSIM_PROGRAM, (dir / "link").string(), options), "");
     }
 
     std::filesystem::path dir;
