@@ -17,7 +17,6 @@
 #include "EcusimProcess.h"
 #include "ecutalk/ecutalk.h"
 
-
 namespace {
 
 std::vector<std::string> ReadLines(FILE* in) {
