@@ -269,5 +269,45 @@ TEST_F(VantorEcuOnline, LinkFunctionsBindByNameInOrder) {
     EXPECT_EQ(CountBoundLinkFunctions(fakelink::FunctionsWithError()), 18u);
 }
 
+// The three element writes share one path; what still differs between them is a table.
+TEST_F(VantorEcuOnline, ElementWritesDifferOnlyWhereNamed) {
+    struct SCase {
+        const char* name;
+        void (*write)(CInterface&, std::uint32_t address, std::uint32_t value);
+        bool refreshesIndicatorOffline;
+        int busyDepthOnline;
+        bool verifiesByReadBack;
+    } const cases[] = {
+        {"SetByte", [](CInterface& i, std::uint32_t a, std::uint32_t v) { i.SetByte(a, std::uint8_t(v)); },
+         false, 1, true},
+        {"SetWord", [](CInterface& i, std::uint32_t a, std::uint32_t v) { i.SetWord(a, std::uint16_t(v)); },
+         true, 0, false},
+        {"SetDWord", [](CInterface& i, std::uint32_t a, std::uint32_t v) { i.SetDWord(a, v); }, true, 1,
+         false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakelink::Reset();
+        fakelink::State().ui = &ui;
+        iface.SetVerify(false);
+        host.online = false;
+        Image(std::vector<std::uint8_t>(16, 0));
+        host.saveIndicatorRefreshes = 0;
+        c.write(iface, 4, 0x21);
+        EXPECT_TRUE(iface.IsImageModified());
+        EXPECT_EQ(host.saveIndicatorRefreshes > 0, c.refreshesIndicatorOffline);
+
+        GoOnline();
+        iface.SetVerify(true);
+        fakelink::State().reads = 0;
+        c.write(iface, 0x30, 0x42);
+        EXPECT_EQ(fakelink::State().busyDepthSeen, c.busyDepthOnline);
+        EXPECT_EQ(fakelink::State().reads, c.verifiesByReadBack ? 1 : 0);
+        EXPECT_TRUE(iface.IsEcuWritten());
+        EXPECT_EQ(iface.GetError(), DEVUZUD_NO_ERROR);
+        iface.SetEcuWritten(false);
+    }
+}
+
 }  // namespace
 }  // namespace vantor::ecu::test
