@@ -25,7 +25,6 @@
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/HostRelay.h"
 #include "vantor/app/MainFrame.h"
-#include "vantor/app/SessionBridge.h"
 #include "vantor/app/StartupController.h"
 #include "vantor/ecu/Interface.h"
 
@@ -37,7 +36,7 @@ using common::kVantorKey;
 const std::filesystem::path kExamples = VANTOR_EXAMPLES_DIR;
 
 // Opens the first page under "Calibration" as a user would (select it in the tree, press Enter).
-// Returns the page's tree text, or empty when the tree has none (no page tree in this build).
+// Returns the page's tree text, or empty when the tree has none.
 std::string OpenFirstCalibrationPage(CMainFrame& frame) {
     auto* tree = frame.EcuPaneWidget()->findChild<QTreeWidget*>();
     if (tree == nullptr) return {};
@@ -208,7 +207,7 @@ TEST_F(MainFrameTest, StoredSessionThatNoLongerResolvesIsSkipped) {
 TEST_F(MainFrameTest, OpenPagesAreSavedWithTheWindowAndRestoredAtTheNextStart) {
     frame->show();
     const std::string page = OpenFirstCalibrationPage(*frame);
-    if (page.empty()) GTEST_SKIP() << "no calibration page to open in this build";
+    ASSERT_FALSE(page.empty());
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
 
     relay.Detach();
@@ -233,7 +232,7 @@ TEST_F(MainFrameTest, ScreenshotOfTheMainWindow) {
     frame->SetStatusText("Loaded " + cal);
     frame->resize(1280, 800);
     frame->show();
-    // With the page tree in this build, open a calibration page so the picture shows one.
+    // Open a calibration page so the picture shows one.
     OpenFirstCalibrationPage(*frame);
     const std::string path = testing::SaveScreenshot(*frame, "vantor-main.png");
     ASSERT_FALSE(path.empty());
@@ -249,7 +248,7 @@ TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
     frame->resize(1280, 800);
     frame->show();
     auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>();
-    if (tree == nullptr) GTEST_SKIP() << "no page tree in this build";
+    ASSERT_NE(tree, nullptr);
     std::vector<QTreeWidgetItem*> leaves;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const QTreeWidgetItem* group = (*it)->parent();
@@ -313,7 +312,6 @@ class MainFrameSessionTest : public MainFrameTest {
 };
 
 TEST_F(MainFrameSessionTest, OnlineBoxConnectsAndDisconnectsThroughTheSession) {
-    if (!CSessionBridge::Available()) GTEST_SKIP() << "this build has no ECU session";
     frame->OnlineBox()->click();
     EXPECT_EQ(fake_link::starts, 1);
     EXPECT_TRUE(frame->IsOnline());
@@ -332,7 +330,6 @@ TEST_F(MainFrameSessionTest, OnlineBoxConnectsAndDisconnectsThroughTheSession) {
 }
 
 TEST_F(MainFrameSessionTest, LoadingAFileWhileOnlineStopsTheLink) {
-    if (!CSessionBridge::Available()) GTEST_SKIP() << "this build has no ECU session";
     frame->OnlineBox()->click();
     ASSERT_TRUE(frame->IsOnline());
     ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
@@ -340,6 +337,64 @@ TEST_F(MainFrameSessionTest, LoadingAFileWhileOnlineStopsTheLink) {
     EXPECT_FALSE(frame->IsOnline());
     EXPECT_FALSE(frame->OnlineBox()->isChecked());
     EXPECT_EQ(frame->windowTitle().toStdString().rfind("Vantor - File Loaded : ", 0), 0u);
+}
+
+// Keys reach the current page before the main window's own shortcuts: Ctrl+Q on a map page is the
+// page's (it runs the script's quickmap), not a way out of the program.
+class MainFrameKeyTest : public MainFrameSessionTest {
+  protected:
+    void SetUp() override {
+        MainFrameSessionTest::SetUp();
+        testing::WriteText(std::filesystem::path(folder) / "map_quick.lua", R"(
+function setup()
+  SetRows(2) SetColumns(2) SetMapPtr(64) SetMapType(BYTE) SetNumType(NT_INTEGER)
+  SetMin(0) SetMax(255)
+  for i = 0, 1 do SetColumnVal(i, i) SetRowVal(i, i) end
+end
+function convertraw(mode, raw) return raw end
+function convertcooked(mode, value) return value end
+function quickmap() SetPageHelpText("quickmap ran") end
+function Group() return "Engine" end
+function Name() return "Quick" end
+)");
+        frame->BuildPages();
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+};
+
+TEST_F(MainFrameKeyTest, CtrlQOnAMapPageGoesToThePageAndTheProgramGoesOn) {
+    // Exit keeps a shortcut no page uses.
+    EXPECT_EQ(frame->Action(kCmdExit)->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F4)});
+    // Where the desktop's standard quit key is Ctrl+Q a window command may still carry it: the page is
+    // asked first all the same.
+    frame->Action(kCmdExit)->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+    frame->OnlineBox()->click();
+    ASSERT_TRUE(frame->IsOnline());
+    ASSERT_EQ(OpenFirstCalibrationPage(*frame), "Quick");
+    QMdiSubWindow* window = frame->MdiArea()->activeSubWindow();
+    ASSERT_NE(window, nullptr);
+    auto* grid = window->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QApplication::processEvents();
+
+    QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(frame->PageHelpText(), "quickmap ran");
+    EXPECT_TRUE(frame->IsOnline());
+
+    // A key the page leaves alone still reaches the window's commands: Ctrl+O asks for a file.
+    QTest::keyClick(grid, Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
+    const common::SInteractionRecord* open = ui.Last(common::EInteraction::OpenFile);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->caption, "Select File to load");
 }
 
 }  // namespace

@@ -298,12 +298,13 @@ TEST_F(VantorEcuOnline, ElementWritesDifferOnlyWhereNamed) {
         EXPECT_EQ(host.saveIndicatorRefreshes > 0, c.refreshesIndicatorOffline);
 
         GoOnline();
-        iface.SetVerify(true);
-        fakelink::State().reads = 0;
         c.write(iface, 0x30, 0x42);
         EXPECT_EQ(fakelink::State().busyDepthSeen, c.busyDepthOnline);
-        EXPECT_EQ(fakelink::State().reads, c.verifiesByReadBack ? 1 : 0);
         EXPECT_TRUE(iface.IsEcuWritten());
+        iface.SetVerify(true);
+        fakelink::State().reads = 0;
+        c.write(iface, 0x30, 0x43);
+        EXPECT_EQ(fakelink::State().reads, c.verifiesByReadBack ? 1 : 0);
         EXPECT_EQ(iface.GetError(), DEVUZUD_NO_ERROR);
         iface.SetEcuWritten(false);
     }
