@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "FakeEcu.h"
 #include "Screenshot.h"
 #include "TestFolders.h"
 #include "common/SettingsStore.h"
@@ -32,6 +33,7 @@ namespace vantor::app {
 namespace {
 
 using common::kVantorKey;
+namespace fakeecu = testsupport::fakeecu;
 
 const std::filesystem::path kExamples = VANTOR_EXAMPLES_DIR;
 
@@ -278,42 +280,21 @@ TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
     EXPECT_GE(grids, 5) << "the example folder has five map pages";
 }
 
-// A link library that answers every block read with a title, standing in for the real one.
-namespace fake_link {
-int starts = 0;
-int stops = 0;
-bool Start(std::uint8_t) {
-    ++starts;
-    return true;
-}
-bool Stop() {
-    ++stops;
-    return true;
-}
-bool GetBlock(std::uint32_t, std::uint8_t* destination, std::uint32_t length, ecu::LinkProgressFn) {
-    const std::string title = "FAKE ECU";
-    for (std::uint32_t i = 0; i < length; ++i) destination[i] = i < title.size() ? title[i] : 0;
-    return true;
-}
-}  // namespace fake_link
-
 class MainFrameSessionTest : public MainFrameTest {
   protected:
     bool UseExamples() const override { return false; }
     void SetUp() override {
         MainFrameTest::SetUp();
-        fake_link::starts = fake_link::stops = 0;
-        ecu::SLinkFunctions link;
-        link.Start = &fake_link::Start;
-        link.Stop = &fake_link::Stop;
-        link.GetBlock = &fake_link::GetBlock;
-        iface.SetLinkFunctions(link);
+        // The fake ECU stands in for the link library; the test constants read the title at 0.
+        fakeecu::Reset();
+        fakeecu::Put(0, std::string("FAKE ECU") + std::string(24, '\0'));
+        iface.SetLinkFunctions(fakeecu::FunctionsWithError());
     }
 };
 
 TEST_F(MainFrameSessionTest, OnlineBoxConnectsAndDisconnectsThroughTheSession) {
     frame->OnlineBox()->click();
-    EXPECT_EQ(fake_link::starts, 1);
+    EXPECT_EQ(fakeecu::State().starts, 1);
     EXPECT_TRUE(frame->IsOnline());
     EXPECT_TRUE(relay.IsOnline());  // what memory access sees
     EXPECT_TRUE(frame->OnlineBox()->isChecked());
@@ -323,7 +304,7 @@ TEST_F(MainFrameSessionTest, OnlineBoxConnectsAndDisconnectsThroughTheSession) {
     EXPECT_TRUE(frame->IsCommandEnabled(kCmdSaveCalAs));
 
     frame->Action(kCmdConnect)->trigger();
-    EXPECT_EQ(fake_link::stops, 1);
+    EXPECT_EQ(fakeecu::State().stops, 1);
     EXPECT_FALSE(frame->IsOnline());
     EXPECT_FALSE(frame->OnlineBox()->isChecked());
     EXPECT_EQ(frame->windowTitle(), "Vantor - Not Connected");
@@ -333,7 +314,7 @@ TEST_F(MainFrameSessionTest, LoadingAFileWhileOnlineStopsTheLink) {
     frame->OnlineBox()->click();
     ASSERT_TRUE(frame->IsOnline());
     ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
-    EXPECT_GE(fake_link::stops, 1);
+    EXPECT_GE(fakeecu::State().stops, 1);
     EXPECT_FALSE(frame->IsOnline());
     EXPECT_FALSE(frame->OnlineBox()->isChecked());
     EXPECT_EQ(frame->windowTitle().toStdString().rfind("Vantor - File Loaded : ", 0), 0u);
