@@ -280,6 +280,44 @@ TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
     EXPECT_GE(grids, 5) << "the example folder has five map pages";
 }
 
+// F2 and F3 step through the recent calibration pages from wherever the focus is.
+TEST_F(MainFrameTest, F2AndF3StepThroughRecentCalibrationPages) {
+    ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
+    frame->show();
+    auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    std::vector<QTreeWidgetItem*> leaves;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QTreeWidgetItem* top = (*it)->parent();
+        while (top && top->parent()) top = top->parent();
+        if ((*it)->childCount() == 0 && top && top != (*it)->parent() && top->text(0) == "Calibration")
+            leaves.push_back(*it);
+    }
+    ASSERT_GE(leaves.size(), 2u);
+    const QString first = leaves[0]->text(0);
+    const QString second = leaves[1]->text(0);
+    for (QTreeWidgetItem* leaf : {leaves[0], leaves[1]}) {
+        tree->setCurrentItem(leaf);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    auto activeTitle = [&] {
+        QMdiSubWindow* window = frame->MdiArea()->activeSubWindow();
+        return window != nullptr ? window->windowTitle() : QString();
+    };
+    ASSERT_EQ(activeTitle(), second);
+
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : tree;
+    QTest::keyClick(focus, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(activeTitle(), first);
+    focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : tree;
+    QTest::keyClick(focus, Qt::Key_F3);
+    QApplication::processEvents();
+    EXPECT_EQ(activeTitle(), second);
+}
+
 class MainFrameSessionTest : public MainFrameTest {
   protected:
     bool UseExamples() const override { return false; }
