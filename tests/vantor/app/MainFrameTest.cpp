@@ -37,6 +37,19 @@ namespace fakeecu = testsupport::fakeecu;
 
 const std::filesystem::path kExamples = VANTOR_EXAMPLES_DIR;
 
+// The page items under "Calibration", below a group of it, in tree order.
+std::vector<QTreeWidgetItem*> CalibrationPageItems(QTreeWidget& tree) {
+    std::vector<QTreeWidgetItem*> leaves;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        const QTreeWidgetItem* group = (*it)->parent();
+        const QTreeWidgetItem* top = group;
+        while (top && top->parent()) top = top->parent();
+        if ((*it)->childCount() == 0 && group && top != group && top->text(0) == "Calibration")
+            leaves.push_back(*it);
+    }
+    return leaves;
+}
+
 // Opens the first page under "Calibration" as a user would (select it in the tree, press Enter).
 // Returns the page's tree text, or empty when the tree has none.
 std::string OpenFirstCalibrationPage(CMainFrame& frame) {
@@ -251,14 +264,7 @@ TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
     frame->show();
     auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>();
     ASSERT_NE(tree, nullptr);
-    std::vector<QTreeWidgetItem*> leaves;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QTreeWidgetItem* group = (*it)->parent();
-        const QTreeWidgetItem* top = group;
-        while (top && top->parent()) top = top->parent();
-        if ((*it)->childCount() == 0 && group && top != group && top->text(0) == "Calibration")
-            leaves.push_back(*it);
-    }
+    const std::vector<QTreeWidgetItem*> leaves = CalibrationPageItems(*tree);
     int grids = 0;
     for (QTreeWidgetItem* leaf : leaves) {
         tree->setCurrentItem(leaf);
@@ -286,13 +292,7 @@ TEST_F(MainFrameTest, F2AndF3StepThroughRecentCalibrationPages) {
     frame->show();
     auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>();
     ASSERT_NE(tree, nullptr);
-    std::vector<QTreeWidgetItem*> leaves;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QTreeWidgetItem* top = (*it)->parent();
-        while (top && top->parent()) top = top->parent();
-        if ((*it)->childCount() == 0 && top && top != (*it)->parent() && top->text(0) == "Calibration")
-            leaves.push_back(*it);
-    }
+    const std::vector<QTreeWidgetItem*> leaves = CalibrationPageItems(*tree);
     ASSERT_GE(leaves.size(), 2u);
     const QString first = leaves[0]->text(0);
     const QString second = leaves[1]->text(0);
