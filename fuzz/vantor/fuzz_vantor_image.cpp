@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    const bool loaded =
-        (flags & 4) != 0 ? iface.LoadImageOrBinary(path.string()) : iface.LoadImage(path.string());
+    const bool loaded = (flags & 4) != 0 ? iface.LoadImageOrBinary(path.string())
+                                         : iface.LoadImage(path.string(), vantor::ecu::kDefaultSaveCalLength);
     if (loaded) {
         if (iface.ImageLength() < size + iface.FileBasePtr())
             __builtin_trap();  // nothing of the file is lost

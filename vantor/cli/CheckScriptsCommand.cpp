@@ -1,9 +1,9 @@
 // vantor-cli check-scripts DIR: the page tree the program would build from a script folder, and the
 // scripts the scan leaves out with the reason.
-#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "CliSupport.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "vantor/ecu/HostWindow.h"
@@ -13,15 +13,28 @@
 #include "vantor/pages/PageTreeModel.h"
 #include "vantor/pages/PageTypes.h"
 
+namespace {
+
+const char* const kUsage =
+    "usage: vantor-cli check-scripts DIR\n"
+    "Prints the page tree the program builds from the script folder DIR, then one line\n"
+    "\"skipped: FILE: REASON\" per page script left out. Exit status: 0 the folder has\n"
+    "pages, 1 DIR is not a folder or has no page script that can be shown, 2 usage error.\n";
+
+}  // namespace
+
 int RunCheckScripts(int argc, char** argv) {
+    if (vantor::cli::AsksForHelp(argc - 1, argv + 1)) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (argc != 2) {
-        std::cerr << "usage: vantor-cli check-scripts DIR\n";
+        std::cerr << kUsage;
         return 2;
     }
     const std::string folder = argv[1];
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        std::cerr << "check-scripts: not a folder: " << folder << "\n";
+    if (const std::string problem = vantor::cli::ScriptFolderProblem(folder); !problem.empty()) {
+        std::cerr << "check-scripts: " << problem << "\n";
         return 1;
     }
     common::CMemorySettingsStore settings;
@@ -48,6 +61,15 @@ int RunCheckScripts(int argc, char** argv) {
     }
     for (const auto& skipped : catalog.Skipped()) {
         std::cout << "skipped: " << skipped.fileName << ": " << skipped.reason << "\n";
+    }
+    if (catalog.PageCount() == 0) {
+        if (catalog.Skipped().empty())
+            std::cerr
+                << "check-scripts: no page scripts (map_*.lua, var_*.lua, graph_*.lua, scope_*.lua) in \""
+                << folder << "\"\n";
+        else
+            std::cerr << "check-scripts: none of the page scripts in \"" << folder << "\" can be shown\n";
+        return 1;
     }
     return 0;
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/SafeFile.h"
+#include "CliSupport.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "vantor/ecu/HostWindow.h"
@@ -165,6 +165,10 @@ bool ApplyEdit(const SEdit& edit, CMapPageModel& page, CMapEditCommands& command
 }  // namespace
 
 int RunMapCommand(int argc, char** argv) {
+    if (vantor::cli::AsksForHelp(argc - 1, argv + 1)) {
+        std::cout << kUsage;
+        return 0;
+    }
     std::string scripts, cal, script, save;
     std::vector<SEdit> edits;
     for (int i = 1; i < argc; ++i) {
@@ -183,10 +187,7 @@ int RunMapCommand(int argc, char** argv) {
             ok = value(script);
         else if (option == "--save")
             ok = value(save);
-        else if (option == "--help" || option == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (TakesValue(option)) {
+        else if (TakesValue(option)) {
             SEdit edit{option, {}};
             ok = value(edit.value);
             edits.push_back(edit);
@@ -207,8 +208,8 @@ int RunMapCommand(int argc, char** argv) {
     }
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(scripts, ec)) {
-        std::cerr << "map: script folder \"" << scripts << "\" not found\n";
+    if (const std::string problem = vantor::cli::ScriptFolderProblem(scripts); !problem.empty()) {
+        std::cerr << "map: " << problem << "\n";
         return 1;
     }
     fs::path scriptPath(script);
@@ -217,20 +218,13 @@ int RunMapCommand(int argc, char** argv) {
         std::cerr << "map: page script \"" << script << "\" not found\n";
         return 1;
     }
-    if (!fs::is_regular_file(cal, ec)) {
-        std::cerr << "map: calibration file \"" << cal << "\" not found\n";
-        return 1;
-    }
 
     common::CMemorySettingsStore settings;
     common::CConsoleInteraction ui;
     vantor::ecu::CHeadlessHost host;
     vantor::ecu::CInterface iface(settings, ui, host);
     iface.SetScriptFolder(scripts);
-    if (!iface.LoadImage(cal) || !iface.HasImage()) {
-        std::cerr << "map: cannot load calibration \"" << cal << "\"\n";
-        return 1;
-    }
+    if (!vantor::cli::LoadCalibration(iface, cal, "map", std::cerr)) return 1;
     vantor::ecu::SScriptContext context;
     context.iface = &iface;
     context.settings = &settings;
@@ -265,13 +259,6 @@ int RunMapCommand(int argc, char** argv) {
         if (!save.empty()) std::cerr << "map: \"" << save << "\" not saved\n";
         return 1;
     }
-    if (!save.empty()) {
-        std::string error;
-        if (!common::WriteFileAtomically(
-                save, std::span<const std::uint8_t>(iface.ImageData(), iface.ImageLength()), &error)) {
-            std::cerr << "map: " << error << "\n";
-            return 1;
-        }
-    }
+    if (!save.empty() && !vantor::cli::SaveCalibration(iface, save, "map", std::cerr)) return 1;
     return 0;
 }

@@ -1,14 +1,11 @@
 #include "RunCommand.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <span>
 
+#include "CliSupport.h"
 #include "ConsoleHost.h"
-#include "common/SafeFile.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "vantor/ecu/Interface.h"
@@ -41,8 +38,8 @@ class CSessionCloser {
 
 const char* CRunCommand::Usage() {
     return "usage: vantor-cli --scripts DIR [--cal FILE] --run SCRIPT [--save FILE] [--verbose]\n"
-           "       vantor-cli --online [--link FILE] [--password TEXT] [--accept-id-mismatch]\n"
-           "                  --scripts DIR --run SCRIPT [--verbose]\n"
+           "       vantor-cli --online [--link FILE] [--port PATH] [--password TEXT]\n"
+           "                  [--accept-id-mismatch] --scripts DIR --run SCRIPT [--verbose]\n"
            "       vantor-cli check-scripts ...   (checks the page scripts of a folder)\n"
            "       vantor-cli map ...             (shows and edits a map page headless)\n"
            "       vantor-cli --help\n"
@@ -56,7 +53,8 @@ const char* CRunCommand::Usage() {
            "                  padded with zeros to SAVECALLENGTH of constants.lua (16384\n"
            "                  when it does not set one)\n"
            "  --run SCRIPT    the Lua script to run; what it prints goes to standard output\n"
-           "  --save FILE     after a successful run, write the whole image to FILE\n"
+           "  --save FILE     after a successful run, write the calibration to FILE: the\n"
+           "                  image from the file base pointer on, as --cal was read\n"
            "                  (replaced atomically; FILE may be the --cal file itself)\n"
            "  --verbose       show status texts (\"Loaded ...\", messages) on standard error\n"
            "\n"
@@ -66,6 +64,8 @@ const char* CRunCommand::Usage() {
            "                  script against the ECU's memory, then disconnect. Not with\n"
            "                  --cal or --save: connecting drops the calibration image.\n"
            "  --link FILE     the link library to bind (default: the DLLName setting)\n"
+           "  --port PATH     the serial port of the interface box for this run, used\n"
+           "                  instead of the COMPort setting (which is left as it was)\n"
            "  --password TEXT answers the ECU's password dialog; without it an ECU that\n"
            "                  holds a password is refused, as Cancel would refuse it.\n"
            "                  Never printed or logged\n"
@@ -76,7 +76,7 @@ const char* CRunCommand::Usage() {
            "\n"
            "Message boxes of the script go to standard error; questions take their default\n"
            "answer and file dialogs are cancelled. Settings are the program's own (the link\n"
-           "library reads its port, COMPort, from them).\n"
+           "library reads its port, COMPort, from them unless --port is given).\n"
            "\n"
            "Exit status: 0 success, 1 script error (the Lua message on standard error),\n"
            "2 usage error, 3 a file could not be loaded or saved, 4 no link library (none\n"
@@ -117,12 +117,13 @@ std::optional<SRunOptions> CRunCommand::Parse(int argc, char** argv, std::string
                               : option == "--run"   ? &options.script
                               : option == "--save"  ? &options.saveFile
                               : option == "--link"  ? &options.linkPath
+                              : option == "--port"  ? &options.port
                                                     : nullptr;
         if (target == nullptr) return fail("unknown option \"" + option + "\"");
         if (i + 1 >= argc) return fail(option + " needs a value");
         *target = argv[++i];
         if (target->empty()) return fail(option + " needs a value");
-        if (target == &options.linkPath) linkGiven = true;
+        if (target == &options.linkPath || target == &options.port) linkGiven = true;
     }
     if (options.scriptFolder.empty()) return fail("--scripts is required");
     if (options.script.empty()) return fail("--run is required");
@@ -133,16 +134,15 @@ std::optional<SRunOptions> CRunCommand::Parse(int argc, char** argv, std::string
             return fail("--online cannot be used with --save: online there is no image to save");
     } else {
         if (linkGiven || options.password || options.acceptIdMismatch)
-            return fail("--link, --password and --accept-id-mismatch need --online");
+            return fail("--link, --port, --password and --accept-id-mismatch need --online");
     }
     if (!options.saveFile.empty() && options.calFile.empty()) return fail("--save needs --cal");
     return options;
 }
 
 int CRunCommand::Run(const SRunOptions& options, std::ostream& err) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.scriptFolder, ec)) {
-        err << "vantor-cli: script folder \"" << options.scriptFolder << "\" does not exist\n";
+    if (const std::string problem = ScriptFolderProblem(options.scriptFolder); !problem.empty()) {
+        err << "vantor-cli: " << problem << '\n';
         return kUsageError;
     }
     common::CQtSettingsStore settings;
@@ -155,19 +155,19 @@ int CRunCommand::Run(const SRunOptions& options, std::ostream& err) {
     session::CRecordingSessionView view;
     session::CEcuSession ecuSession(iface, view);
     sessionHost.AttachSession(&ecuSession);
+    // The port override outlives the session: the closer's Stop still talks to the box.
+    const session::CComPortOverride port(settings, options.online ? options.port : std::string());
     const CSessionCloser closer(ecuSession);
 
     if (options.online) {
         const int rc = session::ConnectForCli(
-            ecuSession, {options.linkPath, options.password, options.acceptIdMismatch}, err);
+            ecuSession, {options.linkPath, options.password, options.acceptIdMismatch, options.port}, err);
         if (rc != session::kCliConnected) return rc;  // the reason is on err already
         if (options.verbose) err << view.Title() << '\n';
     }
 
-    if (!options.calFile.empty() && !iface.LoadImage(options.calFile)) {
-        err << "vantor-cli: cannot load calibration \"" << options.calFile << "\"\n";
+    if (!options.calFile.empty() && !LoadCalibration(iface, options.calFile, "vantor-cli", err))
         return kFileError;
-    }
 
     ecu::SScriptContext ctx{&iface, &settings, &ui, &sessionHost, options.scriptFolder};
     ecu::CScriptState state(ctx);
@@ -186,15 +186,7 @@ int CRunCommand::Run(const SRunOptions& options, std::ostream& err) {
         return kWentOffline;
     }
     if (!options.saveFile.empty()) {
-        std::string saveError;
-        if (!iface.HasImage() ||
-            !common::WriteFileAtomically(
-                options.saveFile, std::span<const std::uint8_t>(iface.ImageData(), iface.ImageLength()),
-                &saveError)) {
-            err << "vantor-cli: cannot save \"" << options.saveFile << "\"" << (saveError.empty() ? "" : ": ")
-                << saveError << '\n';
-            return kFileError;
-        }
+        if (!SaveCalibration(iface, options.saveFile, "vantor-cli", err)) return kFileError;
         if (options.verbose) err << "Saved " << options.saveFile << '\n';
     }
     return kOk;

@@ -18,6 +18,7 @@ struct SRunOptions {
     // Online: connect as the program's connect command does before the script runs.
     bool online = false;
     std::string linkPath;                 // empty: the DLLName setting
+    std::string port;                     // empty: the COMPort setting
     std::optional<std::string> password;  // answers the ECU's password dialog; never shown
     bool acceptIdMismatch = false;        // answers Yes to the identity warning
 };

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "FakeEcu.h"
 #include "Screenshot.h"
 #include "TestFolders.h"
 #include "common/SettingsStore.h"
@@ -25,7 +26,6 @@
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/HostRelay.h"
 #include "vantor/app/MainFrame.h"
-#include "vantor/app/SessionBridge.h"
 #include "vantor/app/StartupController.h"
 #include "vantor/ecu/Interface.h"
 
@@ -33,11 +33,25 @@ namespace vantor::app {
 namespace {
 
 using common::kVantorKey;
+namespace fakeecu = testsupport::fakeecu;
 
 const std::filesystem::path kExamples = VANTOR_EXAMPLES_DIR;
 
+// The page items under "Calibration", below a group of it, in tree order.
+std::vector<QTreeWidgetItem*> CalibrationPageItems(QTreeWidget& tree) {
+    std::vector<QTreeWidgetItem*> leaves;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        const QTreeWidgetItem* group = (*it)->parent();
+        const QTreeWidgetItem* top = group;
+        while (top && top->parent()) top = top->parent();
+        if ((*it)->childCount() == 0 && group && top != group && top->text(0) == "Calibration")
+            leaves.push_back(*it);
+    }
+    return leaves;
+}
+
 // Opens the first page under "Calibration" as a user would (select it in the tree, press Enter).
-// Returns the page's tree text, or empty when the tree has none (no page tree in this build).
+// Returns the page's tree text, or empty when the tree has none.
 std::string OpenFirstCalibrationPage(CMainFrame& frame) {
     auto* tree = frame.EcuPaneWidget()->findChild<QTreeWidget*>();
     if (tree == nullptr) return {};
@@ -208,7 +222,7 @@ TEST_F(MainFrameTest, StoredSessionThatNoLongerResolvesIsSkipped) {
 TEST_F(MainFrameTest, OpenPagesAreSavedWithTheWindowAndRestoredAtTheNextStart) {
     frame->show();
     const std::string page = OpenFirstCalibrationPage(*frame);
-    if (page.empty()) GTEST_SKIP() << "no calibration page to open in this build";
+    ASSERT_FALSE(page.empty());
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
 
     relay.Detach();
@@ -233,7 +247,7 @@ TEST_F(MainFrameTest, ScreenshotOfTheMainWindow) {
     frame->SetStatusText("Loaded " + cal);
     frame->resize(1280, 800);
     frame->show();
-    // With the page tree in this build, open a calibration page so the picture shows one.
+    // Open a calibration page so the picture shows one.
     OpenFirstCalibrationPage(*frame);
     const std::string path = testing::SaveScreenshot(*frame, "vantor-main.png");
     ASSERT_FALSE(path.empty());
@@ -249,15 +263,8 @@ TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
     frame->resize(1280, 800);
     frame->show();
     auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>();
-    if (tree == nullptr) GTEST_SKIP() << "no page tree in this build";
-    std::vector<QTreeWidgetItem*> leaves;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QTreeWidgetItem* group = (*it)->parent();
-        const QTreeWidgetItem* top = group;
-        while (top && top->parent()) top = top->parent();
-        if ((*it)->childCount() == 0 && group && top != group && top->text(0) == "Calibration")
-            leaves.push_back(*it);
-    }
+    ASSERT_NE(tree, nullptr);
+    const std::vector<QTreeWidgetItem*> leaves = CalibrationPageItems(*tree);
     int grids = 0;
     for (QTreeWidgetItem* leaf : leaves) {
         tree->setCurrentItem(leaf);
@@ -279,43 +286,53 @@ TEST_F(MainFrameTest, ExampleMapPagesOpenFromTheTreeWithTheirGrid) {
     EXPECT_GE(grids, 5) << "the example folder has five map pages";
 }
 
-// A link library that answers every block read with a title, standing in for the real one.
-namespace fake_link {
-int starts = 0;
-int stops = 0;
-bool Start(std::uint8_t) {
-    ++starts;
-    return true;
+// F2 and F3 step through the recent calibration pages from wherever the focus is.
+TEST_F(MainFrameTest, F2AndF3StepThroughRecentCalibrationPages) {
+    ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
+    frame->show();
+    auto* tree = frame->EcuPaneWidget()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    const std::vector<QTreeWidgetItem*> leaves = CalibrationPageItems(*tree);
+    ASSERT_GE(leaves.size(), 2u);
+    const QString first = leaves[0]->text(0);
+    const QString second = leaves[1]->text(0);
+    for (QTreeWidgetItem* leaf : {leaves[0], leaves[1]}) {
+        tree->setCurrentItem(leaf);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    auto activeTitle = [&] {
+        QMdiSubWindow* window = frame->MdiArea()->activeSubWindow();
+        return window != nullptr ? window->windowTitle() : QString();
+    };
+    ASSERT_EQ(activeTitle(), second);
+
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : tree;
+    QTest::keyClick(focus, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(activeTitle(), first);
+    focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : tree;
+    QTest::keyClick(focus, Qt::Key_F3);
+    QApplication::processEvents();
+    EXPECT_EQ(activeTitle(), second);
 }
-bool Stop() {
-    ++stops;
-    return true;
-}
-bool GetBlock(std::uint32_t, std::uint8_t* destination, std::uint32_t length, ecu::LinkProgressFn) {
-    const std::string title = "FAKE ECU";
-    for (std::uint32_t i = 0; i < length; ++i) destination[i] = i < title.size() ? title[i] : 0;
-    return true;
-}
-}  // namespace fake_link
 
 class MainFrameSessionTest : public MainFrameTest {
   protected:
     bool UseExamples() const override { return false; }
     void SetUp() override {
         MainFrameTest::SetUp();
-        fake_link::starts = fake_link::stops = 0;
-        ecu::SLinkFunctions link;
-        link.Start = &fake_link::Start;
-        link.Stop = &fake_link::Stop;
-        link.GetBlock = &fake_link::GetBlock;
-        iface.SetLinkFunctions(link);
+        // The fake ECU stands in for the link library; the test constants read the title at 0.
+        fakeecu::Reset();
+        fakeecu::Put(0, std::string("FAKE ECU") + std::string(24, '\0'));
+        iface.SetLinkFunctions(fakeecu::FunctionsWithError());
     }
 };
 
 TEST_F(MainFrameSessionTest, OnlineBoxConnectsAndDisconnectsThroughTheSession) {
-    if (!CSessionBridge::Available()) GTEST_SKIP() << "this build has no ECU session";
     frame->OnlineBox()->click();
-    EXPECT_EQ(fake_link::starts, 1);
+    EXPECT_EQ(fakeecu::State().starts, 1);
     EXPECT_TRUE(frame->IsOnline());
     EXPECT_TRUE(relay.IsOnline());  // what memory access sees
     EXPECT_TRUE(frame->OnlineBox()->isChecked());
@@ -325,21 +342,78 @@ TEST_F(MainFrameSessionTest, OnlineBoxConnectsAndDisconnectsThroughTheSession) {
     EXPECT_TRUE(frame->IsCommandEnabled(kCmdSaveCalAs));
 
     frame->Action(kCmdConnect)->trigger();
-    EXPECT_EQ(fake_link::stops, 1);
+    EXPECT_EQ(fakeecu::State().stops, 1);
     EXPECT_FALSE(frame->IsOnline());
     EXPECT_FALSE(frame->OnlineBox()->isChecked());
     EXPECT_EQ(frame->windowTitle(), "Vantor - Not Connected");
 }
 
 TEST_F(MainFrameSessionTest, LoadingAFileWhileOnlineStopsTheLink) {
-    if (!CSessionBridge::Available()) GTEST_SKIP() << "this build has no ECU session";
     frame->OnlineBox()->click();
     ASSERT_TRUE(frame->IsOnline());
     ASSERT_TRUE(startup.OpenCalibrationFile(cal, *frame));
-    EXPECT_GE(fake_link::stops, 1);
+    EXPECT_GE(fakeecu::State().stops, 1);
     EXPECT_FALSE(frame->IsOnline());
     EXPECT_FALSE(frame->OnlineBox()->isChecked());
     EXPECT_EQ(frame->windowTitle().toStdString().rfind("Vantor - File Loaded : ", 0), 0u);
+}
+
+// Keys reach the current page before the main window's own shortcuts: Ctrl+Q on a map page is the
+// page's (it runs the script's quickmap), not a way out of the program.
+class MainFrameKeyTest : public MainFrameSessionTest {
+  protected:
+    void SetUp() override {
+        MainFrameSessionTest::SetUp();
+        testing::WriteText(std::filesystem::path(folder) / "map_quick.lua", R"(
+function setup()
+  SetRows(2) SetColumns(2) SetMapPtr(64) SetMapType(BYTE) SetNumType(NT_INTEGER)
+  SetMin(0) SetMax(255)
+  for i = 0, 1 do SetColumnVal(i, i) SetRowVal(i, i) end
+end
+function convertraw(mode, raw) return raw end
+function convertcooked(mode, value) return value end
+function quickmap() SetPageHelpText("quickmap ran") end
+function Group() return "Engine" end
+function Name() return "Quick" end
+)");
+        frame->BuildPages();
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+};
+
+TEST_F(MainFrameKeyTest, CtrlQOnAMapPageGoesToThePageAndTheProgramGoesOn) {
+    // Exit keeps a shortcut no page uses.
+    EXPECT_EQ(frame->Action(kCmdExit)->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F4)});
+    // Where the desktop's standard quit key is Ctrl+Q a window command may still carry it: the page is
+    // asked first all the same.
+    frame->Action(kCmdExit)->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+    frame->OnlineBox()->click();
+    ASSERT_TRUE(frame->IsOnline());
+    ASSERT_EQ(OpenFirstCalibrationPage(*frame), "Quick");
+    QMdiSubWindow* window = frame->MdiArea()->activeSubWindow();
+    ASSERT_NE(window, nullptr);
+    auto* grid = window->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    QApplication::processEvents();
+
+    QTest::keyClick(grid, Qt::Key_Q, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(frame->PageHelpText(), "quickmap ran");
+    EXPECT_TRUE(frame->IsOnline());
+
+    // A key the page leaves alone still reaches the window's commands: Ctrl+O asks for a file.
+    QTest::keyClick(grid, Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
+    const common::SInteractionRecord* open = ui.Last(common::EInteraction::OpenFile);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->caption, "Select File to load");
 }
 
 }  // namespace

@@ -142,10 +142,40 @@ TEST_F(VantorCliOnline, LinkLibraryFromTheSettingOrMissing) {
 }
 
 TEST_F(VantorCliOnline, NoBoxOnThePortFailsTheConnection) {
-    // No simulator: the library finds no box, the script never runs.
+    // No simulator: the library finds no box, the script never runs, and the message says where
+    // the port comes from and how to give another.
     const SCliResult r = Online(TitleScript());
     EXPECT_EQ(r.exitCode, 5) << r.err;
     EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("\"" + port + "\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("COMPort"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--port PATH"), std::string::npos) << r.err;
+}
+
+TEST_F(VantorCliOnline, PortOptionIsUsedInsteadOfTheSettingForOneRun) {
+    ASSERT_NO_FATAL_FAILURE(StartSimulator("", "VTR27-DEMO-0001"));
+    // The setting names a port without a box, and the search has nowhere else to look.
+    const std::string elsewhere = (folder / "no-box-here").string();
+    common::CQtSettingsStore settings;
+    settings.WriteText(common::kVantorKey, "COMPort", elsewhere);
+    settings.WriteText(common::kVantorKey, "ExtraCOMPorts", "");
+
+    const SCliResult withoutPort = Online(TitleScript());
+    EXPECT_EQ(withoutPort.exitCode, 5) << withoutPort.err;
+    EXPECT_NE(withoutPort.err.find("\"" + elsewhere + "\""), std::string::npos) << withoutPort.err;
+    settings.WriteText(common::kVantorKey, "COMPort", elsewhere);  // the search may have rewritten it
+
+    const SCliResult withPort = Online(TitleScript(), {"--port", port});
+    ASSERT_EQ(withPort.exitCode, 0) << withPort.err;
+    EXPECT_EQ(withPort.out, "title=[" + kTitle + "] error=0\n");
+    EXPECT_EQ(settings.ReadText(common::kVantorKey, "COMPort"), elsewhere);
+
+    // Offline there is no port to choose.
+    const SCliResult offline =
+        RunCli(configHome_, folder,
+               {"--scripts", scripts.string(), "--run", TitleScript().string(), "--port", port});
+    EXPECT_EQ(offline.exitCode, 2);
+    EXPECT_NE(offline.err.find("need --online"), std::string::npos) << offline.err;
 }
 
 TEST_F(VantorCliOnline, PasswordIsAskedOfTheOptionsAndNeverShown) {
@@ -239,7 +269,8 @@ TEST_F(VantorCliOnline, OnlineOptionMistakesAreUsageErrors) {
     }
     const SCliResult help = RunCli(configHome_, folder, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--online", "--link FILE", "--password TEXT", "--accept-id-mismatch"})
+    for (const char* option :
+         {"--online", "--link FILE", "--port PATH", "--password TEXT", "--accept-id-mismatch"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

@@ -1,5 +1,6 @@
 // vantor-cli run as tuners run it: a script reads and edits a calibration, the image is saved.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -147,16 +148,124 @@ TEST_F(VantorCliRun, UsageAndFileErrors) {
     EXPECT_EQ(offline.out, "6\n");
 }
 
-TEST_F(VantorCliRun, SubcommandsAreRoutedOrReportedMissing) {
-    for (const char* command : {"check-scripts", "map"}) {
-        const SResult r = Cli({command, "--help"});
-        // Built in: the subcommand answers itself; missing: the dispatcher says so.
-        if (r.err.find("not available in this build") != std::string::npos) {
-            EXPECT_EQ(r.exitCode, 2) << command;
-            EXPECT_EQ(r.err, std::string("vantor-cli: \"") + command + "\" is not available in this build\n");
-        } else {
-            EXPECT_EQ(r.err.find("unknown option"), std::string::npos) << command << ": " << r.err;
-        }
+TEST_F(VantorCliRun, EverySubcommandAnswersHelp) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"--help"}, {"-h"}, {"check-scripts", "--help"}, {"map", "--help"}, {"map", "--scripts", "x", "-h"}};
+    for (const auto& args : calls) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const SResult r = Cli(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: vantor-cli", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(VantorCliRun, ScriptFolderMustBeAFolderWithPageScripts) {
+    const fs::path file = Write("notes.txt", "not a folder");
+    const fs::path cal = Write("x.cal", std::string(16, '\0'));
+    const fs::path script = Write("ok.lua", "print('ok')\n");
+    struct SCase {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } const cases[] = {
+        {{"--scripts", file.string(), "--run", script.string()},
+         2,
+         "vantor-cli: script folder \"" + file.string() + "\" is not a folder"},
+        {{"--scripts", (folder / "none").string(), "--run", script.string()},
+         2,
+         "vantor-cli: script folder \"" + (folder / "none").string() + "\" not found"},
+        {{"map", "--scripts", file.string(), "--cal", cal.string(), "--page", "map_fuel.lua"},
+         1,
+         "map: script folder \"" + file.string() + "\" is not a folder"},
+        {{"check-scripts", file.string()},
+         1,
+         "check-scripts: script folder \"" + file.string() + "\" is not a folder"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const SResult r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+
+    // A folder of Lua files none of which is a page script.
+    fs::create_directories(folder / "empty");
+    std::ofstream(folder / "empty" / "constants.lua") << "SAVECALLENGTH = 64\n";
+    const SResult empty = Cli({"check-scripts", (folder / "empty").string()});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("no page scripts"), std::string::npos) << empty.err;
+    EXPECT_NE(empty.err.find((folder / "empty").string()), std::string::npos) << empty.err;
+
+    const SResult examples = Cli({"check-scripts", scripts.string()});
+    EXPECT_EQ(examples.exitCode, 0) << examples.err;
+    EXPECT_NE(examples.out.find("Calibration"), std::string::npos) << examples.out;
+}
+
+// Every subcommand that takes --cal says why a calibration cannot be loaded, in the same words,
+// and never waits on a FIFO; --save never replaces what is not a regular file.
+TEST_F(VantorCliRun, CalibrationPathsThatAreNotFilesAreRefusedWithTheReason) {
+    const fs::path fifo = folder / "pipe.cal";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder / "dir.cal");
+    const fs::path script = Write("ok.lua", "print('ok')\n");
+    struct SCase {
+        std::string path;
+        std::string reason;
+    } const cases[] = {
+        {(folder / "missing.cal").string(), "\"" + (folder / "missing.cal").string() + "\" not found"},
+        {(folder / "dir.cal").string(), "\"" + (folder / "dir.cal").string() + "\" is a folder"},
+        {"/dev/null", "\"/dev/null\" is a device"},
+        {fifo.string(), "\"" + fifo.string() + "\" is a FIFO"},  // no writer: refused, not waited on
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const SResult run = Cli({"--scripts", scripts.string(), "--cal", c.path, "--run", script.string()});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.err.rfind("vantor-cli: cannot load calibration: " + c.reason, 0), 0u) << run.err;
+        EXPECT_EQ(run.out, "");
+        const SResult map =
+            Cli({"map", "--scripts", scripts.string(), "--cal", c.path, "--page", "map_fuel.lua"});
+        EXPECT_EQ(map.exitCode, 1);
+        EXPECT_EQ(map.err.rfind("map: cannot load calibration: " + c.reason, 0), 0u) << map.err;
+        EXPECT_EQ(map.out, "");
+    }
+
+    const fs::path cal = ExampleCalibration();
+    for (const std::string& target :
+         {std::string("/dev/null"), fifo.string(), (folder / "dir.cal").string()}) {
+        SCOPED_TRACE(target);
+        const SResult run = Cli({"--scripts", scripts.string(), "--cal", cal.string(), "--run",
+                                 script.string(), "--save", target});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.err.rfind("vantor-cli: cannot save calibration: \"" + target + "\" is a", 0), 0u)
+            << run.err;
+        const SResult map = Cli({"map", "--scripts", scripts.string(), "--cal", cal.string(), "--page",
+                                 "map_fuel.lua", "--save", target});
+        EXPECT_EQ(map.exitCode, 1);
+        EXPECT_EQ(map.err.rfind("map: cannot save calibration: \"" + target + "\" is a", 0), 0u) << map.err;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder / "dir.cal"));
+}
+
+// --save writes what --cal read, also with a file base pointer: run after run the file stays the same.
+TEST_F(VantorCliRun, SaveKeepsTheFileAtTheFileBasePointer) {
+    fs::create_directories(folder / "based");
+    std::ofstream(folder / "based" / "constants.lua") << "SetFileBasePtr(16)\nSAVECALLENGTH = 64\n";
+    std::string bytes(64, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i + 1);
+    const fs::path cal = Write("based.cal", bytes);
+    const fs::path script = Write("first.lua", "print(GetByte(0), GetByte(63))\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const SResult r = Cli({"--scripts", (folder / "based").string(), "--cal", cal.string(), "--run",
+                               script.string(), "--save", cal.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "1\t64\n");
+        EXPECT_EQ(Text(cal), bytes);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeLink.h"
+#include "FakeEcu.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "vantor/ecu/HostWindow.h"
@@ -14,14 +14,16 @@
 
 namespace vantor::ecu::test {
 
+namespace fakeecu = testsupport::fakeecu;
+
 // Settings, dialogs and main window for one CInterface; a temporary folder for files.
 class CEcuFixture : public ::testing::Test {
   protected:
     CEcuFixture() {
-        fakelink::Reset();
-        fakelink::State().ui = &ui;
+        fakeecu::Reset();
+        fakeecu::State().ui = &ui;
         iface.SetSleepFunction([this](int ms) { sleptMs += ms; });
-        host.onStopLink = [] { fakelink::Stop(); };
+        host.onStopLink = [] { fakeecu::Stop(); };
         folder = std::filesystem::temp_directory_path() /
                  ("vantor-ecu-test-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -37,7 +39,7 @@ class CEcuFixture : public ::testing::Test {
     void Image(std::vector<std::uint8_t> bytes) { iface.SetImage(std::move(bytes)); }
 
     // Online with the fake link (memory access entry points).
-    void GoOnline(const SLinkFunctions& functions = fakelink::Functions()) {
+    void GoOnline(const SLinkFunctions& functions = fakeecu::Functions()) {
         iface.SetLinkFunctions(functions);
         iface.FreeImage();
         host.online = true;

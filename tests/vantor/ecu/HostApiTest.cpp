@@ -72,7 +72,7 @@ TEST_F(VantorEcuHostApi, DisconnectGoesOfflineWithItsMessage) {
     GoOnline();
     EXPECT_EQ(Run("Disconnect()"), "");
     EXPECT_FALSE(host.online);
-    EXPECT_EQ(fakelink::State().stops, 1);
+    EXPECT_EQ(fakeecu::State().stops, 1);
     ASSERT_EQ(ui.MessageTexts(), std::vector<std::string>{"Lost communications with ECU - going offline"});
     EXPECT_EQ(ui.Last(common::EInteraction::Message)->caption, "Comms Failure");
 }
@@ -89,9 +89,9 @@ TEST_F(VantorEcuHostApi, LiveDataAndAnalogueInputs) {
     EXPECT_EQ(Eval("ReceiveData(1, 2)"), 0);
     EXPECT_EQ(Eval("GetADC(3)"), 0);
 
-    SLinkFunctions f = fakelink::Functions();
-    f.ReceiveData = &fakelink::ReceiveData;
-    f.GetADC = &fakelink::GetADC;
+    SLinkFunctions f = fakeecu::Functions();
+    f.ReceiveData = &fakeecu::ReceiveData;
+    f.GetADC = &fakeecu::GetADC;
     iface.SetLinkFunctions(f);
     EXPECT_EQ(Eval("ReceiveData(1, 2)"), 102);
     EXPECT_EQ(Eval("GetADC(259)"), 1003);  // channel low 8 bits
@@ -106,7 +106,7 @@ TEST_F(VantorEcuHostApi, CanBitRate) {
     EXPECT_EQ(Run("a = array.new(8) for i = 1, 8 do array.set(a, i, 9) end GetCANBaud(0, a)"), "");
     EXPECT_EQ(Eval("array.get(a, 1)"), 9);  // no entry point: nothing copied
     SLinkFunctions f;
-    f.GetCANBaud = &fakelink::GetCANBaud;
+    f.GetCANBaud = &fakeecu::GetCANBaud;
     iface.SetLinkFunctions(f);
     EXPECT_EQ(Run("GetCANBaud(0, a)"), "");
     EXPECT_EQ(Eval("array.get(a, 1)"), '5');
@@ -132,7 +132,7 @@ TEST_F(VantorEcuHostApi, LogFilesOverSerialNeedTheirEntryPoints) {
                   "Failed to call DeleteAllLogFilesOverSerial (pfn_deleteAllLogFilesOverSerial)"}));
     EXPECT_EQ(ui.Last(common::EInteraction::Message)->caption, "hmm");
     SLinkFunctions f;
-    f.DownloadAllLogFilesOverSerial = &fakelink::DownloadAll;
+    f.DownloadAllLogFilesOverSerial = &fakeecu::DownloadAll;
     iface.SetLinkFunctions(f);
     EXPECT_EQ(Run("d = DownloadAllLogFilesOverSerial()"), "");
     EXPECT_EQ(TypeOf("d"), "boolean");
@@ -141,17 +141,17 @@ TEST_F(VantorEcuHostApi, LogFilesOverSerialNeedTheirEntryPoints) {
 TEST_F(VantorEcuHostApi, ProgBlockTakesItsDataFromAnArray) {
     EXPECT_EQ(Run("a = array.new(4) for i = 1, 4 do array.set(a, i, 0x100 + i) end ProgBlock(0x70000, a, 3)"),
               "");
-    EXPECT_TRUE(fakelink::State().programmed.empty());  // no entry point
-    iface.SetLinkFunctions(fakelink::Functions());
+    EXPECT_TRUE(fakeecu::State().programmed.empty());  // no entry point
+    iface.SetLinkFunctions(fakeecu::Functions());
     EXPECT_EQ(Run("ProgBlock(0x70000, a, 3)"), "");
-    EXPECT_EQ(fakelink::State().programmedAddress, 0x70000u);
-    EXPECT_EQ(fakelink::State().programmed, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(fakeecu::State().programmedAddress, 0x70000u);
+    EXPECT_EQ(fakeecu::State().programmed, (std::vector<std::uint8_t>{1, 2, 3}));
     // Never more than the array holds; a plain number is not data.
     EXPECT_EQ(Run("ProgBlock(0x70000, a, 100)"), "");
-    EXPECT_EQ(fakelink::State().programmed.size(), 4u);
-    fakelink::State().programmed.clear();
+    EXPECT_EQ(fakeecu::State().programmed.size(), 4u);
+    fakeecu::State().programmed.clear();
     EXPECT_EQ(Run("ProgBlock(0x70000, 12345, 4)"), "");
-    EXPECT_TRUE(fakelink::State().programmed.empty());
+    EXPECT_TRUE(fakeecu::State().programmed.empty());
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // Loading and saving the calibration image.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "EcuFixture.h"
+#include "vantor/ecu/LoadConstants.h"
 
 namespace vantor::ecu::test {
 namespace {
@@ -10,6 +15,11 @@ class VantorEcuImageFile : public CEcuFixture {
         WriteText("constants.lua", text);
         iface.SetScriptFolder(folder.string());
     }
+    // Loads as opening a file does: constants.lua first, then the file with its SAVECALLENGTH.
+    bool Load(const std::string& path = {}) { return iface.LoadImage(path, RunConstantsForLoad(iface)); }
+    bool LoadCal(const std::string& path, std::uint32_t saveCalLength) {
+        return iface.LoadImage(path, saveCalLength);
+    }
 };
 
 TEST_F(VantorEcuImageFile, CalFileIsPaddedToSaveCalLength) {
@@ -17,7 +27,7 @@ TEST_F(VantorEcuImageFile, CalFileIsPaddedToSaveCalLength) {
     std::vector<std::uint8_t> bytes(100);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
     const std::string path = WriteFile("small.cal", bytes);
-    ASSERT_TRUE(iface.LoadImage(path));
+    ASSERT_TRUE(Load(path));
     ASSERT_EQ(iface.ImageLength(), 16384u);
     EXPECT_EQ(iface.ImageData()[99], 100);
     EXPECT_EQ(iface.ImageData()[100], 0);
@@ -32,19 +42,19 @@ TEST_F(VantorEcuImageFile, CalFileIsPaddedToSaveCalLength) {
 
 TEST_F(VantorEcuImageFile, SaveCalLengthDefaultsAndLargerFilesKeepTheirLength) {
     iface.SetScriptFolder(folder.string());  // no constants.lua
-    ASSERT_TRUE(iface.LoadImage(WriteFile("a.cal", std::vector<std::uint8_t>(10, 1))));
+    ASSERT_TRUE(Load(WriteFile("a.cal", std::vector<std::uint8_t>(10, 1))));
     EXPECT_EQ(iface.ImageLength(), kDefaultSaveCalLength);
-    ASSERT_TRUE(iface.LoadImage(WriteFile("b.cal", std::vector<std::uint8_t>(20000, 2))));
+    ASSERT_TRUE(Load(WriteFile("b.cal", std::vector<std::uint8_t>(20000, 2))));
     EXPECT_EQ(iface.ImageLength(), 20000u);
     // A constants.lua with an error is ignored as well.
     Constants("SAVECALLENGTH = 64\nerror('broken')\n");
-    ASSERT_TRUE(iface.LoadImage(WriteFile("c.cal", std::vector<std::uint8_t>(10, 3))));
+    ASSERT_TRUE(Load(WriteFile("c.cal", std::vector<std::uint8_t>(10, 3))));
     EXPECT_EQ(iface.ImageLength(), 64u);
 }
 
 TEST_F(VantorEcuImageFile, ConstantsConfigureTheAccessWhileLoading) {
     Constants("SetEndian(MOTOROLA)\nSetFileBasePtr(0)\nAddMemoryRange(0x40000, 0x4000, MEMORY_RW)\n");
-    ASSERT_TRUE(iface.LoadImage(WriteFile("x.cal", {0x12, 0x34})));
+    ASSERT_TRUE(Load(WriteFile("x.cal", {0x12, 0x34})));
     EXPECT_EQ(iface.GetWord(0), 0x1234);
     EXPECT_EQ(iface.MemoryRanges().size(), 1u);
 }
@@ -52,7 +62,7 @@ TEST_F(VantorEcuImageFile, ConstantsConfigureTheAccessWhileLoading) {
 TEST_F(VantorEcuImageFile, FileBasePointerBeyondTheSizeEnlargesTheImage) {
     Constants("SAVECALLENGTH = 16\n");
     iface.SetFileBasePtr(10);
-    ASSERT_TRUE(iface.LoadImage(WriteFile("x.cal", std::vector<std::uint8_t>(12, 7))));
+    ASSERT_TRUE(Load(WriteFile("x.cal", std::vector<std::uint8_t>(12, 7))));
     EXPECT_EQ(iface.ImageLength(), 22u);
     EXPECT_EQ(iface.ImageData()[9], 0);
     EXPECT_EQ(iface.ImageData()[10], 7);
@@ -63,7 +73,7 @@ TEST_F(VantorEcuImageFile, FileBasePointerBeyondTheSizeEnlargesTheImage) {
 TEST_F(VantorEcuImageFile, DialogAndFailures) {
     Constants("SAVECALLENGTH = 16\n");
     // Cancelled dialog.
-    EXPECT_FALSE(iface.LoadImage());
+    EXPECT_FALSE(Load());
     const common::SInteractionRecord* open = ui.Last(common::EInteraction::OpenFile);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->caption, "Select File to load");
@@ -74,15 +84,15 @@ TEST_F(VantorEcuImageFile, DialogAndFailures) {
     // A chosen file loads.
     const std::string good = WriteFile("good.cal", {9, 8, 7});
     ui.files.push_back(good);
-    ASSERT_TRUE(iface.LoadImage());
+    ASSERT_TRUE(Load());
     EXPECT_EQ(iface.GetByte(0), 9);
 
     // A file that cannot be opened leaves the previous image in place.
-    EXPECT_FALSE(iface.LoadImage((folder / "missing.cal").string()));
+    EXPECT_FALSE(Load((folder / "missing.cal").string()));
     EXPECT_EQ(iface.GetByte(0), 9);
     // An empty file loads nothing but still reports.
     const std::string empty = WriteFile("empty.cal", {});
-    EXPECT_FALSE(iface.LoadImage(empty));
+    EXPECT_FALSE(Load(empty));
     EXPECT_EQ(host.LastStatus(), "Loaded " + empty);
     EXPECT_EQ(iface.GetByte(0), 9);
 }
@@ -136,6 +146,131 @@ TEST_F(VantorEcuImageFile, SaveWritesTheWholeImageAndAppendsTheExtension) {
     // A name already holding ".cal" is kept.
     ASSERT_TRUE(iface.SaveImageTo((folder / "named.cal").string()));
     EXPECT_EQ(ReadFile((folder / "named.cal").string()).size(), 4u);
+}
+
+// Offset 0 of the file is the image offset of the file base pointer, both ways: a load and save
+// round trip gives the same bytes whatever the pointer, and so does a second one.
+TEST_F(VantorEcuImageFile, SaveWritesWhatLoadingReadFromTheFileBasePointerOn) {
+    constexpr std::uint32_t kSaveCalLength = 64;
+    std::vector<std::uint8_t> original(kSaveCalLength);
+    for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const std::string source = WriteFile("source.cal", original);
+    for (const std::uint32_t base : {0u, 1u, 16u, 0x100u}) {
+        SCOPED_TRACE(base);
+        iface.SetFileBasePtr(base);
+        ASSERT_TRUE(LoadCal(source, kSaveCalLength));
+        EXPECT_EQ(iface.GetByte(0), original[0]);
+        EXPECT_EQ(iface.GetByte(kSaveCalLength - 1), original.back());
+        const std::string first = (folder / ("first-" + std::to_string(base) + ".cal")).string();
+        ASSERT_TRUE(iface.SaveImageTo(first));
+        EXPECT_EQ(ReadFile(first), original);
+
+        ASSERT_TRUE(LoadCal(first, kSaveCalLength));
+        const std::string second = (folder / ("second-" + std::to_string(base) + ".cal")).string();
+        ASSERT_TRUE(iface.SaveImageTo(second));
+        EXPECT_EQ(ReadFile(second), original);
+    }
+}
+
+// Calibration paths that are not regular files are refused with a message saying what they are;
+// nothing blocks and nothing is replaced.
+class VantorEcuCalPaths : public VantorEcuImageFile {
+  protected:
+    void SetUp() override {
+        fifo = (folder / "pipe.cal").string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::filesystem::create_directories(folder / "dir.cal");
+    }
+    std::string fifo;
+};
+
+TEST_F(VantorEcuCalPaths, LoadingRefusesFifosDevicesAndFolders) {
+    Image({1, 2, 3});
+    {
+        // Held open by a writer first, so that a load that opens the FIFO fails here instead of
+        // waiting for a writer.
+        const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        const bool loaded = LoadCal(fifo, 16);
+        ::close(writer);
+        ASSERT_FALSE(loaded);
+        ASSERT_NE(host.LastStatus().find("is a FIFO"), std::string::npos) << host.LastStatus();
+    }
+    struct SCase {
+        std::string path;
+        const char* kind;
+    } const cases[] = {
+        {fifo, "is a FIFO"},  // no writer at all: refused without waiting for one
+        {"/dev/null", "is a device"},
+        {"/dev/zero", "is a device"},
+        {(folder / "dir.cal").string(), "is a folder"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(LoadCal(c.path, 16));
+        EXPECT_NE(iface.FileError().find(c.kind), std::string::npos) << iface.FileError();
+        EXPECT_NE(iface.FileError().find(c.path), std::string::npos) << iface.FileError();
+        EXPECT_EQ(host.LastStatus(), iface.FileError());
+        EXPECT_FALSE(iface.LoadImageOrBinary(c.path));
+        EXPECT_NE(iface.FileError().find(c.kind), std::string::npos) << iface.FileError();
+        // The image in use stays.
+        EXPECT_EQ(iface.GetByte(2), 3);
+    }
+    // A link to a regular file is a regular file.
+    const std::string real = WriteFile("real.cal", {4, 5, 6});
+    std::filesystem::create_symlink(real, folder / "link.cal");
+    EXPECT_TRUE(LoadCal((folder / "link.cal").string(), 16));
+    EXPECT_EQ(iface.FileError(), "");
+}
+
+TEST_F(VantorEcuCalPaths, SavingNeverReplacesAFifoADeviceOrAFolder) {
+    Image({1, 2, 3});
+    iface.SetByte(0, 9);
+    // A reader held open so that a save that writes into the FIFO cannot block.
+    const int reader = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct SCase {
+        std::string path;
+        const char* kind;
+        bool (*isStill)(const std::filesystem::path&);
+    } const cases[] = {
+        {fifo, "is a FIFO", [](const std::filesystem::path& p) { return std::filesystem::is_fifo(p); }},
+        {"/dev/null", "is a device",
+         [](const std::filesystem::path& p) { return std::filesystem::is_character_file(p); }},
+        {(folder / "dir.cal").string(), "is a folder",
+         [](const std::filesystem::path& p) { return std::filesystem::is_directory(p); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(iface.WriteImageFile(c.path));
+        EXPECT_NE(iface.FileError().find(c.kind), std::string::npos) << iface.FileError();
+        EXPECT_TRUE(c.isStill(c.path));
+    }
+    // The dialog's path gets ".cal" only when it lacks it: these keep their names.
+    EXPECT_FALSE(iface.SaveImageTo(fifo));
+    EXPECT_FALSE(iface.SaveImageTo((folder / "dir.cal").string()));
+    EXPECT_TRUE(iface.IsImageModified());
+    EXPECT_NE(host.LastStatus().find("is a folder"), std::string::npos) << host.LastStatus();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    ::close(reader);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// Loading no longer runs constants.lua: the caller passes SAVECALLENGTH (and RunConstantsForLoad
+// runs the script as opening a file always did).
+TEST_F(VantorEcuImageFile, SaveCalLengthComesFromTheCaller) {
+    Constants("SAVECALLENGTH = 64\nSetEndian(MOTOROLA)\n");
+    const std::string path = WriteFile("x.cal", {0x12, 0x34});
+    ASSERT_TRUE(iface.LoadImage(path, 32));
+    EXPECT_EQ(iface.ImageLength(), 32u);
+    EXPECT_EQ(iface.Endian(), INTEL);  // the script did not run
+
+    const std::uint32_t length = RunConstantsForLoad(iface);
+    EXPECT_EQ(length, 64u);
+    EXPECT_EQ(iface.Endian(), MOTOROLA);
+    ASSERT_TRUE(iface.LoadImage(path, length));
+    EXPECT_EQ(iface.ImageLength(), 64u);
+    EXPECT_EQ(iface.GetWord(0), 0x1234);
 }
 
 }  // namespace

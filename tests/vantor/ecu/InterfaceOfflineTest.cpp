@@ -122,25 +122,25 @@ TEST_F(VantorEcuOffline, WithoutImageOrSessionEveryAccessFailsNotConnected) {
         {"SetBlock", [&] { EXPECT_FALSE(iface.SetBlock(0, buffer, 4)); }},
         {"GetSTOffset", [&] { EXPECT_EQ(iface.GetSTOffset(), 0u); }},
     };
-    iface.SetLinkFunctions(fakelink::Functions());
+    iface.SetLinkFunctions(fakeecu::Functions());
     for (const SCase& c : cases) {
         iface.SetError(DEVUZUD_NO_ERROR);
         c.access();
         EXPECT_EQ(iface.GetError(), DEVUZUD_FAILED_NOT_CONNECTED) << c.what;
     }
     // Nothing reached the library.
-    EXPECT_EQ(fakelink::State().reads + fakelink::State().writes + fakelink::State().blockReads, 0);
+    EXPECT_EQ(fakeecu::State().reads + fakeecu::State().writes + fakeecu::State().blockReads, 0);
 }
 
 TEST_F(VantorEcuOffline, AnImageServesEvenWhileTheHostSaysOnline) {
     // With an image present the access never reaches the link library.
     Image({0xAB, 0xCD});
-    iface.SetLinkFunctions(fakelink::Functions());
+    iface.SetLinkFunctions(fakeecu::Functions());
     host.online = true;
     EXPECT_EQ(iface.GetByte(1), 0xCD);
     EXPECT_EQ(iface.GetByte(2), 0);
     EXPECT_EQ(iface.GetError(), DEVUZUD_FAILED_NOT_CONNECTED);
-    EXPECT_EQ(fakelink::State().reads, 0);
+    EXPECT_EQ(fakeecu::State().reads, 0);
 }
 
 TEST_F(VantorEcuOffline, LastErrorIsKeptWhenTheLibraryKeepsNone) {

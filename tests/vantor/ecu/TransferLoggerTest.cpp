@@ -74,27 +74,27 @@ TEST_F(VantorEcuTransfer, LoadCalNeedsALinkLibraryAndKeepsTheImage) {
 }
 
 TEST_F(VantorEcuTransfer, ProgrammingAndRamWritesWithALinkLibrary) {
-    iface.SetLinkFunctions(fakelink::Functions());
+    iface.SetLinkFunctions(fakeecu::Functions());
     Image(Counting(16));
     const std::string file = WriteFile("fw.cal", Counting(40));
     ui.files.push_back(file);
     EXPECT_EQ(Eval("LoadCAL(0x70000, 0)"), 1);
-    EXPECT_EQ(fakelink::State().starts, 1);
+    EXPECT_EQ(fakeecu::State().starts, 1);
     EXPECT_FALSE(iface.HasImage());  // connecting for programming frees the image
-    EXPECT_EQ(fakelink::State().programmedAddress, 0x70000u);
-    EXPECT_EQ(fakelink::State().programmed, Counting(40));
+    EXPECT_EQ(fakeecu::State().programmedAddress, 0x70000u);
+    EXPECT_EQ(fakeecu::State().programmed, Counting(40));
     EXPECT_EQ(ui.MessageTexts().front(), "Switch OFF ignition, wait for ECU to shutdown, then press OK");
     EXPECT_EQ(ui.Last(common::EInteraction::Message)->caption, "ECU Shutdown");
     EXPECT_EQ(ui.Last(common::EInteraction::ProgressUpdate)->text, "Programming Completed OK");
     EXPECT_FALSE(ui.progressOpen);
-    EXPECT_EQ(fakelink::State().clears, 1);
+    EXPECT_EQ(fakeecu::State().clears, 1);
     EXPECT_EQ(sleptMs, 20 * 100 + 3000);
 
     host.online = true;
     iface.SetMemSize(0x80000);
     ui.files.push_back(file);
     EXPECT_EQ(Eval("LoadCALRAM(0x100, 0)"), 1);
-    EXPECT_EQ(fakelink::State().memory[0x101], 7);
+    EXPECT_EQ(fakeecu::Byte(0x101), 7);
     EXPECT_TRUE(iface.IsEcuWritten());
     EXPECT_EQ(ui.Last(common::EInteraction::WaitShow)->text, "Programming Completed");
 }
@@ -177,7 +177,7 @@ TEST_F(VantorEcuLogger, StatusQueriesAndLogging) {
     EXPECT_EQ(TypeOf("x"), "nil");
     EXPECT_EQ(Number("a"), 0);
     SLinkFunctions f;
-    f.ReceiveLoggerData = &fakelink::ReceiveLoggerData;
+    f.ReceiveLoggerData = &fakeecu::ReceiveLoggerData;
     iface.SetLinkFunctions(f);
     EXPECT_EQ(Run("s = ReceiveLoggerData('status') t = ReceiveLoggerData('t')"), "");
     EXPECT_EQ(Text("s"), "LOGGING");
@@ -193,17 +193,17 @@ TEST_F(VantorEcuLogger, ConfigureLoggerSendsTheBlock) {
     EXPECT_TRUE(iface.HasImage());
     EXPECT_EQ(ui.Last(common::EInteraction::ProgressOpen), nullptr);
 
-    iface.SetLinkFunctions(fakelink::Functions());
+    iface.SetLinkFunctions(fakeecu::Functions());
     EXPECT_EQ(Run("ResetLoggerConf() SetLoggerHeader('H', 0, 0, 0, 0, 0, '', 0, 0, '', '', '', '', '', '') "
                   "ok = ConfigureLogger()"),
               "");
     EXPECT_EQ(Number("ok"), 1);
-    EXPECT_EQ(fakelink::State().programmed.size(), CLoggerConfig::kBlockSize);
-    EXPECT_EQ(fakelink::State().programmed[0], 'H');
+    EXPECT_EQ(fakeecu::State().programmed.size(), CLoggerConfig::kBlockSize);
+    EXPECT_EQ(fakeecu::State().programmed[0], 'H');
     EXPECT_EQ(ui.Last(common::EInteraction::ProgressOpen)->caption, "Configuring Data Logger");
     EXPECT_EQ(ui.Last(common::EInteraction::ProgressUpdate)->text, "Data Logger Configuration Completed");
-    EXPECT_EQ(fakelink::State().starts, 1);
-    EXPECT_EQ(fakelink::State().stops, 1);  // the link it started is stopped again
+    EXPECT_EQ(fakeecu::State().starts, 1);
+    EXPECT_EQ(fakeecu::State().stops, 1);  // the link it started is stopped again
     EXPECT_EQ(host.progressHigh, 20);
     EXPECT_EQ(Run("SelectLoggerChannels()"), "");
     EXPECT_EQ(host.selectLoggerChannelsCount, 1);

@@ -27,8 +27,8 @@ TEST_F(EcuSessionConnect, GoesOnlineWithTheTitleAndTheBasePointer) {
     EXPECT_TRUE(session.IsOnline());
     EXPECT_TRUE(iface.IsOnline());
     EXPECT_FALSE(iface.HasImage()) << "connecting frees the calibration image";
-    EXPECT_EQ(FakeEcu().startCalls, 1);
-    EXPECT_EQ(FakeEcu().startFlag, 0);
+    EXPECT_EQ(fakeecu::State().starts, 1);
+    EXPECT_EQ(fakeecu::State().startFlag, 0);
     EXPECT_EQ(view.Title(), kConnectedTitle);
     EXPECT_EQ(view.connect, (SConnectButtonState{true, "&Disconnect from ECU", 187}));
     EXPECT_EQ(iface.BasePtr(), kCalTable);
@@ -63,19 +63,19 @@ TEST_F(EcuSessionConnect, AnUnmodifiedImageGoesWithoutAQuestion) {
 }
 
 TEST_F(EcuSessionConnect, ShortTitlesAreRightAligned) {
-    FakeEcu().Put(kCalTable, std::string("SHORT") + std::string(27, '\0'));
+    fakeecu::Put(kCalTable, std::string("SHORT") + std::string(27, '\0'));
     ASSERT_TRUE(session.ToggleConnection());
     EXPECT_EQ(view.Title(), std::string(kTitleConnectedPrefix) + std::string(27, ' ') + "SHORT");
 }
 
 TEST_F(EcuSessionConnect, StartFailingStaysOfflineWithoutAMessage) {
-    FakeEcu().startResult = false;
+    fakeecu::State().startResult = false;
     EXPECT_FALSE(session.ToggleConnection());
     EXPECT_FALSE(session.IsOnline());
     EXPECT_EQ(view.Title(), kTitleNotConnected);
     EXPECT_EQ(view.connect, (SConnectButtonState{false, "&Connect to ECU", 180}));
     EXPECT_TRUE(ui.records.empty());
-    EXPECT_EQ(FakeEcu().blockReads, 0);
+    EXPECT_EQ(fakeecu::State().blockReads, 0);
 }
 
 TEST_F(EcuSessionConnect, NoLibraryMeansNoConnection) {
@@ -86,14 +86,14 @@ TEST_F(EcuSessionConnect, NoLibraryMeansNoConnection) {
 }
 
 TEST_F(EcuSessionConnect, TitleReadFailureGoesOfflineWithItsMessageAndLeavesTheLinkOpen) {
-    FakeEcu().failBlockReads = true;
+    fakeecu::State().failBlockReads = true;
     EXPECT_FALSE(session.ToggleConnection());
     EXPECT_FALSE(session.IsOnline());
     const common::SInteractionRecord* m = FindMessage("Comms Failure");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->text, "No Response from ECU - Check Connections");
     EXPECT_EQ(view.Title(), kTitleNotConnected);
-    EXPECT_EQ(FakeEcu().stopCalls, 0);
+    EXPECT_EQ(fakeecu::State().stops, 0);
     EXPECT_EQ(view.refreshCount, 0);
 }
 
@@ -101,7 +101,7 @@ TEST_F(EcuSessionConnect, ConstantsErrorsLeaveTheDefaults) {
     // The title area defaults to 32 bytes at script address 0; with no CALTABLE the base
     // pointer stays 0, so the fake's title must sit at ECU address 0.
     UseConstants("this is not lua (");
-    FakeEcu().Put(0, "RAW TITLE AT ZERO");
+    fakeecu::Put(0, std::string("RAW TITLE AT ZERO") + std::string(15, '\0'));  // over the flash there
     ASSERT_TRUE(session.ToggleConnection());
     EXPECT_EQ(view.Title(), std::string(kTitleConnectedPrefix) + TitleField("RAW TITLE AT ZERO"));
     EXPECT_EQ(iface.BasePtr(), 0u);
@@ -113,8 +113,8 @@ TEST_F(EcuSessionConnect, DisconnectStopsTheLinkAndRefreshesThePages) {
     const int refreshes = view.refreshCount;
     EXPECT_FALSE(session.ToggleConnection());
     EXPECT_FALSE(session.IsOnline());
-    EXPECT_EQ(FakeEcu().stopCalls, 1);
-    EXPECT_EQ(FakeEcu().startCalls, 1) << "the second click only disconnects";
+    EXPECT_EQ(fakeecu::State().stops, 1);
+    EXPECT_EQ(fakeecu::State().starts, 1) << "the second click only disconnects";
     EXPECT_EQ(view.Title(), kTitleNotConnected);
     EXPECT_EQ(view.connect.caption, "&Connect to ECU");
     EXPECT_EQ(view.refreshCount, refreshes + 1);
@@ -134,7 +134,7 @@ extern "C" void FakeRegisterLuaFunctions(lua_State* L) {
 }
 
 TEST_F(EcuSessionConnect, TheLibrarysScriptFunctionsAreInEveryStateTheSessionMakes) {
-    ecu::SLinkFunctions link = FakeLink();
+    ecu::SLinkFunctions link = fakeecu::FunctionsWithError();
     link.RegisterLUAFunctions = FakeRegisterLuaFunctions;
     iface.SetLinkFunctions(link);
     g_registerCalls = 0;
@@ -151,7 +151,7 @@ TEST_F(EcuSessionConnect, TheLibrarysScriptFunctionsAreInEveryStateTheSessionMak
 class EcuSessionIdentity : public SessionFixture {};
 
 TEST_F(EcuSessionIdentity, MismatchAnsweredNoStaysOffline) {
-    FakeEcu().Put(kCalTable + 0x30, std::string("VTR28-OTHER") + '\0');
+    fakeecu::Put(kCalTable + 0x30, std::string("VTR28-OTHER") + '\0');
     ui.answers.push_back(EAnswer::No);
     EXPECT_FALSE(session.ToggleConnection());
 
@@ -168,11 +168,11 @@ TEST_F(EcuSessionIdentity, MismatchAnsweredNoStaysOffline) {
     ASSERT_GE(view.titles.size(), 2u);
     EXPECT_EQ(view.titles[view.titles.size() - 2], kTitleOffline);
     EXPECT_EQ(view.Title(), kTitleNotConnected);
-    EXPECT_EQ(FakeEcu().stopCalls, 0);
+    EXPECT_EQ(fakeecu::State().stops, 0);
 }
 
 TEST_F(EcuSessionIdentity, MismatchAnsweredYesConnects) {
-    FakeEcu().Put(kCalTable + 0x30, std::string("VTR28-OTHER") + '\0');
+    fakeecu::Put(kCalTable + 0x30, std::string("VTR28-OTHER") + '\0');
     ui.answers.push_back(EAnswer::Yes);
     EXPECT_TRUE(session.ToggleConnection());
     EXPECT_NE(FindMessage("Scripts/ECU Version Verification"), nullptr);
@@ -196,10 +196,10 @@ TEST_F(EcuSessionIdentity, WithoutAPatternOnlyAnEmptyIdentityMatches) {
 }
 
 TEST_F(EcuSessionIdentity, AReadFailureInsideTheIdentityScriptEndsTheConnect) {
-    FakeEcu().failingByteAddress = kCalTable + 0x32;
+    fakeecu::State().failingAddress = kCalTable + 0x32;
     EXPECT_FALSE(session.ToggleConnection());
     EXPECT_FALSE(session.IsOnline());
-    EXPECT_EQ(FakeEcu().stopCalls, 1) << "a failed read stops the link";
+    EXPECT_EQ(fakeecu::State().stops, 1) << "a failed read stops the link";
     EXPECT_EQ(FindMessage("Scripts/ECU Version Verification"), nullptr);
     EXPECT_EQ(view.Title(), kTitleNotConnected);
 }
@@ -209,7 +209,7 @@ class EcuSessionPassword : public SessionFixture {
     void SetPassword(const std::string& password) {
         std::string area = password;
         area.resize(16, '\0');
-        FakeEcu().Put(kCalTable + 0x20, area);
+        fakeecu::Put(kCalTable + 0x20, area);
     }
     void ExpectPasswordNowhere(const std::string& password) const {
         for (const common::SInteractionRecord& r : ui.records) {
@@ -254,7 +254,7 @@ TEST_F(EcuSessionPassword, WrongPasswordGoesOffline) {
     EXPECT_FALSE(session.IsOnline());
     EXPECT_EQ(view.Title(), kTitleNotConnected);
     EXPECT_NE(std::find(view.titles.begin(), view.titles.end(), kTitleOffline), view.titles.end());
-    EXPECT_EQ(FakeEcu().stopCalls, 0);
+    EXPECT_EQ(fakeecu::State().stops, 0);
     ExpectPasswordNowhere("Secret1");
     ExpectPasswordNowhere("secret1");
 }
@@ -303,16 +303,17 @@ TEST_F(EcuSessionIndicator, OnlineWritesShowItAndSaveEcuClearsIt) {
     EXPECT_EQ(view.indicator, (SSaveIndicatorState{true, false}));
 
     iface.SetByte(0x100, 0x42);
-    EXPECT_EQ(FakeEcu().memory[kCalTable + 0x100], 0x42);
+    EXPECT_EQ(fakeecu::Byte(kCalTable + 0x100), 0x42);
     EXPECT_TRUE(iface.IsEcuWritten());
     EXPECT_EQ(view.indicator, (SSaveIndicatorState{true, true}));
 
     // A click outside the indicator does nothing.
     EXPECT_FALSE(session.OnStatusBarClick(10, 10, 1000));
-    EXPECT_EQ(FakeEcu().memory[0x480F0], 0);
+    EXPECT_EQ(fakeecu::Memory().SaveCount(), 0u);
 
     EXPECT_TRUE(session.OnStatusBarClick(600, 10, 1000));
-    EXPECT_EQ(FakeEcu().memory[0x480F0], 0x5A) << "SaveECU wrote the save register";
+    EXPECT_EQ(fakeecu::Memory().SaveCount(), 1u) << "SaveECU wrote the save register";
+    EXPECT_EQ(fakeecu::Byte(ecusim::kFlashCalibrationCopy + 0x100), 0x42) << "the ECU kept its calibration";
     EXPECT_FALSE(iface.IsEcuWritten());
     EXPECT_EQ(view.indicator, (SSaveIndicatorState{true, false}));
 }
@@ -321,7 +322,7 @@ TEST_F(EcuSessionIndicator, ClickWithNothingWrittenDoesNothing) {
     ASSERT_TRUE(session.ToggleConnection());
     EXPECT_FALSE(session.OnStatusBarClick(600, 10, 1000));
     EXPECT_FALSE(session.SaveToEcu());
-    EXPECT_EQ(FakeEcu().memory[0x480F0], 0);
+    EXPECT_EQ(fakeecu::Memory().SaveCount(), 0u);
 }
 
 TEST_F(EcuSessionIndicator, OfflineOrWithoutSaveEcuThereIsNoIndicator) {
@@ -349,11 +350,11 @@ class EcuSessionFallback : public SessionFixture {};
 
 TEST_F(EcuSessionFallback, AFailedReadWhileOnlineStopsTheLinkAndGoesOffline) {
     ASSERT_TRUE(session.ToggleConnection());
-    FakeEcu().failingByteAddress = kCalTable + 0x200;
+    fakeecu::State().failingAddress = kCalTable + 0x200;
     EXPECT_EQ(iface.GetByte(0x200), 0);
     EXPECT_FALSE(session.IsOnline());
     EXPECT_FALSE(iface.IsOnline());
-    EXPECT_EQ(FakeEcu().stopCalls, 1);
+    EXPECT_EQ(fakeecu::State().stops, 1);
     EXPECT_EQ(view.Title(), kTitleNotConnected);
     EXPECT_EQ(view.connect.caption, "&Connect to ECU");
 }
@@ -367,7 +368,7 @@ TEST_F(EcuSessionFallback, LoadingAFileStopsTheLinkAndShowsTheFilesTitle) {
 
     session.AfterFileLoaded(true);
     EXPECT_FALSE(session.IsOnline());
-    EXPECT_EQ(FakeEcu().stopCalls, 1);
+    EXPECT_EQ(fakeecu::State().stops, 1);
     EXPECT_EQ(view.Title(), std::string(kTitleFileLoadedPrefix) + TitleField(fileTitle));
     EXPECT_TRUE(view.saveCalibrationEnabled);
     EXPECT_EQ(view.refreshCount, 2);
@@ -377,11 +378,11 @@ TEST_F(EcuSessionFallback, LoadingAFileStopsTheLinkAndShowsTheFilesTitle) {
 
 TEST_F(EcuSessionFallback, CloseAtExitStopsAnOpenSession) {
     session.Close();
-    EXPECT_EQ(FakeEcu().stopCalls, 0);
+    EXPECT_EQ(fakeecu::State().stops, 0);
     ASSERT_TRUE(session.ToggleConnection());
     session.Close();
     EXPECT_FALSE(session.IsOnline());
-    EXPECT_EQ(FakeEcu().stopCalls, 1);
+    EXPECT_EQ(fakeecu::State().stops, 1);
 }
 
 }  // namespace

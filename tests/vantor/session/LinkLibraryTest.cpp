@@ -98,7 +98,7 @@ TEST_F(LinkLibraryLoading, ChosenFileIsStoredAndBound) {
 }
 
 TEST_F(LinkLibraryLoading, AFileThatWillNotLoadLeavesEverySlotEmpty) {
-    iface.SetLinkFunctions(FakeLink());
+    iface.SetLinkFunctions(fakeecu::FunctionsWithError());
     settings.WriteText(common::kVantorKey, "DLLName", folder.Path().string() + "/missing.so");
     const SLinkLoadResult result = LoadLinkLibrary(iface);
     EXPECT_FALSE(result.loaded);

@@ -2,103 +2,12 @@
 
 #include <unistd.h>
 
-#include <cstring>
-
 namespace vantor::session::testing {
 
-SFakeEcu& FakeEcu() {
-    static SFakeEcu ecu;
-    return ecu;
-}
-
-namespace {
-
-extern "C" {
-bool FakeStart(std::uint8_t flag) {
-    ++FakeEcu().startCalls;
-    FakeEcu().startFlag = flag;
-    return FakeEcu().startResult;
-}
-bool FakeStop() {
-    ++FakeEcu().stopCalls;
-    return true;
-}
-std::uint8_t FakeGetByte(std::uint32_t address) {
-    SFakeEcu& ecu = FakeEcu();
-    if (address == ecu.failingByteAddress) {
-        ecu.error = 2;
-        return 0;
-    }
-    return address < ecu.memory.size() ? ecu.memory[address] : 0;
-}
-std::uint16_t FakeGetWord(std::uint32_t address) {
-    return static_cast<std::uint16_t>(FakeGetByte(address) << 8 | FakeGetByte(address + 1));
-}
-std::uint32_t FakeGetDWord(std::uint32_t address) {
-    return static_cast<std::uint32_t>(FakeGetWord(address)) << 16 | FakeGetWord(address + 2);
-}
-bool FakeSetByte(std::uint32_t address, std::uint8_t value) {
-    SFakeEcu& ecu = FakeEcu();
-    if (address >= ecu.memory.size()) return false;
-    const bool changed = ecu.memory[address] != value;
-    ecu.memory[address] = value;
-    return changed;
-}
-bool FakeSetWord(std::uint32_t address, std::uint16_t value) {
-    const bool a = FakeSetByte(address, static_cast<std::uint8_t>(value >> 8));
-    const bool b = FakeSetByte(address + 1, static_cast<std::uint8_t>(value));
-    return a || b;
-}
-bool FakeSetDWord(std::uint32_t address, std::uint32_t value) {
-    const bool a = FakeSetWord(address, static_cast<std::uint16_t>(value >> 16));
-    const bool b = FakeSetWord(address + 2, static_cast<std::uint16_t>(value));
-    return a || b;
-}
-bool FakeGetBlock(std::uint32_t address, std::uint8_t* destination, std::uint32_t length,
-                  ecu::LinkProgressFn progress) {
-    SFakeEcu& ecu = FakeEcu();
-    ++ecu.blockReads;
-    if (ecu.failBlockReads || address > ecu.memory.size() || length > ecu.memory.size() - address)
-        return false;
-    if (length > 0) std::memcpy(destination, ecu.memory.data() + address, length);
-    if (progress != nullptr) progress(length);
-    return true;
-}
-bool FakeSetBlock(std::uint32_t address, const std::uint8_t* source, std::uint32_t length,
-                  ecu::LinkProgressFn progress) {
-    SFakeEcu& ecu = FakeEcu();
-    if (address > ecu.memory.size() || length > ecu.memory.size() - address) return false;
-    if (length > 0) std::memcpy(ecu.memory.data() + address, source, length);
-    if (progress != nullptr) progress(length);
-    return true;
-}
-void FakeSetError(std::int32_t code) { FakeEcu().error = code; }
-std::int32_t FakeGetError() { return FakeEcu().error; }
-}
-
-}  // namespace
-
-ecu::SLinkFunctions FakeLink() {
-    ecu::SLinkFunctions f;
-    f.Start = FakeStart;
-    f.Stop = FakeStop;
-    f.GetByte = FakeGetByte;
-    f.GetWord = FakeGetWord;
-    f.GetDWord = FakeGetDWord;
-    f.SetByte = FakeSetByte;
-    f.SetWord = FakeSetWord;
-    f.SetDWord = FakeSetDWord;
-    f.GetBlock = FakeGetBlock;
-    f.SetBlock = FakeSetBlock;
-    f.SetError = FakeSetError;
-    f.GetError = FakeGetError;
-    return f;
-}
-
-void LoadDemoEcu(SFakeEcu& ecu) {
-    ecu.Put(kCalTable + 0x00, kDemoTitle);
-    ecu.Put(kCalTable + 0x20, std::string(16, '\xFF'));
-    ecu.Put(kCalTable + 0x30, std::string("VTR27-DEMO-0001") + '\0');
+void LoadDemoEcu() {
+    fakeecu::Put(kCalTable + 0x00, kDemoTitle);
+    fakeecu::Put(kCalTable + 0x20, std::string(16, '\xFF'));
+    fakeecu::Put(kCalTable + 0x30, std::string("VTR27-DEMO-0001") + '\0');
 }
 
 std::string DemoConstants(const std::string& extra) {
@@ -151,12 +60,15 @@ void CTempFolder::Write(const std::string& name, const std::string& text) const 
 SessionFixture::SessionFixture() { host.AttachSession(&session); }
 
 void SessionFixture::SetUp() {
-    FakeEcu().Reset();
-    LoadDemoEcu(FakeEcu());
+    fakeecu::Reset();
+    fakeecu::State().ui = &ui;
+    // The ECU keeps its own rules: read-only flash and live values, the save register.
+    fakeecu::State().ecuWriteRules = true;
+    LoadDemoEcu();
     iface.SetScriptFolder(folder.Path().string());
     // Online accesses need a memory size; constants.lua normally sets it.
     iface.SetMemSize(0x80000);
-    iface.SetLinkFunctions(FakeLink());
+    iface.SetLinkFunctions(fakeecu::FunctionsWithError());
     UseConstants(DemoConstants());
 }
 

@@ -1,5 +1,6 @@
 #include "vantor/app/MainFrame.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,17 +9,21 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -110,9 +115,13 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
     SetOnline(false);
     // The start-up title stays until a file is loaded or the session changes it.
     SetWindowTitle(StartupTitle());
+
+    // Every key of the application passes the main window first (see RouteKey).
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
     // The session is saved whenever the window goes. Pages go first (they use the session and the memory
     // access), then the session closes.
     if (pages_) pages_->SaveSession();
@@ -178,7 +187,9 @@ void CMainFrame::CreateActions() {
     connect(link, &QAction::triggered, this, [this] { OnConnect(); });
 
     QAction* exit = AddCommand(kCmdExit, kExitText, st->standardIcon(QStyle::SP_DialogCloseButton));
-    exit->setShortcut(QKeySequence::Quit);
+    // Not the desktop's standard quit key: that is Ctrl+Q on many desktops, which the map page
+    // uses. Alt+F4 is a key no page uses; the exit itself offers to save a changed calibration.
+    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QAction* about = AddCommand(kCmdAbout, kAboutText, st->standardIcon(QStyle::SP_MessageBoxInformation));
@@ -334,26 +345,15 @@ void CMainFrame::ShowSaveIndicatorState(bool visible, bool unsaved) {
 }
 
 void CMainFrame::SetOnline(bool online) {
-    if (session_ && session_->SetOnline(online)) return;
-    ShowConnectState(online, online ? "&Disconnect from ECU" : "&Connect to ECU");
-    if (!online) {
-        SetWindowTitle(kNotConnectedTitle);
-        ShowSaveIndicatorState(false, false);
-    }
+    if (session_) session_->SetOnline(online);
 }
 
-bool CMainFrame::IsOnline() const {
-    bool online = online_;
-    if (session_) session_->IsOnline(online);
-    return online;
-}
+bool CMainFrame::IsOnline() const { return session_ ? session_->IsOnline() : online_; }
 
 void CMainFrame::ProgressToEnd() { progress_->setValue(progress_->maximum()); }
 
 void CMainFrame::GoOffline(bool stopLink) {
-    if (session_ && session_->GoOffline(stopLink)) return;
-    if (stopLink && iface_.Link().Stop != nullptr) iface_.Link().Stop();
-    SetOnline(false);
+    if (session_) session_->GoOffline(stopLink);
 }
 
 void CMainFrame::ShowNotConnected() { GoOffline(true); }
@@ -382,8 +382,7 @@ void CMainFrame::SetPageHelpText(const std::string& text) {
 }
 
 void CMainFrame::RefreshSaveIndicator() {
-    if (session_ && session_->RefreshSaveIndicator()) return;
-    ShowSaveIndicatorState(saveIndicator_->isVisible(), iface_.IsEcuWritten());
+    if (session_) session_->RefreshSaveIndicator();
 }
 
 void CMainFrame::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
@@ -464,13 +463,70 @@ void CMainFrame::OnSaveCalibrationAs() {
 }
 
 void CMainFrame::OnConnect() {
-    if (!session_ || !CSessionBridge::Available()) {
-        SetStatusText("This build cannot connect to an ECU");
-        return;
-    }
+    if (!session_) return;
     PauseOpenPages();
     session_->ToggleConnection();
     ResumeOpenPages();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key routing
+
+namespace {
+
+// Widgets that take typed text keep their keys (a cell editor's Space, PageUp or Ctrl+V are the
+// editor's); what they leave unhandled still reaches the page through the normal propagation.
+bool TakesText(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+           qobject_cast<const QTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
+}
+
+}  // namespace
+
+bool CMainFrame::RouteKey(int key, Qt::KeyboardModifiers modifiers, QWidget* focus) {
+    if (!pages_) return false;
+    const bool inTree = ecuDock_->isAncestorOf(focus);
+    if (inTree && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter))
+        return false;  // the tree moves its selection or opens the item itself
+    if (key != Qt::Key_F2 && key != Qt::Key_F3 && TakesText(focus)) return false;
+    return pages_->OfferKey(key, modifiers);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    // A key event travels from the focus widget up to its parents; it is routed once, where it starts,
+    // and only for keys typed into this window (not into dialogs of their own).
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget != QApplication::focusWidget() || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
+    const Qt::KeyboardModifiers modifiers = keyEvent->modifiers();
+
+    if (type == QEvent::ShortcutOverride) {
+        // Shortcuts are matched before the key is delivered: the page is asked now, so that a key it
+        // handles never triggers a command of the window (Exit, Open) instead.
+        const bool consumed = RouteKey(key, modifiers, widget);
+        routed_ = SRoutedKey{key, modifiers, consumed};
+        if (consumed) {
+            event->accept();
+            return true;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // The key-down itself: handled already when its shortcut check asked the page.
+    if (routed_ && routed_->key == key && routed_->modifiers == modifiers) {
+        const bool consumed = routed_->consumed;
+        routed_.reset();
+        return consumed || QMainWindow::eventFilter(watched, event);
+    }
+    routed_.reset();
+    if (RouteKey(key, modifiers, widget)) return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::OnAbout() {

@@ -1,33 +1,28 @@
 #include "vantor/app/PagesBridge.h"
 
-#include <QFileInfo>
-#include <QLabel>
-
 #include "vantor/app/MainFrame.h"
 #include "vantor/app/OpenedViews.h"
-
-#ifdef VANTOR_APP_HAVE_PAGES
 #include "vantor/pages/PageWindow.h"  // the controller header needs the complete page type
 #include "vantor/pages/PagesController.h"
-#ifdef VANTOR_APP_HAVE_MAPPAGE
 #include "vantor/pages/map/MapPageWindow.h"
-#endif
-#endif
 
 namespace vantor::app {
 
-#ifdef VANTOR_APP_HAVE_PAGES
+namespace {
+
+// Recent Pages entries under this top-level item are the ones F2 and F3 step through.
+constexpr const char* kCalibrationPathPrefix = "Calibration|";
+
+}  // namespace
 
 struct CPagesBridge::SImpl {
     SImpl(CMainFrame& f, ecu::CInterface& iface, common::ISettingsStore& settings,
           common::IUserInteraction& ui)
         : frame(f), settings(settings), controller(*f.MdiArea(), iface, f, settings, ui) {
-#ifdef VANTOR_APP_HAVE_MAPPAGE
         // The controller sets the script path and loads the script once the page is placed.
         controller.SetPageFactory(pages::EPageClass::Map, [](const pages::SPageOpenInfo& info) {
             return static_cast<pages::CPageWindow*>(new pages::CMapPageWindow(*info.context, info.site));
         });
-#endif
     }
     CMainFrame& frame;
     common::ISettingsStore& settings;
@@ -38,7 +33,7 @@ CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::IS
                            common::IUserInteraction& ui)
     : impl_(std::make_unique<SImpl>(frame, iface, settings, ui)) {}
 
-bool CPagesBridge::Available() { return true; }
+CPagesBridge::~CPagesBridge() = default;
 
 void CPagesBridge::Rebuild(const std::string& folder) {
     impl_->controller.Rebuild(folder);
@@ -74,54 +69,28 @@ void CPagesBridge::FocusTree() {
     if (QWidget* tree = impl_->controller.TreeWidget()) tree->setFocus();
 }
 
-#else  // no page tree in this build: the pane names the script folder
-
-namespace {
-
-QWidget* MakeNotice(const std::string& folder) {
-    auto* notice = new QLabel;
-    notice->setObjectName("EcuPanePlaceholder");
-    notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    notice->setWordWrap(true);
-    notice->setMargin(12);
-    notice->setAutoFillBackground(true);
-    QPalette pal = notice->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
-    pal.setColor(QPalette::WindowText, QColor(110, 118, 128));
-    notice->setPalette(pal);
-    const QString name =
-        folder.empty() ? QString("(none)") : QFileInfo(QString::fromStdString(folder)).fileName();
-    notice->setText(
-        QString("<b>Script folder</b><br>%1<br><br>No page tree in this build.").arg(name.toHtmlEscaped()));
-    notice->setToolTip(QString::fromStdString(folder));
-    return notice;
+bool CPagesBridge::OfferKey(int key, Qt::KeyboardModifiers modifiers) {
+    pages::CPagesController& controller = impl_->controller;
+    if (key == Qt::Key_F2 || key == Qt::Key_F3) {
+        if (controller.CurrentPage() != nullptr) StepRecentPages(key == Qt::Key_F3);
+        return true;
+    }
+    pages::CPageWindow* page = controller.CurrentPage();
+    return page != nullptr && page->PreTranslatePageKey(key, modifiers);
 }
 
-}  // namespace
-
-struct CPagesBridge::SImpl {
-    explicit SImpl(CMainFrame& f) : frame(f) {}
-    CMainFrame& frame;
-};
-
-CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface&, common::ISettingsStore&,
-                           common::IUserInteraction&)
-    : impl_(std::make_unique<SImpl>(frame)) {}
-
-bool CPagesBridge::Available() { return false; }
-
-void CPagesBridge::Rebuild(const std::string& folder) { impl_->frame.SetEcuPaneWidget(MakeNotice(folder)); }
-void CPagesBridge::ReloadOpenPages() {}
-void CPagesBridge::RefreshActivePage() {}
-void CPagesBridge::PauseOpenPages() {}
-void CPagesBridge::ResumeOpenPages() {}
-void CPagesBridge::ShowHelpText(const std::string&) {}
-void CPagesBridge::RestoreSession() {}
-void CPagesBridge::SaveSession() {}
-void CPagesBridge::FocusTree() {}
-
-#endif
-
-CPagesBridge::~CPagesBridge() = default;
+void CPagesBridge::StepRecentPages(bool forwards) {
+    pages::CPagesController& controller = impl_->controller;
+    const std::string open = controller.PagePathOf(controller.CalibrationPage());
+    std::vector<std::string> candidates;
+    for (const std::string& path : controller.TreeModel().RecentPages()) {
+        if (path.rfind(kCalibrationPathPrefix, 0) == 0 && path != open) candidates.push_back(path);
+    }
+    if (candidates.empty()) return;
+    // The list is most recent first and opening a page moves it to the front: backwards (F2)
+    // goes back to the page used before, forwards (F3) to the one used longest ago, so pressing
+    // F3 again and again visits every recent calibration page in turn.
+    controller.OpenPagePath(forwards ? candidates.back() : candidates.front());
+}
 
 }  // namespace vantor::app

@@ -2,15 +2,10 @@
 
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/MainFrame.h"
-
-#ifdef VANTOR_APP_HAVE_SESSION
 #include "vantor/session/EcuSession.h"
 #include "vantor/session/SessionView.h"
-#endif
 
 namespace vantor::app {
-
-#ifdef VANTOR_APP_HAVE_SESSION
 
 namespace {
 
@@ -47,51 +42,19 @@ CSessionBridge::CSessionBridge(CMainFrame& frame, ecu::CInterface& iface, common
                                common::IUserInteraction& ui)
     : impl_(std::make_unique<SImpl>(frame, iface, ui)) {}
 
-bool CSessionBridge::Available() { return true; }
+bool CSessionBridge::IsOnline() const { return impl_->session.IsOnline(); }
 
-bool CSessionBridge::IsOnline(bool& online) const {
-    online = impl_->session.IsOnline();
-    return true;
-}
+void CSessionBridge::SetOnline(bool online) { impl_->session.SetOnline(online); }
 
-bool CSessionBridge::SetOnline(bool online) {
-    impl_->session.SetOnline(online);
-    return true;
-}
+void CSessionBridge::GoOffline(bool stopLink) { impl_->session.GoOffline(stopLink); }
 
-bool CSessionBridge::GoOffline(bool stopLink) {
-    impl_->session.GoOffline(stopLink);
-    return true;
-}
-
-bool CSessionBridge::RefreshSaveIndicator() {
-    impl_->session.RefreshSaveIndicator();
-    return true;
-}
+void CSessionBridge::RefreshSaveIndicator() { impl_->session.RefreshSaveIndicator(); }
 
 void CSessionBridge::ToggleConnection() { impl_->session.ToggleConnection(&impl_->ui); }
 
 void CSessionBridge::SaveIndicatorClicked() { impl_->session.SaveToEcu(); }
 
 void CSessionBridge::Close() { impl_->session.Close(); }
-
-#else  // no ECU session in this build
-
-struct CSessionBridge::SImpl {};
-
-CSessionBridge::CSessionBridge(CMainFrame&, ecu::CInterface&, common::ISettingsStore&,
-                               common::IUserInteraction&) {}
-
-bool CSessionBridge::Available() { return false; }
-bool CSessionBridge::IsOnline(bool&) const { return false; }
-bool CSessionBridge::SetOnline(bool) { return false; }
-bool CSessionBridge::GoOffline(bool) { return false; }
-bool CSessionBridge::RefreshSaveIndicator() { return false; }
-void CSessionBridge::ToggleConnection() {}
-void CSessionBridge::SaveIndicatorClicked() {}
-void CSessionBridge::Close() {}
-
-#endif
 
 CSessionBridge::~CSessionBridge() = default;
 

@@ -10,6 +10,7 @@
 
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/WindowTitles.h"
+#include "vantor/ecu/LoadConstants.h"
 #include "vantor/ecu/ScriptState.h"
 
 namespace vantor::app {
@@ -89,7 +90,7 @@ void CStartupController::RunConstantsOnce() {
 
 bool CStartupController::ReloadLastFile(IShellView& view) {
     if (!settings_.reloadLastFile || settings_.lastFile.empty()) return false;
-    if (!iface_.LoadImage(settings_.lastFile)) return false;
+    if (!iface_.LoadImage(settings_.lastFile, ecu::RunConstantsForLoad(iface_))) return false;
     view.SetCommandEnabled(kCmdSaveCalAs, true);
     return true;
 }
@@ -110,7 +111,7 @@ std::optional<std::string> CStartupController::ReadCalibrationTitle() {
 }
 
 bool CStartupController::OpenCalibrationFile(const std::string& path, IShellView& view) {
-    if (!iface_.LoadImage(path)) return false;
+    if (!iface_.LoadImage(path, ecu::RunConstantsForLoad(iface_))) return false;
     view.SetCommandEnabled(kCmdSaveCalAs, true);
     view.ShowNotConnected();
     if (auto title = ReadCalibrationTitle()) view.SetWindowTitle(FileLoadedTitle(*title));

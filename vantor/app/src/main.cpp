@@ -18,10 +18,7 @@
 #include "vantor/app/Restarter.h"
 #include "vantor/app/StartupController.h"
 #include "vantor/ecu/Interface.h"
-
-#ifdef VANTOR_APP_HAVE_SESSION
 #include "vantor/session/LinkLibraryLoader.h"
-#endif
 
 namespace {
 
@@ -58,10 +55,8 @@ int main(int argc, char** argv) {
     common::CQtUserInteraction ui;
     CHostRelay host;
     vantor::ecu::CInterface iface(settings, ui, host);
-#ifdef VANTOR_APP_HAVE_SESSION
     const auto link = vantor::session::LoadLinkLibrary(iface);
     if (!link.loaded && !link.error.empty()) std::fprintf(stderr, "vantor: %s\n", link.error.c_str());
-#endif
 
     CStartupController startup(settings, ui, iface, host);
     startup.ReadSettings();

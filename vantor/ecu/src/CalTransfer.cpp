@@ -1,10 +1,9 @@
 #include "vantor/ecu/CalTransfer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
-#include "common/SafeFile.h"
+#include "vantor/ecu/CalFile.h"
 #include "vantor/ecu/Interface.h"
 
 namespace vantor::ecu {
@@ -40,7 +39,7 @@ bool CCalTransfer::ProgramFlashFromFile(const std::string& path, std::uint32_t a
         link.Start(1);
     }
     std::vector<std::uint8_t> data;
-    if (!common::ReadWholeFile(path, data, kMaxTransferLength)) return false;
+    if (!ReadCalFile(path, data, kMaxTransferLength)) return false;
     const auto length = static_cast<std::uint32_t>(data.size());
 
     ui.Message("Switch OFF ignition, wait for ECU to shutdown, then press OK", "ECU Shutdown");
@@ -76,7 +75,7 @@ bool CCalTransfer::WriteRamFromFile(const std::string& path, std::uint32_t addre
     if (writingRam_) return false;
     SGuard guard(writingRam_);
     std::vector<std::uint8_t> data;
-    if (!common::ReadWholeFile(path, data, kMaxTransferLength)) return false;
+    if (!ReadCalFile(path, data, kMaxTransferLength)) return false;
     const auto length = static_cast<std::uint32_t>(data.size());
     common::IUserInteraction& ui = iface_.Ui();
     IHostWindow& host = iface_.Host();
@@ -99,8 +98,7 @@ bool CCalTransfer::SaveFromEcu(const std::string& path, std::uint32_t address, s
     ui.ShowWait("Saving from ECU", "Please Wait");
     host.SetProgressRange(0, ClampInt(length));
     bool ok = iface_.GetBlock(address, buffer.data(), length, MainBar(host));
-    if (ok)
-        ok = common::WriteFileAtomically(path, std::span<const std::uint8_t>(buffer.data(), buffer.size()));
+    if (ok) ok = WriteCalFile(path, std::span<const std::uint8_t>(buffer.data(), buffer.size()));
     ui.HideWait();
     return ok;
 }
@@ -109,7 +107,7 @@ int CCalTransfer::CompareWithEcu(const std::string& path, std::uint32_t address,
     if (comparing_ || length > kMaxTransferLength) return kCouldNotCompare;
     SGuard guard(comparing_);
     std::vector<std::uint8_t> ecu(length);
-    std::vector<std::uint8_t> file(length);
+    std::vector<std::uint8_t> file;
     if (iface_.Link().Clear) iface_.Link().Clear();
     common::IUserInteraction& ui = iface_.Ui();
     IHostWindow& host = iface_.Host();
@@ -119,14 +117,12 @@ int CCalTransfer::CompareWithEcu(const std::string& path, std::uint32_t address,
         ui.HideWait();
         return kCouldNotCompare;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!ReadCalFilePrefix(path, file, length)) {
         ui.HideWait();
         return kCouldNotCompare;
     }
     ui.HideWait();
-    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(length));
-    if (static_cast<std::uint64_t>(in.gcount()) < length) {
+    if (file.size() < length) {
         ui.Message("File is the wrong size!", "Bad News");
         return kCouldNotCompare;
     }

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
-#include <lua.hpp>
 #include <system_error>
 #include <thread>
 
-#include "common/SafeFile.h"
-#include "vantor/ecu/ScriptState.h"
+#include "vantor/ecu/CalFile.h"
 
 namespace vantor::ecu {
 namespace {
@@ -280,14 +277,38 @@ std::uint32_t CInterface::GetStaticTable(std::uint16_t index) {
 // ---------------------------------------------------------------------------------------------
 // Writes
 
-void CInterface::SetByte(std::uint32_t address, std::uint8_t value) {
+// The three element writes share one path; what differs between them is named here, each with
+// the reason it differs.
+struct CInterface::SWriteRules {
+    std::uint32_t size;
+    // Offline, SetWord and SetDWord refresh the save indicator after a change; SetByte does not:
+    // scripts write texts and byte tables with it byte by byte, and the indicator is brought up to
+    // date by the next word, block or online write anyway.
+    bool refreshIndicatorOffline;
+    // Online, SetByte and SetDWord show the busy cursor while the library works; SetWord does not:
+    // it is the map page's write for every single cell edit, and a cursor flickering at each
+    // keystroke helps nobody.
+    bool busyCursorOnline;
+    // Online with verification on, SetByte reads the byte back and reports a write error on a
+    // difference. Only the byte write does: it is the one scripts use for flags and commands to the
+    // ECU, where a lost write must be seen; word and double-word writes are already read back by
+    // the library itself before it reports success.
+    bool verifyByReadBack;
+};
+
+const CInterface::SWriteRules CInterface::kByteWrite{1, false, true, true};
+const CInterface::SWriteRules CInterface::kWordWrite{2, true, false, false};
+const CInterface::SWriteRules CInterface::kDWordWrite{4, true, true, false};
+
+void CInterface::WriteValue(std::uint32_t address, std::uint32_t value, const SWriteRules& rules) {
     BeginAccess();
     if (hasImage_) {
         const std::uint32_t offset = address + fileBasePtr_;
-        if (ImageHolds(offset, 1) && image_[offset] != value) {
-            image_[offset] = value;
-            imageModified_ = true;
-        }
+        // Outside the image the write does nothing, without an error.
+        if (!ImageHolds(offset, rules.size) || ImageValue(offset, rules.size) == value) return;
+        StoreImageValue(offset, rules.size, value);
+        imageModified_ = true;
+        if (rules.refreshIndicatorOffline) host_.RefreshSaveIndicator();
         return;
     }
     if (!IsOnline()) {
@@ -295,73 +316,48 @@ void CInterface::SetByte(std::uint32_t address, std::uint8_t value) {
         return;
     }
     const std::uint32_t ecu = address + basePtr_;
-    if (!RangeAllows(ecu, 1, EAccess::Write) || !SizeAllows(ecu)) {
+    if (!RangeAllows(ecu, rules.size, EAccess::Write) || !SizeAllows(ecu)) {
         SetError(DEVUZUD_FAILED_BOUNDS);
         return;
     }
-    if (!link_.SetByte) return;
-    {
+    auto write = [&]() -> bool {
+        switch (rules.size) {
+            case 1:
+                return link_.SetByte(ecu, static_cast<std::uint8_t>(value));
+            case 2:
+                return link_.SetWord(ecu, static_cast<std::uint16_t>(value));
+            default:
+                return link_.SetDWord(ecu, value);
+        }
+    };
+    const bool present = rules.size == 1   ? link_.SetByte != nullptr
+                         : rules.size == 2 ? link_.SetWord != nullptr
+                                           : link_.SetDWord != nullptr;
+    if (!present) return;  // a library without the entry point: the write does nothing
+    if (rules.busyCursorOnline) {
         common::CBusyCursor busy(ui_);
-        imageModified_ = link_.SetByte(ecu, value);
+        imageModified_ = write();
+    } else {
+        imageModified_ = write();
     }
     SetEcuWritten(true);
-    if (verify_ && link_.GetByte) {
+    if (rules.verifyByReadBack && verify_ && link_.GetByte) {
         const std::uint8_t back = link_.GetByte(ecu);
-        if (GetError() != DEVUZUD_NO_ERROR || back != value) SetError(DEVUZUD_FAILED_WRITE);
+        if (GetError() != DEVUZUD_NO_ERROR || back != static_cast<std::uint8_t>(value))
+            SetError(DEVUZUD_FAILED_WRITE);
     }
+}
+
+void CInterface::SetByte(std::uint32_t address, std::uint8_t value) {
+    WriteValue(address, value, kByteWrite);
 }
 
 void CInterface::SetWord(std::uint32_t address, std::uint16_t value) {
-    BeginAccess();
-    if (hasImage_) {
-        const std::uint32_t offset = address + fileBasePtr_;
-        if (ImageHolds(offset, 2) && GetWord(address) != value) {
-            StoreImageValue(offset, 2, value);
-            imageModified_ = true;
-            host_.RefreshSaveIndicator();
-        }
-        return;
-    }
-    if (!IsOnline()) {
-        SetError(DEVUZUD_FAILED_NOT_CONNECTED);
-        return;
-    }
-    const std::uint32_t ecu = address + basePtr_;
-    if (!RangeAllows(ecu, 2, EAccess::Write) || !SizeAllows(ecu)) {
-        SetError(DEVUZUD_FAILED_BOUNDS);
-        return;
-    }
-    if (!link_.SetWord) return;
-    imageModified_ = link_.SetWord(ecu, value);
-    SetEcuWritten(true);
+    WriteValue(address, value, kWordWrite);
 }
 
 void CInterface::SetDWord(std::uint32_t address, std::uint32_t value) {
-    BeginAccess();
-    if (hasImage_) {
-        const std::uint32_t offset = address + fileBasePtr_;
-        if (ImageHolds(offset, 4) && GetDWord(address) != value) {
-            StoreImageValue(offset, 4, value);
-            imageModified_ = true;
-            host_.RefreshSaveIndicator();
-        }
-        return;
-    }
-    if (!IsOnline()) {
-        SetError(DEVUZUD_FAILED_NOT_CONNECTED);
-        return;
-    }
-    const std::uint32_t ecu = address + basePtr_;
-    if (!RangeAllows(ecu, 4, EAccess::Write) || !SizeAllows(ecu)) {
-        SetError(DEVUZUD_FAILED_BOUNDS);
-        return;
-    }
-    if (!link_.SetDWord) return;
-    {
-        common::CBusyCursor busy(ui_);
-        imageModified_ = link_.SetDWord(ecu, value);
-    }
-    SetEcuWritten(true);
+    WriteValue(address, value, kDWordWrite);
 }
 
 bool CInterface::SetBlock(std::uint32_t address, const std::uint8_t* source, std::uint32_t length,
@@ -459,34 +455,21 @@ std::string CInterface::AskImagePath(const std::string& filter) {
 }
 
 bool CInterface::ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    return common::ReadWholeFile(path, bytes, kMaxImageLength);
-}
-
-std::uint32_t CInterface::SaveCalLength() {
-    SScriptContext ctx{this, &settings_, &ui_, &host_, scriptFolder_};
-    CScriptState state(ctx);
-    state.RunConstants();
-    lua_State* L = state.L();
-    lua_getglobal(L, "SAVECALLENGTH");
-    std::uint32_t length = kDefaultSaveCalLength;
-    if (lua_type(L, -1) == LUA_TNUMBER) {
-        const double value = std::trunc(lua_tonumber(L, -1));
-        if (!(value >= 0)) {
-            length = 0;
-        } else {
-            length = value >= static_cast<double>(kMaxImageLength) ? kMaxImageLength
-                                                                   : static_cast<std::uint32_t>(value);
-        }
-    }
-    lua_pop(L, 1);
-    return length;
+    if (ReadCalFile(path, bytes, kMaxImageLength, &fileError_)) return true;
+    host_.SetStatusText(fileError_);
+    return false;
 }
 
 bool CInterface::LoadInto(const std::string& path, std::uint32_t imageLength,
                           const std::vector<std::uint8_t>& bytes) {
     // Nothing of the file is lost when the file base pointer pushes it past the computed size.
     const std::uint64_t needed = End(fileBasePtr_, static_cast<std::uint32_t>(bytes.size()));
-    if (needed > kMaxImageLength) return false;
+    if (needed > kMaxImageLength) {
+        fileError_ =
+            "\"" + path + "\" does not fit the image at file base pointer " + std::to_string(fileBasePtr_);
+        host_.SetStatusText(fileError_);
+        return false;
+    }
     const std::uint64_t size = std::max<std::uint64_t>(imageLength, needed);
     std::vector<std::uint8_t> image(static_cast<std::size_t>(size), 0);
     std::copy(bytes.begin(), bytes.end(), image.begin() + fileBasePtr_);
@@ -499,24 +482,26 @@ bool CInterface::LoadInto(const std::string& path, std::uint32_t imageLength,
     return true;
 }
 
-bool CInterface::LoadImage(const std::string& givenPath) {
+bool CInterface::LoadImage(const std::string& givenPath, std::uint32_t saveCalLength) {
+    fileError_.clear();
     const std::string path = givenPath.empty() ? AskImagePath("Calibration Files(*.cal)") : givenPath;
     if (path.empty()) return false;
     host_.AddRecentFile(path);
     std::vector<std::uint8_t> bytes;
     if (!ReadFile(path, bytes)) return false;
-    const std::uint32_t saveCalLength = SaveCalLength();
     bool loaded = false;
     if (!bytes.empty()) {
         loaded = LoadInto(path, std::max(static_cast<std::uint32_t>(bytes.size()), saveCalLength), bytes);
     }
     host_.SetProgressRange(0, 32);
     host_.SetProgressValue(32);
+    if (bytes.empty()) fileError_ = "\"" + path + "\" is empty";
     if (bytes.empty() || loaded) host_.SetStatusText("Loaded " + path);
     return loaded;
 }
 
 bool CInterface::LoadImageOrBinary(const std::string& givenPath) {
+    fileError_.clear();
     const std::string path =
         givenPath.empty() ? AskImagePath("Supported File Types(*.cal,*.bin)") : givenPath;
     if (path.empty()) return false;
@@ -531,6 +516,7 @@ bool CInterface::LoadImageOrBinary(const std::string& givenPath) {
     }
     host_.SetProgressRange(0, 32);
     host_.SetProgressValue(32);
+    if (bytes.empty()) fileError_ = "\"" + path + "\" is empty";
     if (bytes.empty() || loaded) host_.SetStatusText("Loaded " + path);
     return loaded;
 }
@@ -543,13 +529,33 @@ bool CInterface::SaveImage() {
     return SaveImageTo(path);
 }
 
+bool CInterface::WriteImageFile(const std::string& path) {
+    fileError_.clear();
+    if (!hasImage_) {
+        fileError_ = "no calibration image to save";
+        return false;
+    }
+    // Loading put offset 0 of the file at the file base pointer, so the file is the image from
+    // there on: saving from offset 0 would shift the calibration by the pointer at every save and
+    // reload, and grow the file each time.
+    if (fileBasePtr_ > image_.size()) {
+        fileError_ = "the file base pointer " + std::to_string(fileBasePtr_) + " lies past the image (" +
+                     std::to_string(image_.size()) + " bytes)";
+        return false;
+    }
+    const std::span<const std::uint8_t> bytes(image_.data() + fileBasePtr_, image_.size() - fileBasePtr_);
+    return WriteCalFile(path, bytes, &fileError_);
+}
+
 bool CInterface::SaveImageTo(const std::string& givenPath) {
     if (!hasImage_ || givenPath.empty()) return false;
     std::string path = givenPath;
     if (path.find(".cal") == std::string::npos) path += ".cal";
     host_.AddRecentFile(path);
-    if (!common::WriteFileAtomically(path, std::span<const std::uint8_t>(image_.data(), image_.size())))
+    if (!WriteImageFile(path)) {
+        host_.SetStatusText(fileError_);
         return false;
+    }
     imageModified_ = false;
     imagePath_ = path;
     host_.RefreshSaveIndicator();

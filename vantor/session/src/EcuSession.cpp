@@ -85,6 +85,7 @@ bool CEcuSession::ConnectFrom(ecu::CScriptState& state, common::IUserInteraction
     iface_.FreeImage();
     const ecu::SLinkFunctions& link = iface_.Link();
     const bool started = link.Start != nullptr && link.Start(0);
+    linkStartFailed_ = !started;
     SetOnline(started);
     view_.EnableSaveCalibration();
     if (!online_) {

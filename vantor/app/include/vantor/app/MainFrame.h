@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void ResumeOpenPages();
     void RefreshActivePage();
 
-    // Builds the page tree and pages controller (when this build has them) for the script folder.
+    // Builds the page tree and pages controller for the script folder.
     void BuildPages();
     // Reopens the pages of the last session and gives the page tree the focus.
     void RestoreSession();
@@ -124,7 +125,14 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void OnConnect();
     void OnAbout();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // A key-down as the main window routes it: keys of the page tree stay with the tree, F2 and F3
+    // step through Recent Pages, any other key is offered to the current page first. True when
+    // consumed.
+    bool RouteKey(int key, Qt::KeyboardModifiers modifiers, QWidget* focus);
     void CreateActions();
     void CreateMenusAndToolBar();
     void CreateStatusBar();
@@ -157,6 +165,14 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     bool wasMaximized_ = false;
     std::vector<std::string> recentFiles_;
     std::string pageHelpText_;
+
+    // The key whose shortcut check asked the pages, and their answer, for its key-down to follow.
+    struct SRoutedKey {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool consumed;
+    };
+    std::optional<SRoutedKey> routed_;
 
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;

@@ -1,7 +1,8 @@
 #pragma once
-// Connects the main window to the page tree and the open pages when this build has them: the tree
-// goes into the "ECU" pane and the window's page operations are passed on. Without them the pane
-// shows a plain notice and the page operations do nothing.
+// Connects the main window to the page tree and the open pages: the tree goes into the "ECU" pane
+// and the window's page operations and keys are passed on.
+#include <qnamespace.h>
+
 #include <memory>
 #include <string>
 
@@ -21,8 +22,6 @@ class CPagesBridge {
     CPagesBridge(const CPagesBridge&) = delete;
     CPagesBridge& operator=(const CPagesBridge&) = delete;
 
-    static bool Available();
-
     // Builds (again) the catalog and the tree from folder and puts the tree into the "ECU" pane.
     void Rebuild(const std::string& folder);
     void ReloadOpenPages();
@@ -33,12 +32,17 @@ class CPagesBridge {
     // The pages of the last session: each stored page path opened in turn, then the one that was
     // current made current again. Paths that no longer resolve are skipped.
     void RestoreSession();
-    // Stores the open pages as the session (nothing is stored when this build has no pages).
+    // Stores the open pages as the session.
     void SaveSession();
     // Focus to the page tree.
     void FocusTree();
+    // A key-down the main window routes to the pages: F2 and F3 step through Recent Pages (always
+    // consumed), any other key is offered to the current page. True when consumed.
+    bool OfferKey(int key, Qt::KeyboardModifiers modifiers);
 
   private:
+    void StepRecentPages(bool forwards);
+
     struct SImpl;
     std::unique_ptr<SImpl> impl_;
 };

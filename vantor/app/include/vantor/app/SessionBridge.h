@@ -1,7 +1,6 @@
 #pragma once
-// Connects the main window to the ECU session when this build has one: the connect command and the
-// "Online" box call it, and what it shows (titles, connect state, save-to-ECU indicator) comes back
-// to the window. Without a session the window stays offline.
+// Connects the main window to the ECU session: the connect command and the "Online" box call it,
+// and what it shows (titles, connect state, save-to-ECU indicator) comes back to the window.
 #include <memory>
 
 #include "common/SettingsStore.h"
@@ -20,14 +19,11 @@ class CSessionBridge {
     CSessionBridge(const CSessionBridge&) = delete;
     CSessionBridge& operator=(const CSessionBridge&) = delete;
 
-    // False when this build has no ECU session.
-    static bool Available();
-
-    // Each returns false when there is no session (the caller then does the offline-only thing).
-    bool IsOnline(bool& online) const;
-    bool SetOnline(bool online);
-    bool GoOffline(bool stopLink);
-    bool RefreshSaveIndicator();
+    // The session's state and its changes.
+    bool IsOnline() const;
+    void SetOnline(bool online);
+    void GoOffline(bool stopLink);
+    void RefreshSaveIndicator();
     // The connect/disconnect command.
     void ToggleConnection();
     // The save-to-ECU indicator was clicked.

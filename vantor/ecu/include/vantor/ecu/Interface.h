@@ -125,12 +125,20 @@ class CInterface {
     void SetError(std::int32_t code);
     std::int32_t GetError() const;
 
-    // File operations; an empty path asks the user. Each returns success.
-    bool LoadImage(const std::string& path = {});
+    // File operations; an empty path asks the user. Each returns success; on failure FileError()
+    // says why. Only regular files are read or replaced (see CalFile.h).
+    // saveCalLength is SAVECALLENGTH of the script folder's constants.lua, known to the caller
+    // (RunConstantsForLoad): the image is at least that long.
+    bool LoadImage(const std::string& path, std::uint32_t saveCalLength);
     bool LoadImageOrBinary(const std::string& path = {});
     bool SaveImage();
     // Writes the image to path (".cal" appended when the name lacks it) without a dialog.
     bool SaveImageTo(const std::string& path);
+    // Writes the calibration file of the image to path as it is named: the image from the file
+    // base pointer on, which is what loading read. Flags and status are left alone.
+    bool WriteImageFile(const std::string& path);
+    // Why the last file operation failed (empty after a success).
+    const std::string& FileError() const { return fileError_; }
 
     bool IsOnline() const { return host_.IsOnline(); }
 
@@ -150,7 +158,7 @@ class CInterface {
     // Path of the file last loaded or saved.
     const std::string& ImagePath() const { return imagePath_; }
 
-    // Folder whose constants.lua LoadImage runs for SAVECALLENGTH.
+    // The script folder whose constants.lua the session and RunConstantsForLoad run.
     void SetScriptFolder(const std::string& folder) { scriptFolder_ = folder; }
     const std::string& ScriptFolder() const { return scriptFolder_; }
 
@@ -169,6 +177,12 @@ class CInterface {
 
   private:
     enum class EAccess { Read, Write };
+    // What differs between SetByte, SetWord and SetDWord (see WriteValue).
+    struct SWriteRules;
+    static const SWriteRules kByteWrite;
+    static const SWriteRules kWordWrite;
+    static const SWriteRules kDWordWrite;
+    void WriteValue(std::uint32_t address, std::uint32_t value, const SWriteRules& rules);
     void BeginAccess();
     bool ImageHolds(std::uint32_t address, std::uint32_t size) const;
     bool ImageHoldsBlock(std::uint32_t address, std::uint32_t length) const;
@@ -181,7 +195,6 @@ class CInterface {
     // Online reads: true when the read may stand; false when the link went offline.
     bool AfterOnlineRead(bool allowVerifyOffError);
     bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes);
-    std::uint32_t SaveCalLength();
     bool LoadInto(const std::string& path, std::uint32_t imageLength, const std::vector<std::uint8_t>& bytes);
     std::string AskImagePath(const std::string& filter);
 
@@ -203,6 +216,7 @@ class CInterface {
     std::vector<SMemoryRange> ranges_;
     std::int32_t lastError_ = DEVUZUD_NO_ERROR;
     std::string imagePath_;
+    std::string fileError_;
     std::string scriptFolder_;
     CLoggerConfig loggerConfig_;
     CCalTransfer transfer_{*this};

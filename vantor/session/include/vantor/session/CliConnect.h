@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/SettingsStore.h"
 #include "vantor/session/EcuSession.h"
 
 namespace vantor::session {
@@ -13,6 +14,26 @@ struct SCliConnectOptions {
     std::string linkPath;                 // --link FILE; empty: the DLLName setting
     std::optional<std::string> password;  // --password TEXT; without it a password-protected ECU is refused
     bool acceptIdMismatch = false;        // --accept-id-mismatch; without it a differing identity is refused
+    std::string port;                     // --port PATH; empty: the COMPort setting
+};
+
+// Makes the link library use port instead of the COMPort setting while the object lives (the
+// library reads the port from the settings at every open), and puts the setting back afterwards,
+// also when the library's search for the box has rewritten it meanwhile. An empty port changes
+// nothing. Runs that override the port at the same moment share one settings store, so two of
+// them on one machine must not overlap.
+class CComPortOverride {
+  public:
+    CComPortOverride(common::ISettingsStore& settings, std::string port);
+    ~CComPortOverride();
+    CComPortOverride(const CComPortOverride&) = delete;
+    CComPortOverride& operator=(const CComPortOverride&) = delete;
+
+  private:
+    common::ISettingsStore& settings_;
+    bool active_ = false;
+    bool hadValue_ = false;
+    std::string previous_;
 };
 
 // Exit codes of the connect step.

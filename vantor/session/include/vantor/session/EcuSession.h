@@ -62,6 +62,10 @@ class CEcuSession {
     // the image; reloadPages refreshes the open pages.
     void AfterFileLoaded(bool reloadPages);
 
+    // True when the last connect attempt failed because the link did not start (no interface box
+    // on the port, or no ECU behind it), rather than being refused afterwards.
+    bool LinkStartFailed() const { return linkStartFailed_; }
+
     ecu::CInterface& Interface() const { return iface_; }
     // The constants of the last connect attempt (or file load).
     const SSessionConstants& Constants() const { return constants_; }
@@ -81,6 +85,7 @@ class CEcuSession {
     // Set while the command runs: the link's progress windows pump events, so a second click
     // can arrive meanwhile.
     bool toggling_ = false;
+    bool linkStartFailed_ = false;
     SSessionConstants constants_;
     // Passwords accepted in this run: an ECU holding one of them connects without asking;
     // one holding another asks again. Kept in memory only.

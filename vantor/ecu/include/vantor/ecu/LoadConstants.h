@@ -1,0 +1,21 @@
+#pragma once
+// What loading a calibration file needs from the script folder's constants.lua.
+#include <cstdint>
+
+struct lua_State;
+
+namespace vantor::ecu {
+
+class CInterface;
+
+// Runs constants.lua of the interface's script folder in a fresh script state, as opening a
+// calibration file does before it reads the file (the script may set the byte order or the file
+// base pointer the load then uses), and returns its SAVECALLENGTH. Errors in the script are
+// ignored: what it set before the error stands, SAVECALLENGTH defaults to kDefaultSaveCalLength.
+std::uint32_t RunConstantsForLoad(CInterface& iface);
+
+// SAVECALLENGTH of a state that has run constants.lua: kDefaultSaveCalLength when it is not a
+// number, 0 when negative, at most kMaxImageLength.
+std::uint32_t SaveCalLengthOf(lua_State* L);
+
+}  // namespace vantor::ecu
