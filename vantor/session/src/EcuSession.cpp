@@ -1,10 +1,10 @@
 #include "vantor/session/EcuSession.h"
 
 #include <algorithm>
-#include <lua.hpp>
 #include <memory>
 #include <vector>
 
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/session/SoftwareIdMatcher.h"
 
@@ -13,13 +13,16 @@ namespace vantor::session {
 namespace {
 
 // A fresh script state with the global API that has run constants.lua of the script folder
-// (a missing file or a script error leaves the defaults).
+// (a missing file or a script error leaves the defaults). A run stopped at a bound is a script
+// that never ends: it goes to the status text as a script error.
 class CConstantsRun {
   public:
     explicit CConstantsRun(ecu::CInterface& iface)
         : context_{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()},
           state_(std::make_unique<ecu::CScriptState>(context_)) {
-        state_->RunConstants();
+        std::string error;
+        if (!state_->RunConstants(&error) && state_->LimitReached())
+            iface.Host().SetStatusText(ecu::lua::ScriptErrorText("constants.lua", error));
     }
     ecu::CScriptState& State() { return *state_; }
 
@@ -116,17 +119,8 @@ bool CEcuSession::ConnectFrom(ecu::CScriptState& state, common::IUserInteraction
 }
 
 std::string CEcuSession::CallForText(ecu::CScriptState& state, const char* name) {
-    lua_State* L = state.L();
     std::string error;
-    if (!state.CallFunction(name, 0, 1, &error)) return {};
-    std::string text;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-        std::size_t length = 0;
-        const char* s = lua_tolstring(L, -1, &length);
-        if (s != nullptr) text.assign(s, length);
-    }
-    lua_pop(L, 1);
-    return text;
+    return ecu::lua::CallGlobalForText(state.L(), name, &error).value_or(std::string());
 }
 
 bool CEcuSession::CheckIdentity(ecu::CScriptState& state, common::IUserInteraction& prompts) {
