@@ -77,6 +77,20 @@ TEST_F(PagesCatalog, ScriptLeftOutForAFailingSubGroupLeavesNoEmptyGroup) {
     EXPECT_EQ(catalog.Group("Fuel")->mapPages.size(), 1u);
 }
 
+TEST_F(PagesCatalog, LoopingConstantsRunsOncePerScanAndTheScriptsStayIn) {
+    env.context.limits.instructionsPerCall = 20000;
+    env.folder.Write("constants.lua", "SetRegVal('runs', GetRegVal('runs') + 1)\nwhile true do end\n");
+    for (const char* name : {"var_a.lua", "var_b.lua", "var_c.lua"}) {
+        env.folder.Write(name, std::string("function Name() return '") + name + "' end\n");
+    }
+    Scan();
+    EXPECT_EQ(catalog.VariablesPageCount(), 3);
+    EXPECT_EQ(env.settings.ReadNumber(common::kVantorKey, "runs"), 1u);
+    EXPECT_NE(catalog.ConstantsStopped().find("instruction limit reached"), std::string::npos);
+    Scan();  // a new scan tries again
+    EXPECT_EQ(env.settings.ReadNumber(common::kVantorKey, "runs"), 2u);
+}
+
 TEST_F(PagesCatalog, SubGroupsNestTwoLevels) {
     env.folder.Write("map_x.lua",
                      MapScript("Ign", "Advance",

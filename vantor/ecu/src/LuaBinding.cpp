@@ -58,10 +58,14 @@ void CountHook(lua_State* L, lua_Debug*) {
 }
 
 void SetHook(lua_State* L, const SStateCounters& counters) {
-    if (counters.limits.instructionsPerCall > 0)
-        lua_sethook(L, &CountHook, LUA_MASKCOUNT, counters.exhausted ? 1 : kHookEvery);
-    else
-        lua_sethook(L, nullptr, 0, 0);
+    const bool bounded = counters.limits.instructionsPerCall > 0;
+    const lua_Hook hook = bounded ? &CountHook : nullptr;
+    const int mask = bounded ? LUA_MASKCOUNT : 0;
+    const int count = bounded ? (counters.exhausted ? 1 : kHookEvery) : 0;
+    // Setting a hook restarts its countdown: a caller that keeps making short nested calls would
+    // otherwise never be counted at all.
+    if (lua_gethook(L) == hook && lua_gethookmask(L) == mask && lua_gethookcount(L) == count) return;
+    lua_sethook(L, hook, mask, count);
 }
 
 // True when text already starts with "source:line:".
@@ -110,8 +114,9 @@ void TakeError(lua_State* L, std::string* error, const std::string& fallback) {
     lua_pop(L, 1);
 }
 
-// One run of script code on a state: the counters of the run that was going on (if any) are kept
-// aside and come back afterwards.
+// One run of script code on a state. It counts its instructions from zero; a run nested in another
+// (a host function that lets events through may run a callback of the same state) is then charged
+// to the run around it, so that no run can escape its bound through nested ones.
 class CRunScope {
   public:
     explicit CRunScope(lua_State* L) : L_(L), counters_(CountersOf(L)) {
@@ -126,8 +131,11 @@ class CRunScope {
     ~CRunScope() {
         if (counters_ == nullptr) return;
         counters_->lastRunStopped = failed_ && (counters_->exhausted || counters_->memoryRefused);
-        counters_->instructionsRun = saved_.instructionsRun;
-        counters_->exhausted = saved_.exhausted;
+        counters_->instructionsRun = saved_.instructionsRun + counters_->instructionsRun;
+        // The hook may always fire inside the nested runs, so the run around them is checked here.
+        const long long bound = counters_->limits.instructionsPerCall;
+        counters_->exhausted =
+            saved_.exhausted || (saved_.callDepth > 0 && bound > 0 && counters_->instructionsRun > bound);
         counters_->memoryRefused = saved_.memoryRefused;
         --counters_->callDepth;
         SetHook(L_, *counters_);
@@ -253,6 +261,9 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string* error) {
     lua_remove(L, base);
     if (status == 0) return true;
     TakeError(L, error, status == LUA_ERRMEM ? "not enough memory" : "unknown error");
+    // Lua 5.1 collects no garbage when an allocation fails: give back what the failed call left
+    // unreachable, or the state stays too full for the next call.
+    if (LimitReached(L)) lua_gc(L, LUA_GCCOLLECT, 0);
     return false;
 }
 

@@ -71,9 +71,9 @@ bool GlobalIsFunction(lua_State* L, const char* name);
 // Calls from the program into a script.
 
 // Calls the function below the nargs arguments on the stack. The call's instruction count starts
-// from zero (a call nested in another, through a host function that lets events through, counts
-// on its own and the outer call goes on with its own count). On success nresults results are left;
-// on failure nothing is left and error (when given) holds "file:line: text".
+// from zero (a call nested in another, through a host function that lets events through, has its
+// own bound and is then charged to the call around it). On success nresults results are left; on
+// failure nothing is left and error (when given) holds "file:line: text".
 bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string* error);
 // The global function name with the nargs arguments the caller pushed. A missing function is a
 // failure ("<name> is not a function") and pops the arguments.
