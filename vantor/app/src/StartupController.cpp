@@ -76,6 +76,7 @@ bool CStartupController::RunConstants(ecu::CScriptState& state) {
 
 bool CStartupController::RunConstantsOnce() {
     ecu::SScriptContext ctx{&iface_, &store_, &ui_, &host_, settings_.scriptFolder};
+    ctx.limits = limits_;
     ecu::CScriptState state(ctx);
     return RunConstants(state);
 }
@@ -89,6 +90,7 @@ bool CStartupController::ReloadLastFile(IShellView& view) {
 
 std::optional<std::string> CStartupController::ReadCalibrationTitle() {
     ecu::SScriptContext ctx{&iface_, &store_, &ui_, &host_, settings_.scriptFolder};
+    ctx.limits = limits_;
     std::uint32_t length = 32;
     std::uint32_t offset = 0;
     {

@@ -17,9 +17,8 @@ namespace {
 // that never ends: it goes to the status text as a script error.
 class CConstantsRun {
   public:
-    explicit CConstantsRun(ecu::CInterface& iface)
-        : context_{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()},
-          state_(std::make_unique<ecu::CScriptState>(context_)) {
+    CConstantsRun(ecu::CInterface& iface, const ecu::lua::SScriptLimits& limits)
+        : context_(MakeContext(iface, limits)), state_(std::make_unique<ecu::CScriptState>(context_)) {
         std::string error;
         if (!state_->RunConstants(&error) && state_->LimitReached())
             iface.Host().SetStatusText(ecu::lua::ScriptErrorText("constants.lua", error));
@@ -27,6 +26,12 @@ class CConstantsRun {
     ecu::CScriptState& State() { return *state_; }
 
   private:
+    static ecu::SScriptContext MakeContext(ecu::CInterface& iface, const ecu::lua::SScriptLimits& limits) {
+        ecu::SScriptContext context{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()};
+        context.limits = limits;
+        return context;
+    }
+
     ecu::SScriptContext context_;  // must outlive the state
     std::unique_ptr<ecu::CScriptState> state_;
 };
@@ -56,7 +61,7 @@ bool CEcuSession::ToggleConnection(common::IUserInteraction* prompts) {
         bool& flag;
         ~SGuard() { flag = false; }
     } guard{toggling_};
-    CConstantsRun run(iface_);
+    CConstantsRun run(iface_, limits_);
     constants_ = ReadSessionConstants(run.State().L());
     saveEcuDefined_ = constants_.hasSaveEcu;
     if (online_) {
@@ -201,7 +206,7 @@ void CEcuSession::RefreshSaveIndicator() {
 
 bool CEcuSession::SaveToEcu() {
     if (!online_ || !saveEcuDefined_ || !iface_.IsEcuWritten()) return false;
-    CConstantsRun run(iface_);
+    CConstantsRun run(iface_, limits_);
     ecu::CScriptState& state = run.State();
     bool ran = false;
     if (state.HasFunction("SaveECU")) {
@@ -230,7 +235,7 @@ void CEcuSession::AfterFileLoaded(bool reloadPages) {
     StopLink();
     SetOnline(false);
     {
-        CConstantsRun run(iface_);
+        CConstantsRun run(iface_, limits_);
         const SSessionConstants read = ReadSessionConstants(run.State().L());
         constants_.titleLength = read.titleLength;
         constants_.titleOffset = read.titleOffset;

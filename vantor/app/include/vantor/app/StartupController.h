@@ -55,6 +55,8 @@ class CStartupController {
     // ignored; a run stopped at a bound (a script that never ends) is shown in the status text as
     // a script error and gives false.
     bool RunConstantsOnce();
+    // The bounds of the script states start-up makes (tests make them small).
+    void SetScriptLimits(const ecu::lua::SScriptLimits& limits) { limits_ = limits; }
 
     // bLASTFILE with a non-empty LastFile: loads that file; on success "Save Cal to File As..." is
     // enabled. No title is set. Returns whether a file was loaded.
@@ -91,6 +93,7 @@ class CStartupController {
     ecu::IHostWindow& host_;
     SStartupSettings settings_;
     CScriptFolderHistory history_;
+    ecu::lua::SScriptLimits limits_;
 };
 
 }  // namespace vantor::app
