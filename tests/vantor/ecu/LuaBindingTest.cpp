@@ -83,7 +83,8 @@ TEST_F(VantorEcuLuaBinding, ExceptionsOfRegisteredFunctionsBecomeScriptErrors) {
     EXPECT_EQ(Text("ok"), "false");
     EXPECT_EQ(Text("message"), "not enough memory");
     // Lua's own errors pass through the guard untouched.
-    EXPECT_EQ(Run("local a = array.new(1)\narray.get(a, 2)"), "test:2: bad argument #2 to 'get' (index out of range)");
+    EXPECT_EQ(Run("local a = array.new(1)\narray.get(a, 2)"),
+              "test:2: bad argument #2 to 'get' (index out of range)");
     EXPECT_EQ(lua_gettop(state->L()), 0);
 }
 
@@ -121,8 +122,8 @@ TEST_F(VantorEcuLuaBinding, StatesTakeTheirBoundsFromTheContext) {
     EXPECT_EQ(error, "loop:1: instruction limit reached");
     EXPECT_TRUE(bounded.LimitReached());
     bounded.SetInstructionLimit(0);
-    EXPECT_FALSE(
-        bounded.RunString("local t = {} for i = 1, 1e7 do t[i] = string.rep('x', 64) .. i end", "=hog", &error));
+    EXPECT_FALSE(bounded.RunString("local t = {} for i = 1, 1e7 do t[i] = string.rep('x', 64) .. i end",
+                                   "=hog", &error));
     EXPECT_NE(error.find("not enough memory"), std::string::npos) << error;
     EXPECT_TRUE(bounded.LimitReached());
     // An ordinary error is no overrun, and the state is usable after both.
@@ -134,8 +135,9 @@ TEST_F(VantorEcuLuaBinding, StatesTakeTheirBoundsFromTheContext) {
 
 TEST_F(VantorEcuLuaBinding, ScriptsCannotCatchTheirWayPastTheBound) {
     state->SetInstructionLimit(20000);
-    EXPECT_NE(Run("while true do pcall(function() while true do end end) end").find("instruction limit reached"),
-              std::string::npos);
+    EXPECT_NE(
+        Run("while true do pcall(function() while true do end end) end").find("instruction limit reached"),
+        std::string::npos);
     EXPECT_NE(Run("local co = coroutine.wrap(function() while true do end end)\n"
                   "while true do pcall(co) end")
                   .find("instruction limit reached"),

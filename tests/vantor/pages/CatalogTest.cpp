@@ -49,8 +49,9 @@ TEST_F(PagesCatalog, ScriptLeftOutForAFailingSubGroupLeavesNoEmptyGroup) {
     };
     const SCase cases[] = {
         {"map_a.lua", MapScript("Fuel", "Main", "function SubGroup1() error('broken') end")},
-        {"map_b.lua", MapScript("Fuel", "Main",
-                                "function SubGroup1() return 'Base' end\nfunction SubGroup2() return {} end")},
+        {"map_b.lua",
+         MapScript("Fuel", "Main",
+                   "function SubGroup1() return 'Base' end\nfunction SubGroup2() return {} end")},
         {"var_c.lua", "function Name() return 'Idle' end\nfunction SubGroup1() error('broken') end\n"},
     };
     for (const SCase& c : cases) {

@@ -247,7 +247,8 @@ TEST_F(PagesModel, InstructionBoundHoldsPerCallbackOverTheLifeOfThePage) {
     EXPECT_EQ(G("ticks"), "300");
     EXPECT_TRUE(env.host.statusTexts.empty()) << env.host.LastStatus();
     page.CommitValueField(0, "1");
-    EXPECT_NE(env.host.LastStatus().find("Script error in Update: "), std::string::npos) << env.host.LastStatus();
+    EXPECT_NE(env.host.LastStatus().find("Script error in Update: "), std::string::npos)
+        << env.host.LastStatus();
     EXPECT_NE(env.host.LastStatus().find("instruction limit reached"), std::string::npos);
     page.TimerTick();
     EXPECT_EQ(G("ticks"), "301");
@@ -280,7 +281,8 @@ TEST_F(PagesModel, MemoryBoundStopsACallbackAndThePageStaysUsable) {
         "  hog = nil collectgarbage() last = v\n"
         "end\n");
     page.CommitValueField(0, "1");
-    EXPECT_NE(env.host.LastStatus().find("Script error in Update: "), std::string::npos) << env.host.LastStatus();
+    EXPECT_NE(env.host.LastStatus().find("Script error in Update: "), std::string::npos)
+        << env.host.LastStatus();
     EXPECT_NE(env.host.LastStatus().find("not enough memory"), std::string::npos) << env.host.LastStatus();
     lua_pushnil(page.State());
     lua_setglobal(page.State(), "hog");

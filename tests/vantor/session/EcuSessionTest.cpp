@@ -118,8 +118,10 @@ TEST_F(EcuSessionConnect, LoopingConstantsIsStoppedAndReportedAsAScriptError) {
     ASSERT_TRUE(session.ToggleConnection());
     EXPECT_EQ(view.Title(), std::string(kTitleConnectedPrefix) + TitleField("RAW TITLE AT ZERO"));
     ASSERT_FALSE(inner.statusTexts.empty());
-    EXPECT_EQ(inner.statusTexts.front().rfind("Script error in constants.lua: ", 0), 0u) << inner.statusTexts.front();
-    EXPECT_NE(inner.statusTexts.front().find("constants.lua:2: instruction limit reached"), std::string::npos);
+    EXPECT_EQ(inner.statusTexts.front().rfind("Script error in constants.lua: ", 0), 0u)
+        << inner.statusTexts.front();
+    EXPECT_NE(inner.statusTexts.front().find("constants.lua:2: instruction limit reached"),
+              std::string::npos);
 }
 
 TEST_F(EcuSessionConnect, DisconnectStopsTheLinkAndRefreshesThePages) {

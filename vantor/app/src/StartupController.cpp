@@ -96,8 +96,8 @@ std::optional<std::string> CStartupController::ReadCalibrationTitle() {
     {
         ecu::CScriptState state(ctx);
         RunConstants(state);
-        length = static_cast<std::uint32_t>(ecu::lua::GlobalInteger(state.L(), "TITLELENGTH", 0, kMaxTitleLength)
-                                                .value_or(length));
+        length = static_cast<std::uint32_t>(
+            ecu::lua::GlobalInteger(state.L(), "TITLELENGTH", 0, kMaxTitleLength).value_or(length));
         offset = ecu::lua::GlobalU32(state.L(), "TITLEOFFSET").value_or(offset);
     }
     std::vector<std::uint8_t> buffer(length + 1, 0);

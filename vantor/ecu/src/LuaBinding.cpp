@@ -219,7 +219,8 @@ std::optional<double> GlobalNumber(lua_State* L, const char* name) {
     return value;
 }
 
-std::optional<std::int64_t> GlobalInteger(lua_State* L, const char* name, std::int64_t low, std::int64_t high) {
+std::optional<std::int64_t> GlobalInteger(lua_State* L, const char* name, std::int64_t low,
+                                          std::int64_t high) {
     const std::optional<double> value = GlobalNumber(L, name);
     if (!value) return std::nullopt;
     return ToIntegerWithin(*value, low, high);

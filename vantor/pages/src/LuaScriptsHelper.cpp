@@ -194,7 +194,8 @@ void CLuaScriptsHelper::ScanVariablesScript(ecu::SScriptContext& context, const 
         }
         const auto subGroups = SubGroups(state, &error);
         if (!subGroups) return Skip(path, error);
-        if (Place(groups_, *name, *subGroups).variablesPages.emplace(pageName, path).second) ++variablesCount_;
+        if (Place(groups_, *name, *subGroups).variablesPages.emplace(pageName, path).second)
+            ++variablesCount_;
 
         recording_ = SSearchEntry{pageName, "", *name, pageName, FileNameOf(path)};
         scriptFileNames_.push_back(recording_.script);

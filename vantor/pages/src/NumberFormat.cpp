@@ -1,7 +1,5 @@
 #include "vantor/pages/NumberFormat.h"
 
-#include "vantor/ecu/LuaBinding.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+
+#include "vantor/ecu/LuaBinding.h"
 
 namespace vantor::pages {
 

@@ -81,9 +81,9 @@ bool CPagesController::CanCreate(EPageClass pageClass) const {
 }
 
 std::string CPagesController::NotAvailableText(EPageClass pageClass) {
-    const char* kind = pageClass == EPageClass::Map       ? "Map pages are"
-                       : pageClass == EPageClass::Gauges  ? "Gauge pages are"
-                       : pageClass == EPageClass::Scope   ? "Scope pages are"
+    const char* kind = pageClass == EPageClass::Map        ? "Map pages are"
+                       : pageClass == EPageClass::Gauges   ? "Gauge pages are"
+                       : pageClass == EPageClass::Scope    ? "Scope pages are"
                        : pageClass == EPageClass::Settings ? "The settings page is"
                                                            : "These pages are";
     return std::string(kind) + " not available in this version of the program.";

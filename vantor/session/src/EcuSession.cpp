@@ -27,7 +27,8 @@ class CConstantsRun {
 
   private:
     static ecu::SScriptContext MakeContext(ecu::CInterface& iface, const ecu::lua::SScriptLimits& limits) {
-        ecu::SScriptContext context{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()};
+        ecu::SScriptContext context{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(),
+                                    iface.ScriptFolder()};
         context.limits = limits;
         return context;
     }

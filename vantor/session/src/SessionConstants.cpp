@@ -14,11 +14,12 @@ using ecu::lua::GlobalU32;
 SSessionConstants ReadSessionConstants(lua_State* L) {
     SSessionConstants c;
     // Area lengths come from a script: outside 0..kMaxAreaLength they keep their default.
-    c.titleLength = static_cast<std::uint32_t>(GlobalInteger(L, "TITLELENGTH", 0, kMaxAreaLength).value_or(c.titleLength));
+    c.titleLength = static_cast<std::uint32_t>(
+        GlobalInteger(L, "TITLELENGTH", 0, kMaxAreaLength).value_or(c.titleLength));
     c.titleOffset = GlobalU32(L, "TITLEOFFSET").value_or(c.titleOffset);
     if (const std::optional<double> value = GlobalNumber(L, "PASSWORD")) c.password = *value != 0;
-    c.passwordLength =
-        static_cast<std::uint32_t>(GlobalInteger(L, "PASSWORDLENGTH", 0, kMaxAreaLength).value_or(c.passwordLength));
+    c.passwordLength = static_cast<std::uint32_t>(
+        GlobalInteger(L, "PASSWORDLENGTH", 0, kMaxAreaLength).value_or(c.passwordLength));
     c.passwordOffset = GlobalU32(L, "PASSWORDOFFSET").value_or(c.passwordOffset);
     c.calTable = GlobalU32(L, "CALTABLE");
     c.hasGetEcuSoftwareId = GlobalIsFunction(L, "GetECUSoftwareID");

@@ -62,7 +62,8 @@ std::optional<std::string> ArgTextIfAny(lua_State* L, int index);
 
 // Globals. A global of another type than asked for reads as nothing.
 std::optional<double> GlobalNumber(lua_State* L, const char* name);
-std::optional<std::int64_t> GlobalInteger(lua_State* L, const char* name, std::int64_t low, std::int64_t high);
+std::optional<std::int64_t> GlobalInteger(lua_State* L, const char* name, std::int64_t low,
+                                          std::int64_t high);
 std::optional<std::uint32_t> GlobalU32(lua_State* L, const char* name);
 std::optional<std::string> GlobalText(lua_State* L, const char* name);
 bool GlobalIsFunction(lua_State* L, const char* name);
