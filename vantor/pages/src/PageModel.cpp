@@ -3,10 +3,12 @@
 #include <exception>
 #include <lua.hpp>
 #include <new>
+#include <utility>
 
 #include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"
+#include "vantor/pages/PageFunction.h"
 
 namespace vantor::pages {
 
@@ -20,15 +22,9 @@ using ecu::lua::ArgNumber;
 using ecu::lua::ArgText;
 using ecu::lua::ArgTextIfAny;
 
-// Every registered function goes through this: it finds the model, and the binding layer's guard
-// turns our exceptions into script errors.
 template <typename F>
 int Guarded(lua_State* L, F&& body) {
-    return ecu::lua::Guard(L, [L, &body]() -> int {
-        CPageModel* model = CPageModel::FromState(L);
-        if (model == nullptr) return 0;
-        return body(*model, ecu::lua::ArgCount(L));
-    });
+    return WithPage<CPageModel>(L, std::forward<F>(body));
 }
 
 int PushIndex(lua_State* L, int value) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <lua.hpp>
+#include <utility>
 #include <vector>
 
 #include "common/FileNames.h"
@@ -11,31 +12,22 @@
 #include "common/UserInteraction.h"
 #include "vantor/ecu/LuaBinding.h"
 #include "vantor/pages/NumberFormat.h"
+#include "vantor/pages/PageFunction.h"
 
 namespace vantor::pages {
 
 namespace {
 
-CVariablesPageModel* VariablesPage(lua_State* L) {
-    return dynamic_cast<CVariablesPageModel*>(CPageModel::FromState(L));
-}
-
-using ecu::lua::ArgCount;
 using ecu::lua::ArgInt;
 using ecu::lua::ArgNumber;
 
-// The page functions of this kind go through the binding layer's guard like the shared ones.
 template <typename F>
-int WithPage(lua_State* L, F&& body) {
-    return ecu::lua::Guard(L, [L, &body]() -> int {
-        CVariablesPageModel* page = VariablesPage(L);
-        if (page == nullptr) return 0;
-        return body(*page, ArgCount(L));
-    });
+int WithVariablesPage(lua_State* L, F&& body) {
+    return WithPage<CVariablesPageModel>(L, std::forward<F>(body));
 }
 
 int L_SetTextReadOnly(lua_State* L) {
-    return WithPage(L, [L](CVariablesPageModel& page, int n) {
+    return WithVariablesPage(L, [L](CVariablesPageModel& page, int n) {
         if (n == 1) page.SetTextReadOnly(ArgInt(L, 1), true);
         if (n == 2) page.SetTextReadOnly(ArgInt(L, 1), ArgNumber(L, 2) != 0);
         return 0;
@@ -43,21 +35,21 @@ int L_SetTextReadOnly(lua_State* L) {
 }
 
 int L_SetGap(lua_State* L) {
-    return WithPage(L, [L](CVariablesPageModel& page, int n) {
+    return WithVariablesPage(L, [L](CVariablesPageModel& page, int n) {
         if (n == 1) page.SetGap(ArgInt(L, 1));
         return 0;
     });
 }
 
 int L_NewSpace(lua_State* L) {
-    return WithPage(L, [](CVariablesPageModel& page, int n) {
+    return WithVariablesPage(L, [](CVariablesPageModel& page, int n) {
         if (n == 0) page.NewSpace();
         return 0;
     });
 }
 
 int L_NewText(lua_State* L) {
-    return WithPage(L, [L](CVariablesPageModel& page, int n) {
+    return WithVariablesPage(L, [L](CVariablesPageModel& page, int n) {
         if (n > 1) return 0;
         const auto text = n == 1 ? ecu::lua::ArgTextIfAny(L, 1) : std::nullopt;
         lua_pushinteger(L, text ? page.NewText(*text) : -1);

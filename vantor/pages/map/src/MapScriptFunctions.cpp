@@ -11,15 +11,13 @@
 #include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"
+#include "vantor/pages/PageFunction.h"
 #include "vantor/pages/map/MapElements.h"
 #include "vantor/pages/map/MapPageModel.h"
 
 namespace vantor::pages {
 
 namespace {
-
-// The map page the state belongs to (the only map page that can be current while it runs).
-CMapPageModel* Page(lua_State* L) { return dynamic_cast<CMapPageModel*>(CPageModel::FromState(L)); }
 
 using ecu::lua::ArgInt;
 using ecu::lua::ArgNumber;
@@ -35,11 +33,7 @@ int Call(lua_State* L, std::initializer_list<int> counts, Body body) {
     bool accepted = false;
     for (const int count : counts) accepted = accepted || count == n;
     if (!accepted) return 0;
-    return ecu::lua::Guard(L, [L, n, &body]() -> int {
-        CMapPageModel* page = Page(L);
-        if (page == nullptr) return 0;
-        return body(*page, n);
-    });
+    return WithPage<CMapPageModel>(L, body);
 }
 
 int Push(lua_State* L, double value) {
@@ -241,17 +235,16 @@ int L_GetBlock(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
     std::size_t count = 0;
     if (ecu::ArrayElements(L, 2, &count) == nullptr) return luaL_error(L, "`array' expected");
-    return ecu::lua::Guard(L, [L, count]() mutable -> int {
-        CMapPageModel* page = Page(L);
-        if (page == nullptr || count == 0) return 0;
+    return WithPage<CMapPageModel>(L, [L, count](CMapPageModel& page, int) mutable -> int {
+        if (count == 0) return 0;
         const std::uint32_t address = ArgAddress(L, 1);
-        const int size = page->Table().ElementSize();
+        const int size = page.Table().ElementSize();
         // Bounded by what a table can hold: a script cannot make us allocate without limit.
         constexpr std::size_t kMaxElements = 1u << 20;
         count = std::min(count, kMaxElements);
         std::vector<std::uint8_t> bytes(count * static_cast<std::size_t>(size));
-        auto& iface = page->Interface();
-        auto* host = page->Context().host;
+        auto& iface = page.Interface();
+        auto* host = page.Context().host;
         host->SetProgressRange(0, static_cast<int>(bytes.size()));
         const bool ok =
             iface.GetBlock(address, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
