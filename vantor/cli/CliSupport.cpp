@@ -26,7 +26,12 @@ std::string ScriptFolderProblem(const std::string& folder) {
 
 bool LoadCalibration(ecu::CInterface& iface, const std::string& path, std::string_view command,
                      std::ostream& err) {
-    if (iface.LoadImage(path, ecu::RunConstantsForLoad(iface)) && iface.HasImage()) return true;
+    std::string scriptError;
+    const std::uint32_t saveCalLength = ecu::RunConstantsForLoad(iface, &scriptError);
+    // The load goes on with the default length; the command's own run of constants.lua stops at
+    // the same bound and ends it as a script error.
+    if (!scriptError.empty()) err << command << ": " << scriptError << '\n';
+    if (iface.LoadImage(path, saveCalLength) && iface.HasImage()) return true;
     const std::string& reason = iface.FileError();
     err << command
         << ": cannot load calibration: " << (reason.empty() ? "\"" + path + "\" could not be loaded" : reason)

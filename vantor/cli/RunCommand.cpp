@@ -1,5 +1,7 @@
 #include "RunCommand.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -38,6 +40,7 @@ class CSessionCloser {
 
 const char* CRunCommand::Usage() {
     return "usage: vantor-cli --scripts DIR [--cal FILE] --run SCRIPT [--save FILE] [--verbose]\n"
+           "                  [--max-instructions N]\n"
            "       vantor-cli --online [--link FILE] [--port PATH] [--password TEXT]\n"
            "                  [--accept-id-mismatch] --scripts DIR --run SCRIPT [--verbose]\n"
            "       vantor-cli check-scripts ...   (checks the page scripts of a folder)\n"
@@ -57,6 +60,11 @@ const char* CRunCommand::Usage() {
            "                  image from the file base pointer on, as --cal was read\n"
            "                  (replaced atomically; FILE may be the --cal file itself)\n"
            "  --verbose       show status texts (\"Loaded ...\", messages) on standard error\n"
+           "  --max-instructions N\n"
+           "                  Lua instructions that the run of constants.lua and the run of\n"
+           "                  SCRIPT may each take before they stop with \"instruction limit\n"
+           "                  reached\" (default 200000000, as for a page's scripts; 0 = no\n"
+           "                  bound, for long batch scripts)\n"
            "\n"
            "Online (for production-line scripts):\n"
            "  --online        connect to the ECU first, as the program's connect command\n"
@@ -103,6 +111,16 @@ std::optional<SRunOptions> CRunCommand::Parse(int argc, char** argv, std::string
                                                         : nullptr;
         if (flag != nullptr) {
             *flag = true;
+            continue;
+        }
+        if (option == "--max-instructions") {
+            if (i + 1 >= argc) return fail(option + " needs a value");
+            const std::string text = argv[++i];
+            long long value = -1;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+                return fail(option + " needs a whole number of 0 or more, not \"" + text + "\"");
+            options.maxInstructions = value;
             continue;
         }
         if (option == "--password") {
@@ -170,9 +188,15 @@ int CRunCommand::Run(const SRunOptions& options, std::ostream& err) {
         return kFileError;
 
     ecu::SScriptContext ctx{&iface, &settings, &ui, &sessionHost, options.scriptFolder};
+    ctx.limits.instructionsPerCall = options.maxInstructions;
     ecu::CScriptState state(ctx);
-    state.RunConstants();
     std::string error;
+    // Errors of constants.lua are ignored as everywhere; one that never ends stops the run.
+    if (!state.RunConstants(&error) && state.LimitReached()) {
+        err << ecu::lua::ScriptErrorText("constants.lua", error) << '\n';
+        return kScriptError;
+    }
+    error.clear();
     const bool ok = state.RunFile(options.script, &error);
     std::fflush(stdout);
     if (!ok) {

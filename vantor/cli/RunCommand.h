@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "vantor/ecu/LuaBinding.h"
+
 namespace vantor::cli {
 
 struct SRunOptions {
@@ -21,6 +23,8 @@ struct SRunOptions {
     std::string port;                     // empty: the COMPort setting
     std::optional<std::string> password;  // answers the ECU's password dialog; never shown
     bool acceptIdMismatch = false;        // answers Yes to the identity warning
+    // Instructions one run of constants.lua or of the script may take (0 = no bound).
+    long long maxInstructions = ecu::lua::SScriptLimits{}.instructionsPerCall;
 };
 
 class CRunCommand {

@@ -139,6 +139,24 @@ TEST_F(StartupControllerTest, FaultyConstantsAreIgnored) {
     EXPECT_TRUE(Records(EInteraction::Message).empty());
 }
 
+TEST_F(StartupControllerTest, LoopingConstantsIsStoppedAndReportedAsAScriptError) {
+    const std::string folder = temp.MakeScriptFolder("looping", "SetMemSize(4096)\nwhile true do end\n");
+    store.WriteText(kVantorKey, "ScriptPath0", folder);
+    startup.ReadSettings();
+    ecu::lua::SScriptLimits limits;
+    limits.instructionsPerCall = 20000;
+    startup.SetScriptLimits(limits);
+    EXPECT_FALSE(startup.RunConstantsOnce());
+    EXPECT_EQ(iface.MemSize(), 4096u);  // what ran before the bound stays set
+    ASSERT_EQ(host.statusTexts.size(), 1u);
+    EXPECT_EQ(host.LastStatus().rfind("Script error in constants.lua: ", 0), 0u) << host.LastStatus();
+    EXPECT_NE(host.LastStatus().find("constants.lua:2: instruction limit reached"), std::string::npos);
+    EXPECT_TRUE(Records(EInteraction::Message).empty());
+    // The title read runs it too, and ends the same way.
+    startup.ReadCalibrationTitle();
+    EXPECT_EQ(host.statusTexts.size(), 2u);
+}
+
 TEST_F(StartupControllerTest, CommandLineFileIsLoadedAndShownNotConnected) {
     const std::string cal = PrepareFolderAndCal("VANTOR TEST CAL");
     SCommandLine cmd;

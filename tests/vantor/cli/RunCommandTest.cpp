@@ -118,6 +118,42 @@ TEST_F(VantorCliRun, ScriptErrorsExitNonZeroWithTheLuaMessage) {
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
 }
 
+TEST_F(VantorCliRun, RunsAreBoundedAndTheBoundCanBeRaised) {
+    const fs::path looping = folder / "looping";
+    fs::create_directories(looping);
+    std::ofstream(looping / "constants.lua") << "TITLELENGTH = 32\nwhile true do end\n";
+    const fs::path ok = Write("ok.lua", "print('ran')\n");
+    // A constants.lua that never ends stops the run as a script error instead of freezing it.
+    const SResult stopped =
+        Cli({"--scripts", looping.string(), "--run", ok.string(), "--max-instructions", "100000"});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_NE(stopped.err.find("Script error in constants.lua: "), std::string::npos) << stopped.err;
+    EXPECT_NE(stopped.err.find("constants.lua:2: instruction limit reached"), std::string::npos)
+        << stopped.err;
+
+    // The script itself: bounded, and unbounded with 0 for long batch work.
+    const fs::path work = Write("work.lua", "local n = 0 for i = 1, 200000 do n = n + i end print(n)\n");
+    const SResult bounded =
+        Cli({"--scripts", scripts.string(), "--run", work.string(), "--max-instructions", "100000"});
+    EXPECT_EQ(bounded.exitCode, 1);
+    EXPECT_NE(bounded.err.find("work.lua:1: instruction limit reached"), std::string::npos) << bounded.err;
+    const SResult unbounded =
+        Cli({"--scripts", scripts.string(), "--run", work.string(), "--max-instructions", "0"});
+    EXPECT_EQ(unbounded.exitCode, 0) << unbounded.err;
+    EXPECT_EQ(unbounded.out, "20000100000\n");
+    const SResult byDefault = Cli({"--scripts", scripts.string(), "--run", work.string()});
+    EXPECT_EQ(byDefault.exitCode, 0) << byDefault.err;
+
+    for (const char* bad : {"-1", "ten", "12x", ""}) {
+        const SResult r =
+            Cli({"--scripts", scripts.string(), "--run", ok.string(), "--max-instructions", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.err.find("--max-instructions needs a whole number"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(Cli({"--help"}).out.find("--max-instructions N"), std::string::npos);
+}
+
 TEST_F(VantorCliRun, UsageAndFileErrors) {
     const SResult help = Cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);

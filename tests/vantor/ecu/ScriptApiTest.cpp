@@ -220,6 +220,22 @@ TEST_F(VantorEcuScriptApi, InstructionAndMemoryLimitsStopRunawayScripts) {
     EXPECT_EQ(Run("y = 1"), "");
 }
 
+TEST_F(VantorEcuScriptApi, InstructionLimitHoldsForEachCallNotForTheLifeOfTheState) {
+    state->SetInstructionLimit(20000);
+    ASSERT_EQ(Run("function Tick() local n = 0 for i = 1, 1000 do n = n + i end return n end\n"
+                  "function Spin() while true do end end"),
+              "");
+    // A page timer calls its script for hours: the calls together run far past the limit.
+    std::string error;
+    for (int call = 0; call < 200; ++call) {
+        ASSERT_TRUE(state->CallFunction("Tick", 0, 0, &error)) << "call " << call << ": " << error;
+    }
+    EXPECT_FALSE(state->CallFunction("Spin", 0, 0, &error));
+    EXPECT_NE(error.find("instruction limit reached"), std::string::npos) << error;
+    // The state stays usable after an overrun.
+    EXPECT_TRUE(state->CallFunction("Tick", 0, 0, &error)) << error;
+}
+
 TEST_F(VantorEcuScriptApi, LinkLibraryMayAddItsOwnFunctions) {
     SLinkFunctions f;
     f.RegisterLUAFunctions = [](lua_State* L) {

@@ -7,6 +7,7 @@
 namespace vantor::pages {
 namespace {
 
+using test::CTempFolder;
 using test::SScriptEnvironment;
 
 std::string MapScript(const std::string& group, const std::string& name, const std::string& extra = {}) {
@@ -39,6 +40,56 @@ TEST_F(PagesCatalog, SubGroup2WithoutSubGroup1StaysInTheGroup) {
     ASSERT_NE(ign, nullptr);
     EXPECT_TRUE(ign->children.empty());
     EXPECT_EQ(ign->mapPages.count("Advance"), 1u);
+}
+
+TEST_F(PagesCatalog, ScriptLeftOutForAFailingSubGroupLeavesNoEmptyGroup) {
+    struct SCase {
+        const char* file;
+        std::string script;
+    };
+    const SCase cases[] = {
+        {"map_a.lua", MapScript("Fuel", "Main", "function SubGroup1() error('broken') end")},
+        {"map_b.lua",
+         MapScript("Fuel", "Main",
+                   "function SubGroup1() return 'Base' end\nfunction SubGroup2() return {} end")},
+        {"var_c.lua", "function Name() return 'Idle' end\nfunction SubGroup1() error('broken') end\n"},
+    };
+    for (const SCase& c : cases) {
+        CTempFolder folder;
+        folder.Write(c.file, c.script);
+        env.context.scriptFolder = folder.Path();
+        Scan();
+        EXPECT_TRUE(catalog.Groups().empty()) << c.file;
+        EXPECT_EQ(catalog.PageCount(), 0) << c.file;
+        EXPECT_EQ(catalog.Skipped().size(), 1u) << c.file;
+        CPageTreeModel tree;
+        tree.Build(catalog, true);
+        const int calibration = tree.TopLevelItem("Calibration");
+        ASSERT_GE(calibration, 0);
+        EXPECT_TRUE(tree.Item(calibration)->children.empty()) << c.file;
+    }
+    // A group that keeps another page keeps that page only.
+    env.context.scriptFolder = env.folder.Path();
+    env.folder.Write("map_a.lua", MapScript("Fuel", "Main", "function SubGroup1() error('broken') end"));
+    env.folder.Write("map_b.lua", MapScript("Fuel", "Trim"));
+    Scan();
+    ASSERT_NE(catalog.Group("Fuel"), nullptr);
+    EXPECT_TRUE(catalog.Group("Fuel")->children.empty());
+    EXPECT_EQ(catalog.Group("Fuel")->mapPages.size(), 1u);
+}
+
+TEST_F(PagesCatalog, LoopingConstantsRunsOncePerScanAndTheScriptsStayIn) {
+    env.context.limits.instructionsPerCall = 20000;
+    env.folder.Write("constants.lua", "SetRegVal('runs', GetRegVal('runs') + 1)\nwhile true do end\n");
+    for (const char* name : {"var_a.lua", "var_b.lua", "var_c.lua"}) {
+        env.folder.Write(name, std::string("function Name() return '") + name + "' end\n");
+    }
+    Scan();
+    EXPECT_EQ(catalog.VariablesPageCount(), 3);
+    EXPECT_EQ(env.settings.ReadNumber(common::kVantorKey, "runs"), 1u);
+    EXPECT_NE(catalog.ConstantsStopped().find("instruction limit reached"), std::string::npos);
+    Scan();  // a new scan tries again
+    EXPECT_EQ(env.settings.ReadNumber(common::kVantorKey, "runs"), 2u);
 }
 
 TEST_F(PagesCatalog, SubGroupsNestTwoLevels) {

@@ -53,23 +53,29 @@ struct SParseCase {
 
 TEST(PagesNumberFormat, CommitTextReadsHexDigitByDigitAndDecimalPrefix) {
     const SParseCase cases[] = {
-        {"0x1F", 31},   {"0x1G", 16},
-        {"0x1f", 31},   {"0xFFFFFFFF", 4294967295.0},
-        {"abc", 0},     {"", 0},
-        {"12.5", 12.5}, {"  -3.25xyz", -3.25},
-        {"1e3", 1000},  {"inf", 0},
-        {"nan", 0},     {".5", 0.5},
-        {"x0x", 0},     {"120x10", 1179664},  // every character a digit: 1,2,0,0(x),1,0 -> 0x120010
+        {"0x1F", 31},
+        {"0x1G", 16},
+        {"0x1f", 31},
+        {"0xFFFFFFFF", 4294967295.0},
+        {"abc", 0},
+        {"", 0},
+        {"12.5", 12.5},
+        {"  -3.25xyz", -3.25},
+        {"1e3", 1000},
+        {"inf", 0},
+        {"nan", 0},
+        {".5", 0.5},
+        {"x0x", 0},
+        {"120x10", 1179664},  // every character a digit: 1,2,0,0(x),1,0 -> 0x120010
+        // Only "0x" marks hexadecimal; everything else is decimal, whatever the C library would accept.
+        {"0XFF", 0},
+        {"0X1F", 0},
+        {"-0XFF", 0},
+        {" 0X10", 0},
+        {"12X5", 12},
+        {"0.5e1", 5},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseCommitText(c.text), c.value) << c.text;
-}
-
-TEST(PagesNumberFormat, TruncationSaturates) {
-    EXPECT_EQ(TruncateToInt(2.9), 2);
-    EXPECT_EQ(TruncateToInt(-2.9), -2);
-    EXPECT_EQ(TruncateToInt(1e30), std::numeric_limits<int>::max());
-    EXPECT_EQ(TruncateToInt(-1e30), std::numeric_limits<int>::min());
-    EXPECT_EQ(TruncateToInt(std::nan("")), 0);
 }
 
 }  // namespace

@@ -234,6 +234,62 @@ TEST_F(PagesModel, RunawayCallbackFailsInsteadOfFreezingThePage) {
     EXPECT_EQ(G("after"), "5");
 }
 
+TEST_F(PagesModel, InstructionBoundHoldsPerCallbackOverTheLifeOfThePage) {
+    env.context.limits.instructionsPerCall = 20000;
+    Load(
+        "ticks = 0\n"
+        "function Periodic() for i = 1, 1000 do end ticks = ticks + 1 end\n"
+        "function Update(i, v) while true do end end\n"
+        "function Setup() NewVariable('A', 1) end\n");
+    env.host.online = true;
+    // Hours of page timer ticks: together far past the bound, each one well inside it.
+    for (int tick = 0; tick < 300; ++tick) page.TimerTick();
+    EXPECT_EQ(G("ticks"), "300");
+    EXPECT_TRUE(env.host.statusTexts.empty()) << env.host.LastStatus();
+    page.CommitValueField(0, "1");
+    EXPECT_NE(env.host.LastStatus().find("Script error in Update: "), std::string::npos)
+        << env.host.LastStatus();
+    EXPECT_NE(env.host.LastStatus().find("instruction limit reached"), std::string::npos);
+    page.TimerTick();
+    EXPECT_EQ(G("ticks"), "301");
+}
+
+TEST_F(PagesModel, LoopingConstantsIsReportedAndThePageStillLoads) {
+    env.context.limits.instructionsPerCall = 20000;
+    env.folder.Write("constants.lua", "ENGINE = 'V8'\nwhile true do end\n");
+    Load("function Setup() NewVariable('A', 1) engine = ENGINE end\n");
+    EXPECT_EQ(page.Controls().Count(EControlKind::ValueField), 1);
+    EXPECT_EQ(G("engine"), "V8");  // what ran before the bound stays set
+    ASSERT_EQ(env.host.statusTexts.size(), 1u);
+    EXPECT_EQ(env.host.LastStatus().rfind("Script error in constants.lua: ", 0), 0u) << env.host.LastStatus();
+    EXPECT_NE(env.host.LastStatus().find("constants.lua:2: instruction limit reached"), std::string::npos)
+        << env.host.LastStatus();
+    // A faulty constants.lua that ends is still ignored.
+    env.host.statusTexts.clear();
+    env.folder.Write("constants.lua", "ENGINE = 'V6'\nerror('typo')\n");
+    page.LoadScript();
+    EXPECT_EQ(G("engine"), "V6");
+    EXPECT_TRUE(env.host.statusTexts.empty()) << env.host.LastStatus();
+}
+
+TEST_F(PagesModel, MemoryBoundStopsACallbackAndThePageStaysUsable) {
+    env.context.limits.memoryBytes = 8u * 1024u * 1024u;
+    Load(
+        "function Setup() NewVariable('A', 1) end\n"
+        "function Update(i, v)\n"
+        "  if v == 1 then hog = {} for n = 1, 1e7 do hog[n] = string.rep('x', 64) .. n end end\n"
+        "  hog = nil collectgarbage() last = v\n"
+        "end\n");
+    page.CommitValueField(0, "1");
+    EXPECT_NE(env.host.LastStatus().find("Script error in Update: "), std::string::npos)
+        << env.host.LastStatus();
+    EXPECT_NE(env.host.LastStatus().find("not enough memory"), std::string::npos) << env.host.LastStatus();
+    lua_pushnil(page.State());
+    lua_setglobal(page.State(), "hog");
+    page.CommitValueField(0, "2");
+    EXPECT_EQ(G("last"), "2");
+}
+
 TEST_F(PagesModel, BrokenScriptLeavesAnEmptyPage) {
     Load("function Setup( NewVariable('A', 1) end");
     EXPECT_EQ(page.Controls().All().size(), 0u);

@@ -231,6 +231,39 @@ TEST_F(PagesGui, SameItemActivatesAndClosingUnbinds) {
     EXPECT_EQ(controller->OptionsView().HelpText(), "");
 }
 
+TEST_F(PagesGui, PageKindsNotBuiltYetSayThatInsteadOfOpeningNothing) {
+    env.folder.Write("scope_osc.lua", "function Name() return 'Osc' end");
+    controller->Rebuild(env.folder.Path());
+    OpenWithEnter("Calibration|Engine|Engine set-up");
+    CVariablesPageWindow* calibration = Variables();
+    ASSERT_NE(calibration, nullptr);
+    struct SCase {
+        const char* path;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"Scope|Osc", "Scope pages are not available in this version of the program."},
+        {"Config", "The settings page is not available in this version of the program."},
+    };
+    for (const SCase& c : cases) {
+        env.ui.records.clear();
+        OpenWithEnter(c.path);
+        ASSERT_EQ(env.ui.MessageTexts().size(), 1u) << c.path;
+        EXPECT_EQ(env.ui.MessageTexts()[0], c.text);
+        EXPECT_EQ(env.ui.Last(common::EInteraction::Message)->caption, "Vantor");
+        // Nothing else changes: the open pages stay and nothing joins Recent Pages.
+        EXPECT_EQ(Variables(), calibration) << c.path;
+        EXPECT_EQ(controller->LivePage(), nullptr) << c.path;
+        EXPECT_EQ(area.subWindowList().size(), 1) << c.path;
+    }
+    EXPECT_EQ(controller->TreeModel().ResolvePath("Recent Pages|Osc"), -1);
+    // A kind that is built opens without a message.
+    env.ui.records.clear();
+    OpenWithEnter("Gauges|Dash");
+    EXPECT_TRUE(env.ui.MessageTexts().empty());
+    EXPECT_NE(controller->LivePage(), nullptr);
+}
+
 TEST_F(PagesGui, NarrowVariablesPageShowsTheScrollBar) {
     OpenWithEnter("Calibration|Engine|Limits");
     CVariablesPageWindow* page = Variables();

@@ -108,6 +108,22 @@ TEST_F(EcuSessionConnect, ConstantsErrorsLeaveTheDefaults) {
     EXPECT_FALSE(session.IsSaveEcuDefined());
 }
 
+TEST_F(EcuSessionConnect, LoopingConstantsIsStoppedAndReportedAsAScriptError) {
+    ecu::lua::SScriptLimits limits;
+    limits.instructionsPerCall = 20000;
+    session.SetScriptLimits(limits);
+    UseConstants("TITLELENGTH = 17\nwhile true do end\n");
+    FakeEcu().Put(0, "RAW TITLE AT ZERO");
+    // Connecting goes on with what ran before the bound, as with any faulty constants.lua.
+    ASSERT_TRUE(session.ToggleConnection());
+    EXPECT_EQ(view.Title(), std::string(kTitleConnectedPrefix) + TitleField("RAW TITLE AT ZERO"));
+    ASSERT_FALSE(inner.statusTexts.empty());
+    EXPECT_EQ(inner.statusTexts.front().rfind("Script error in constants.lua: ", 0), 0u)
+        << inner.statusTexts.front();
+    EXPECT_NE(inner.statusTexts.front().find("constants.lua:2: instruction limit reached"),
+              std::string::npos);
+}
+
 TEST_F(EcuSessionConnect, DisconnectStopsTheLinkAndRefreshesThePages) {
     ASSERT_TRUE(session.ToggleConnection());
     const int refreshes = view.refreshCount;

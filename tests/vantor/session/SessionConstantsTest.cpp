@@ -64,11 +64,11 @@ TEST(SessionConstants, ValuesThatAreNotNumbersOrOutOfBoundsKeepTheDefaults) {
 }
 
 TEST(SessionConstants, AddressesWrapModulo32Bits) {
-    EXPECT_EQ(ScriptNumberToU32(-1), 0xFFFFFFFFu);
-    EXPECT_EQ(ScriptNumberToU32(4294967296.0 + 5), 5u);
-    EXPECT_EQ(ScriptNumberToU32(7.9), 7u);
-    EXPECT_EQ(ScriptNumberToU32(-7.9), 0xFFFFFFF9u);
-    EXPECT_EQ(ScriptNumberToU32(0.0 / 0.0), 0u);
+    EXPECT_EQ(*ReadFrom("CALTABLE=-1").calTable, 0xFFFFFFFFu);
+    EXPECT_EQ(*ReadFrom("CALTABLE=4294967296 + 5").calTable, 5u);
+    EXPECT_EQ(*ReadFrom("CALTABLE=7.9").calTable, 7u);
+    EXPECT_EQ(*ReadFrom("CALTABLE=-7.9").calTable, 0xFFFFFFF9u);
+    EXPECT_EQ(*ReadFrom("CALTABLE=0/0").calTable, 0u);
     EXPECT_EQ(*ReadFrom("CALTABLE=-0x10000").calTable, 0xFFFF0000u);
 }
 

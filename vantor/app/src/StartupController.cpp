@@ -1,16 +1,14 @@
 #include "vantor/app/StartupController.h"
 
-#include <lua.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/WindowTitles.h"
 #include "vantor/ecu/LoadConstants.h"
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 
 namespace vantor::app {
@@ -22,18 +20,6 @@ bool EndsWithLua(const std::string& name) {
     std::string ext = name.substr(name.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".lua";
-}
-
-// A number global, or fallback when it is missing, not a number or outside [low, high].
-double NumberGlobal(lua_State* L, const char* name, double fallback, double low, double high) {
-    lua_getglobal(L, name);
-    double value = fallback;
-    if (lua_type(L, -1) == LUA_TNUMBER) {
-        const double n = lua_tonumber(L, -1);
-        if (std::isfinite(n) && n >= low && n <= high) value = n;
-    }
-    lua_pop(L, 1);
-    return value;
 }
 
 }  // namespace
@@ -82,10 +68,18 @@ bool CStartupController::EnsureScriptFolder() {
     return !settings_.scriptFolder.empty();
 }
 
-void CStartupController::RunConstantsOnce() {
+bool CStartupController::RunConstants(ecu::CScriptState& state) {
+    std::string error;
+    if (state.RunConstants(&error) || !state.LimitReached()) return true;
+    host_.SetStatusText(ecu::lua::ScriptErrorText("constants.lua", error));
+    return false;
+}
+
+bool CStartupController::RunConstantsOnce() {
     ecu::SScriptContext ctx{&iface_, &store_, &ui_, &host_, settings_.scriptFolder};
+    ctx.limits = limits_;
     ecu::CScriptState state(ctx);
-    state.RunConstants();
+    return RunConstants(state);
 }
 
 bool CStartupController::ReloadLastFile(IShellView& view) {
@@ -97,13 +91,15 @@ bool CStartupController::ReloadLastFile(IShellView& view) {
 
 std::optional<std::string> CStartupController::ReadCalibrationTitle() {
     ecu::SScriptContext ctx{&iface_, &store_, &ui_, &host_, settings_.scriptFolder};
+    ctx.limits = limits_;
     std::uint32_t length = 32;
     std::uint32_t offset = 0;
     {
         ecu::CScriptState state(ctx);
-        state.RunConstants();
-        length = static_cast<std::uint32_t>(NumberGlobal(state.L(), "TITLELENGTH", 32, 0, kMaxTitleLength));
-        offset = static_cast<std::uint32_t>(NumberGlobal(state.L(), "TITLEOFFSET", 0, 0, 4294967295.0));
+        RunConstants(state);
+        length = static_cast<std::uint32_t>(
+            ecu::lua::GlobalInteger(state.L(), "TITLELENGTH", 0, kMaxTitleLength).value_or(length));
+        offset = ecu::lua::GlobalU32(state.L(), "TITLEOFFSET").value_or(offset);
     }
     std::vector<std::uint8_t> buffer(length + 1, 0);
     if (length > 0 && !iface_.GetBlock(offset, buffer.data(), length)) return std::nullopt;

@@ -10,7 +10,7 @@ constexpr std::uint32_t kConfigureLoggerWaitMs = 3000;
 
 CInterface* Iface(lua_State* L) { return Ctx(L).iface; }
 
-float FloatArg(lua_State* L, int index) { return static_cast<float>(lua_tonumber(L, index)); }
+float FloatArg(lua_State* L, int index) { return static_cast<float>(lua::ArgNumber(L, index)); }
 std::int32_t I32Arg(lua_State* L, int index) { return static_cast<std::int32_t>(U32Arg(L, index)); }
 
 int ResetLoggerConfFn(lua_State* L) {
@@ -35,7 +35,7 @@ int SetLoggerHeaderFn(lua_State* L) {
     h.value6 = I32Arg(L, 6);
     h.text2 = TextArg(L, 7);
     h.value8 = I32Arg(L, 8);
-    h.value9 = static_cast<std::int32_t>(ToClamped(lua_tonumber(L, 9), 0, 70));
+    h.value9 = static_cast<std::int32_t>(lua::ArgClamped(L, 9, 0, 70));
     h.text10 = TextArg(L, 10);
     h.text11 = TextArg(L, 11);
     h.text12 = TextArg(L, 12);
@@ -53,10 +53,10 @@ int AddLoggerChannelFn(lua_State* L) {
     c.name = TextArg(L, 1);
     c.longName = TextArg(L, 2);
     c.unit = TextArg(L, 3);
-    c.bufferOffset = static_cast<std::int32_t>(ToClamped(lua_tonumber(L, 4), 0, 127));
-    c.bufferLength = static_cast<std::int32_t>(ToClamped(lua_tonumber(L, 5), 1, 2));
-    c.frequency = static_cast<std::int32_t>(ToClamped(lua_tonumber(L, 6), 1, 100));
-    c.decimals = static_cast<std::int32_t>(ToClamped(lua_tonumber(L, 7), 0, 3));
+    c.bufferOffset = static_cast<std::int32_t>(lua::ArgClamped(L, 4, 0, 127));
+    c.bufferLength = static_cast<std::int32_t>(lua::ArgClamped(L, 5, 1, 2));
+    c.frequency = static_cast<std::int32_t>(lua::ArgClamped(L, 6, 1, 100));
+    c.decimals = static_cast<std::int32_t>(lua::ArgClamped(L, 7, 0, 3));
     c.signedText = TextArg(L, 8);
     c.topAlarm = FloatArg(L, 9);
     c.lowAlarm = FloatArg(L, 10);

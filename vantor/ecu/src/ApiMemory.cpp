@@ -69,26 +69,26 @@ int GetBlockFn(lua_State* L) {
 
 int SetByteFn(lua_State* L) {
     if (Args(L) != 2 || Iface(L) == nullptr) return 0;
-    Iface(L)->SetByte(U32Arg(L, 1), static_cast<std::uint8_t>(ToClamped(lua_tonumber(L, 2), 0, 255)));
+    Iface(L)->SetByte(U32Arg(L, 1), static_cast<std::uint8_t>(lua::ArgClamped(L, 2, 0, 255)));
     return 0;
 }
 
 int SetCharFn(lua_State* L) {
     if (Args(L) != 2 || Iface(L) == nullptr) return 0;
-    const std::int64_t value = ToClamped(lua_tonumber(L, 2), -127, 128);
+    const std::int64_t value = lua::ArgClamped(L, 2, -127, 128);
     Iface(L)->SetByte(U32Arg(L, 1), static_cast<std::uint8_t>(value & 0xFF));
     return 0;
 }
 
 int SetWordFn(lua_State* L) {
     if (Args(L) != 2 || Iface(L) == nullptr) return 0;
-    Iface(L)->SetWord(U32Arg(L, 1), static_cast<std::uint16_t>(ToClamped(lua_tonumber(L, 2), 0, 65535)));
+    Iface(L)->SetWord(U32Arg(L, 1), static_cast<std::uint16_t>(lua::ArgClamped(L, 2, 0, 65535)));
     return 0;
 }
 
 int SetShortFn(lua_State* L) {
     if (Args(L) != 2 || Iface(L) == nullptr) return 0;
-    const std::int64_t value = ToClamped(lua_tonumber(L, 2), -32767, 32768);
+    const std::int64_t value = lua::ArgClamped(L, 2, -32767, 32768);
     Iface(L)->SetWord(U32Arg(L, 1), static_cast<std::uint16_t>(value & 0xFFFF));
     return 0;
 }

@@ -1,4 +1,5 @@
 // The `array` library: a userdata holding n signed 32-bit elements, indices 1..n.
+#include <cmath>
 #include <cstring>
 
 #include "ApiSupport.h"

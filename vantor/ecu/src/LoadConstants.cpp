@@ -1,33 +1,31 @@
 #include "vantor/ecu/LoadConstants.h"
 
-#include <cmath>
 #include <lua.hpp>
 
+#include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/Interface.h"
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 
 namespace vantor::ecu {
 
 std::uint32_t SaveCalLengthOf(lua_State* L) {
-    lua_getglobal(L, "SAVECALLENGTH");
-    std::uint32_t length = kDefaultSaveCalLength;
-    if (lua_type(L, -1) == LUA_TNUMBER) {
-        const double value = std::trunc(lua_tonumber(L, -1));
-        if (!(value >= 0)) {
-            length = 0;
-        } else {
-            length = value >= static_cast<double>(kMaxImageLength) ? kMaxImageLength
-                                                                   : static_cast<std::uint32_t>(value);
-        }
-    }
-    lua_pop(L, 1);
-    return length;
+    const std::optional<double> value = lua::GlobalNumber(L, "SAVECALLENGTH");
+    if (!value) return kDefaultSaveCalLength;
+    return static_cast<std::uint32_t>(lua::ToClamped(*value, 0, kMaxImageLength));
 }
 
-std::uint32_t RunConstantsForLoad(CInterface& iface) {
+std::uint32_t RunConstantsForLoad(CInterface& iface, std::string* scriptError) {
     SScriptContext context{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()};
     CScriptState state(context);
-    state.RunConstants();
+    std::string error;
+    // Ordinary errors are ignored as on every run of constants.lua; one stopped at the bound would
+    // otherwise have frozen the load, so it is shown as the script error it is.
+    if (!state.RunConstants(&error) && state.LimitReached()) {
+        const std::string text = lua::ScriptErrorText("constants.lua", error);
+        iface.Host().SetStatusText(text);
+        if (scriptError != nullptr) *scriptError = text;
+    }
     return SaveCalLengthOf(state.L());
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 
 namespace vantor::pages {
@@ -18,18 +19,7 @@ const char kCatalogRegistryKey = 0;
 
 // Calls a global function with no arguments that must return one text.
 std::optional<std::string> CallForText(ecu::CScriptState& state, const char* name, std::string* error) {
-    if (!state.CallFunction(name, 0, 1, error)) return std::nullopt;
-    lua_State* L = state.L();
-    std::optional<std::string> result;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-        std::size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        result = std::string(text, length);
-    } else if (error) {
-        *error = std::string(name) + " did not return a text";
-    }
-    lua_pop(L, 1);
-    return result;
+    return ecu::lua::CallGlobalForText(state.L(), name, error);
 }
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -44,17 +34,14 @@ CLuaScriptsHelper* CatalogOf(lua_State* L) {
 
 // The recording table: control-creating calls record their name; every other page call does nothing.
 int RecordFirstArgument(lua_State* L, bool checkLiveMarker) {
-    CLuaScriptsHelper* catalog = CatalogOf(L);
-    const bool hasName = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER;
-    const bool live = checkLiveMarker && lua_type(L, 2) == LUA_TNUMBER && lua_tonumber(L, 2) == 12.34;
-    if (catalog != nullptr && hasName && !live) {
-        try {
-            catalog->Record(lua_tostring(L, 1));
-        } catch (const std::exception&) {
-        }
-    }
-    lua_pushinteger(L, 1);
-    return 1;
+    return ecu::lua::Guard(L, [L, checkLiveMarker] {
+        CLuaScriptsHelper* catalog = CatalogOf(L);
+        const std::optional<std::string> name = ecu::lua::ArgTextIfAny(L, 1);
+        const bool live = checkLiveMarker && lua_type(L, 2) == LUA_TNUMBER && lua_tonumber(L, 2) == 12.34;
+        if (catalog != nullptr && name && !live) catalog->Record(*name);
+        lua_pushinteger(L, 1);
+        return 1;
+    });
 }
 int Rec_NewVariable(lua_State* L) { return RecordFirstArgument(L, true); }
 int Rec_NewStringOrDropDown(lua_State* L) { return RecordFirstArgument(L, false); }
@@ -84,20 +71,28 @@ SGroupNode& FindOrCreate(std::map<std::string, std::unique_ptr<SGroupNode>>& nod
     return *slot;
 }
 
-// Descends through SubGroup1 and, only below it, SubGroup2.
-std::optional<SGroupNode*> Descend(ecu::CScriptState& state, SGroupNode& root, std::string* error) {
-    SGroupNode* node = &root;
+// The names below the group: SubGroup1 and, only below it, SubGroup2. Asked before any node is
+// made, so that a script left out for a failing subgroup function leaves no empty group behind.
+std::optional<std::vector<std::string>> SubGroups(ecu::CScriptState& state, std::string* error) {
+    std::vector<std::string> names;
     if (state.HasFunction("SubGroup1")) {
         auto sub1 = CallForText(state, "SubGroup1", error);
         if (!sub1) return std::nullopt;
-        node = &FindOrCreate(node->children, *sub1);
+        names.push_back(*sub1);
         if (state.HasFunction("SubGroup2")) {
             auto sub2 = CallForText(state, "SubGroup2", error);
             if (!sub2) return std::nullopt;
-            node = &FindOrCreate(node->children, *sub2);
+            names.push_back(*sub2);
         }
     }
-    return node;
+    return names;
+}
+
+SGroupNode& Place(std::map<std::string, std::unique_ptr<SGroupNode>>& groups, const std::string& group,
+                  const std::vector<std::string>& subGroups) {
+    SGroupNode* node = &FindOrCreate(groups, group);
+    for (const std::string& name : subGroups) node = &FindOrCreate(node->children, name);
+    return *node;
 }
 
 }  // namespace
@@ -132,6 +127,7 @@ void CLuaScriptsHelper::Clear() {
     groupNames_.clear();
     pageNames_.clear();
     skipped_.clear();
+    constantsStopped_.clear();
 }
 
 const SGroupNode* CLuaScriptsHelper::Group(const std::string& name) const {
@@ -159,7 +155,6 @@ void CLuaScriptsHelper::Scan(ecu::SScriptContext& context) {
 void CLuaScriptsHelper::ScanMapScript(ecu::SScriptContext& context, const std::string& path) {
     try {
         ecu::CScriptState state(context);
-        state.SetInstructionLimit(kInstructionLimit);
         std::string error;
         if (!state.RunFile(path, &error)) return Skip(path, error);
         for (const char* required : {"Group", "Name"}) {
@@ -169,10 +164,9 @@ void CLuaScriptsHelper::ScanMapScript(ecu::SScriptContext& context, const std::s
         if (!group) return Skip(path, error);
         auto name = CallForText(state, "Name", &error);
         if (!name) return Skip(path, error);
-        SGroupNode& root = FindOrCreate(groups_, *group);
-        auto node = Descend(state, root, &error);
-        if (!node) return Skip(path, error);
-        if ((*node)->mapPages.emplace(*name, path).second) ++mapCount_;
+        const auto subGroups = SubGroups(state, &error);
+        if (!subGroups) return Skip(path, error);
+        if (Place(groups_, *group, *subGroups).mapPages.emplace(*name, path).second) ++mapCount_;
     } catch (const std::exception& e) {
         Skip(path, e.what());
     }
@@ -181,9 +175,12 @@ void CLuaScriptsHelper::ScanMapScript(ecu::SScriptContext& context, const std::s
 void CLuaScriptsHelper::ScanVariablesScript(ecu::SScriptContext& context, const std::string& path) {
     try {
         ecu::CScriptState state(context);
-        state.SetInstructionLimit(kInstructionLimit);
         RegisterRecordingTable(state.L(), this);
-        state.RunConstants();
+        // Its errors are ignored; but a constants.lua stopped at a bound would stop again for
+        // every variables script, so the rest of the scan goes without it.
+        std::string constantsError;
+        if (constantsStopped_.empty() && !state.RunConstants(&constantsError) && state.LimitReached())
+            constantsStopped_ = constantsError;
         std::string error;
         if (!state.RunFile(path, &error)) return Skip(path, error);
         if (!state.HasFunction("Name")) return Skip(path, "no function Name");
@@ -195,10 +192,10 @@ void CLuaScriptsHelper::ScanVariablesScript(ecu::SScriptContext& context, const 
             if (!page) return Skip(path, error);
             pageName = *page;
         }
-        SGroupNode& root = FindOrCreate(groups_, *name);
-        auto node = Descend(state, root, &error);
-        if (!node) return Skip(path, error);
-        if ((*node)->variablesPages.emplace(pageName, path).second) ++variablesCount_;
+        const auto subGroups = SubGroups(state, &error);
+        if (!subGroups) return Skip(path, error);
+        if (Place(groups_, *name, *subGroups).variablesPages.emplace(pageName, path).second)
+            ++variablesCount_;
 
         recording_ = SSearchEntry{pageName, "", *name, pageName, FileNameOf(path)};
         scriptFileNames_.push_back(recording_.script);
@@ -224,7 +221,6 @@ void CLuaScriptsHelper::Record(const std::string& variable) {
 void CLuaScriptsHelper::ScanLiveScript(ecu::SScriptContext& context, const std::string& path, bool scope) {
     try {
         ecu::CScriptState state(context);
-        state.SetInstructionLimit(kInstructionLimit);
         std::string error;
         if (!state.RunFile(path, &error)) return Skip(path, error);
         if (!state.HasFunction("Name")) return Skip(path, "no function Name");

@@ -1,11 +1,14 @@
 #include "vantor/pages/NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
+
+#include "vantor/ecu/LuaBinding.h"
 
 namespace vantor::pages {
 
@@ -23,13 +26,6 @@ int NormaliseNumberType(int type) {
     }
 }
 
-int TruncateToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 namespace {
 
 // The value truncated to an unsigned 32-bit integer, negative values wrapping as a C cast of the
@@ -38,7 +34,7 @@ std::uint32_t TruncateToUnsigned(double value) {
     if (std::isnan(value)) return 0;
     if (value >= 4294967295.0) return 0xFFFFFFFFu;
     if (value >= 0) return static_cast<std::uint32_t>(value);
-    return static_cast<std::uint32_t>(TruncateToInt(value));
+    return static_cast<std::uint32_t>(ecu::lua::ToInt(value));
 }
 
 std::string Printf(const char* format, double value) {
@@ -52,10 +48,10 @@ std::string Printf(const char* format, double value) {
 std::string FormatValue(double value, int type) {
     switch (NormaliseNumberType(type)) {
         case kNtInteger:
-            return std::to_string(TruncateToInt(value));
+            return std::to_string(ecu::lua::ToInt(value));
         case kNtHex: {
             char buffer[16];
-            std::snprintf(buffer, sizeof buffer, "0x%x", static_cast<unsigned>(TruncateToInt(value)));
+            std::snprintf(buffer, sizeof buffer, "0x%x", static_cast<unsigned>(ecu::lua::ToInt(value)));
             return buffer;
         }
         case kNtBinary: {
@@ -101,17 +97,37 @@ double ParseCommitText(std::string_view text) {
         }
         return static_cast<double>(value);
     }
-    // A decimal prefix as the C library reads it, but only plain decimal notation: no "inf", "nan" or
-    // hexadecimal floats, which a field cannot hold.
-    std::string copy(text.substr(0, 512));
+    // The longest plain decimal prefix: sign, digits, point, digits, exponent. Nothing else: the C
+    // library would also read "0X1F" as hexadecimal, "inf" and "nan", which a field does not mean.
+    // Read without the locale, so a comma-decimal desktop reads "0.5" the same.
+    const std::string_view t = text.substr(0, 512);
     std::size_t i = 0;
-    while (i < copy.size() && (copy[i] == ' ' || copy[i] == '\t')) ++i;
-    std::size_t start = i;
-    if (i < copy.size() && (copy[i] == '+' || copy[i] == '-')) ++i;
-    if (i >= copy.size() || !((copy[i] >= '0' && copy[i] <= '9') || copy[i] == '.')) return 0.0;
-    double value = std::strtod(copy.c_str() + start, nullptr);
-    if (!std::isfinite(value)) return 0.0;
-    return value;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    const std::size_t start = i;
+    auto digits = [&t](std::size_t& at) {
+        const std::size_t from = at;
+        while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
+        return at - from;
+    };
+    std::size_t mantissa = digits(i);
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        mantissa += digits(i);
+    }
+    if (mantissa == 0) return 0.0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        std::size_t e = i + 1;
+        if (e < t.size() && (t[e] == '+' || t[e] == '-')) ++e;
+        if (digits(e) > 0) i = e;
+    }
+    std::string prefix(t.substr(start, i - start));
+    if (!prefix.empty() && prefix.front() == '.') prefix.insert(prefix.begin(), '0');
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
+    if (ec != std::errc() || !std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
 }
 
 }  // namespace vantor::pages

@@ -3,9 +3,12 @@
 #include <exception>
 #include <lua.hpp>
 #include <new>
+#include <utility>
 
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"
+#include "vantor/pages/PageFunction.h"
 
 namespace vantor::pages {
 
@@ -14,25 +17,14 @@ namespace {
 // Address used as the registry key that binds a page state to its model.
 const char kModelRegistryKey = 0;
 
-// The argument at idx as a string (numbers convert), or nullptr.
-const char* ArgText(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TSTRING && lua_type(L, idx) != LUA_TNUMBER) return nullptr;
-    return lua_tostring(L, idx);
-}
+using ecu::lua::ArgInt;
+using ecu::lua::ArgNumber;
+using ecu::lua::ArgText;
+using ecu::lua::ArgTextIfAny;
 
-int ArgInt(lua_State* L, int idx) { return TruncateToInt(lua_tonumber(L, idx)); }
-
-// Every registered function goes through this: it finds the model, and keeps our exceptions
-// (allocation failures) from crossing into Lua. Lua's own errors are not std::exceptions and pass.
 template <typename F>
 int Guarded(lua_State* L, F&& body) {
-    CPageModel* model = CPageModel::FromState(L);
-    if (model == nullptr) return 0;
-    try {
-        return body(*model, lua_gettop(L));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return WithPage<CPageModel>(L, std::forward<F>(body));
 }
 
 int PushIndex(lua_State* L, int value) {
@@ -43,48 +35,46 @@ int PushIndex(lua_State* L, int value) {
 int L_NewVariable(lua_State* L) {
     return Guarded(L, [L](CPageModel& m, int n) {
         if (n < 2 || n > 5) return 0;
-        const char* name = ArgText(L, 1);
-        if (name == nullptr) return PushIndex(L, -1);
-        const double value = lua_tonumber(L, 2);
+        const auto name = ArgTextIfAny(L, 1);
+        if (!name) return PushIndex(L, -1);
+        const double value = ArgNumber(L, 2);
         const int type = (n == 3 || n == 5) ? ArgInt(L, 3) : 0;
         // min and max (arguments 3-4 or 4-5) are accepted and not used.
-        return PushIndex(L, m.NewVariable(name, value, type));
+        return PushIndex(L, m.NewVariable(*name, value, type));
     });
 }
 
 int L_NewString(lua_State* L) {
     return Guarded(L, [L](CPageModel& m, int n) {
         if (n != 2) return 0;
-        const char* name = ArgText(L, 1);
-        if (name == nullptr) return PushIndex(L, -1);
-        const char* text = ArgText(L, 2);
-        return PushIndex(L, m.NewString(name, text ? text : ""));
+        const auto name = ArgTextIfAny(L, 1);
+        if (!name) return PushIndex(L, -1);
+        return PushIndex(L, m.NewString(*name, ArgText(L, 2)));
     });
 }
 
 int L_NewButton(lua_State* L) {
     return Guarded(L, [L](CPageModel& m, int n) {
         if (n != 1 && n != 2) return 0;
-        const char* text = ArgText(L, 1);
-        if (text == nullptr) return PushIndex(L, -1);
-        return PushIndex(L, m.NewButton(text, n == 2 ? ArgInt(L, 2) : 0));
+        const auto text = ArgTextIfAny(L, 1);
+        if (!text) return PushIndex(L, -1);
+        return PushIndex(L, m.NewButton(*text, n == 2 ? ArgInt(L, 2) : 0));
     });
 }
 
 int L_NewDropDown(lua_State* L) {
     return Guarded(L, [L](CPageModel& m, int n) {
         if (n != 1) return 0;
-        const char* name = ArgText(L, 1);
-        if (name == nullptr) return PushIndex(L, -1);
-        return PushIndex(L, m.NewDropDown(name));
+        const auto name = ArgTextIfAny(L, 1);
+        if (!name) return PushIndex(L, -1);
+        return PushIndex(L, m.NewDropDown(*name));
     });
 }
 
 int L_AddDropDown(lua_State* L) {
     return Guarded(L, [L](CPageModel& m, int n) {
         if (n != 3) return 0;
-        const char* text = ArgText(L, 2);
-        return PushIndex(L, m.AddDropDown(ArgInt(L, 1), text ? text : "", lua_tonumber(L, 3)));
+        return PushIndex(L, m.AddDropDown(ArgInt(L, 1), ArgText(L, 2), ArgNumber(L, 3)));
     });
 }
 
@@ -97,7 +87,7 @@ int L_SetDropDown(lua_State* L) {
 
 int L_SetVarValue(lua_State* L) {
     return Guarded(L, [L](CPageModel& m, int n) {
-        if (n == 2) m.SetVarValue(ArgInt(L, 1), lua_tonumber(L, 2));
+        if (n == 2) m.SetVarValue(ArgInt(L, 1), ArgNumber(L, 2));
         return 0;
     });
 }
@@ -139,8 +129,7 @@ int L_GetCheck(lua_State* L) {
 int L_SetString(lua_State* L) {
     return Guarded(L, [L](CPageModel& m, int n) {
         if (n != 2) return 0;
-        const char* text = ArgText(L, 2);
-        m.SetString(ArgInt(L, 1), text ? text : "");
+        m.SetString(ArgInt(L, 1), ArgText(L, 2));
         return 0;
     });
 }
@@ -149,8 +138,7 @@ template <void (CPageModel::*Setter)(int, const std::string&)>
 int L_HelpText(lua_State* L) {
     return Guarded(L, [L](CPageModel& m, int n) {
         if (n != 2) return 0;
-        const char* text = ArgText(L, 2);
-        (m.*Setter)(ArgInt(L, 1), text ? text : "");
+        (m.*Setter)(ArgInt(L, 1), ArgText(L, 2));
         return 0;
     });
 }
@@ -225,11 +213,14 @@ bool CPageModel::LoadScript() {
     }
     CloseState();
     lastError_.clear();
+    std::string constantsError;
+    bool constantsStopped = false;
     try {
         state_ = std::make_unique<ecu::CScriptState>(context_);
-        state_->SetInstructionLimit(kInstructionLimit);
         RegisterPageFunctions(state_->L());
-        state_->RunConstants();
+        // Errors of constants.lua are ignored here, as everywhere; a run stopped at a bound is not
+        // an error of the file but a script that never ends, and the user has to hear of it.
+        constantsStopped = !state_->RunConstants(&constantsError) && state_->LimitReached();
     } catch (const std::exception& e) {
         state_.reset();
         ResetControls();
@@ -238,10 +229,13 @@ bool CPageModel::LoadScript() {
         return false;
     }
     ResetControls();
+    if (constantsStopped) ReportScriptError("constants.lua", constantsError);
     std::string error;
     if (scriptPath_.empty() || !state_->RunFile(scriptPath_, &error)) {
         // The page stays empty; the state stays so that later calls find nothing and do nothing.
+        // Load errors stay quiet; a script stopped at a bound is reported like a callback's error.
         lastError_ = error;
+        if (state_->LimitReached()) ReportScriptError("page script", error);
         if (observer_) observer_->PageLoaded();
         return false;
     }
@@ -274,7 +268,7 @@ bool CPageModel::CallScript(const char* name, int nargs, int nresults) {
 }
 
 void CPageModel::ReportScriptError(const std::string& where, const std::string& message) {
-    lastError_ = "Script error in " + where + ": " + message;
+    lastError_ = ecu::lua::ScriptErrorText(where, message);
     if (context_.host) context_.host->SetStatusText(lastError_);
 }
 

@@ -74,11 +74,32 @@ CPageWindow* CPagesController::CreatePage(const SPageOpenInfo& info) {
     return nullptr;
 }
 
+bool CPagesController::CanCreate(EPageClass pageClass) const {
+    if (pageClass == EPageClass::Variables) return true;
+    auto it = factories_.find(pageClass);
+    return it != factories_.end() && it->second != nullptr;
+}
+
+std::string CPagesController::NotAvailableText(EPageClass pageClass) {
+    const char* kind = pageClass == EPageClass::Map        ? "Map pages are"
+                       : pageClass == EPageClass::Gauges   ? "Gauge pages are"
+                       : pageClass == EPageClass::Scope    ? "Scope pages are"
+                       : pageClass == EPageClass::Settings ? "The settings page is"
+                                                           : "These pages are";
+    return std::string(kind) + " not available in this version of the program.";
+}
+
 void CPagesController::OpenItem(int treeItem) {
     if (openLocked_) return;
     const int target = tree_.ResolveForOpen(treeItem);
     const STreeItem* item = tree_.Item(target);
     if (item == nullptr || item->pageClass == EPageClass::None) return;
+    if (!CanCreate(item->pageClass)) {
+        // Said before anything else happens: the open pages stay and Recent Pages is untouched.
+        ui_.Message(NotAvailableText(item->pageClass), kProgramCaption, common::EButtons::Ok,
+                    common::EIcon::Information);
+        return;
+    }
 
     SPageOpenInfo info;
     info.pageClass = item->pageClass;

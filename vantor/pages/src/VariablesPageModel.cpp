@@ -4,61 +4,57 @@
 #include <exception>
 #include <filesystem>
 #include <lua.hpp>
+#include <utility>
 #include <vector>
 
 #include "common/FileNames.h"
 #include "common/SafeFile.h"
 #include "common/UserInteraction.h"
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/pages/NumberFormat.h"
+#include "vantor/pages/PageFunction.h"
 
 namespace vantor::pages {
 
 namespace {
 
-CVariablesPageModel* VariablesPage(lua_State* L) {
-    return dynamic_cast<CVariablesPageModel*>(CPageModel::FromState(L));
-}
+using ecu::lua::ArgInt;
+using ecu::lua::ArgNumber;
 
-const char* ArgText(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TSTRING && lua_type(L, idx) != LUA_TNUMBER) return nullptr;
-    return lua_tostring(L, idx);
+template <typename F>
+int WithVariablesPage(lua_State* L, F&& body) {
+    return WithPage<CVariablesPageModel>(L, std::forward<F>(body));
 }
 
 int L_SetTextReadOnly(lua_State* L) {
-    CVariablesPageModel* page = VariablesPage(L);
-    const int n = lua_gettop(L);
-    if (page == nullptr) return 0;
-    if (n == 1) page->SetTextReadOnly(TruncateToInt(lua_tonumber(L, 1)), true);
-    if (n == 2) page->SetTextReadOnly(TruncateToInt(lua_tonumber(L, 1)), lua_tonumber(L, 2) != 0);
-    return 0;
+    return WithVariablesPage(L, [L](CVariablesPageModel& page, int n) {
+        if (n == 1) page.SetTextReadOnly(ArgInt(L, 1), true);
+        if (n == 2) page.SetTextReadOnly(ArgInt(L, 1), ArgNumber(L, 2) != 0);
+        return 0;
+    });
 }
 
 int L_SetGap(lua_State* L) {
-    CVariablesPageModel* page = VariablesPage(L);
-    if (page != nullptr && lua_gettop(L) == 1) page->SetGap(TruncateToInt(lua_tonumber(L, 1)));
-    return 0;
+    return WithVariablesPage(L, [L](CVariablesPageModel& page, int n) {
+        if (n == 1) page.SetGap(ArgInt(L, 1));
+        return 0;
+    });
 }
 
 int L_NewSpace(lua_State* L) {
-    CVariablesPageModel* page = VariablesPage(L);
-    if (page != nullptr && lua_gettop(L) == 0) page->NewSpace();
-    return 0;
+    return WithVariablesPage(L, [](CVariablesPageModel& page, int n) {
+        if (n == 0) page.NewSpace();
+        return 0;
+    });
 }
 
 int L_NewText(lua_State* L) {
-    CVariablesPageModel* page = VariablesPage(L);
-    if (page == nullptr || lua_gettop(L) > 1) return 0;
-    const char* text = lua_gettop(L) == 1 ? ArgText(L, 1) : nullptr;
-    int index = -1;
-    if (text != nullptr) {
-        try {
-            index = page->NewText(text);
-        } catch (const std::exception&) {
-            index = -1;
-        }
-    }
-    lua_pushinteger(L, index);
-    return 1;
+    return WithVariablesPage(L, [L](CVariablesPageModel& page, int n) {
+        if (n > 1) return 0;
+        const auto text = n == 1 ? ecu::lua::ArgTextIfAny(L, 1) : std::nullopt;
+        lua_pushinteger(L, text ? page.NewText(*text) : -1);
+        return 1;
+    });
 }
 
 // Reads the values file field by field: a comma, then up to 512 characters other than comma and

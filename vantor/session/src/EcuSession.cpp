@@ -1,10 +1,10 @@
 #include "vantor/session/EcuSession.h"
 
 #include <algorithm>
-#include <lua.hpp>
 #include <memory>
 #include <vector>
 
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/session/SoftwareIdMatcher.h"
 
@@ -13,17 +13,26 @@ namespace vantor::session {
 namespace {
 
 // A fresh script state with the global API that has run constants.lua of the script folder
-// (a missing file or a script error leaves the defaults).
+// (a missing file or a script error leaves the defaults). A run stopped at a bound is a script
+// that never ends: it goes to the status text as a script error.
 class CConstantsRun {
   public:
-    explicit CConstantsRun(ecu::CInterface& iface)
-        : context_{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()},
-          state_(std::make_unique<ecu::CScriptState>(context_)) {
-        state_->RunConstants();
+    CConstantsRun(ecu::CInterface& iface, const ecu::lua::SScriptLimits& limits)
+        : context_(MakeContext(iface, limits)), state_(std::make_unique<ecu::CScriptState>(context_)) {
+        std::string error;
+        if (!state_->RunConstants(&error) && state_->LimitReached())
+            iface.Host().SetStatusText(ecu::lua::ScriptErrorText("constants.lua", error));
     }
     ecu::CScriptState& State() { return *state_; }
 
   private:
+    static ecu::SScriptContext MakeContext(ecu::CInterface& iface, const ecu::lua::SScriptLimits& limits) {
+        ecu::SScriptContext context{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(),
+                                    iface.ScriptFolder()};
+        context.limits = limits;
+        return context;
+    }
+
     ecu::SScriptContext context_;  // must outlive the state
     std::unique_ptr<ecu::CScriptState> state_;
 };
@@ -53,7 +62,7 @@ bool CEcuSession::ToggleConnection(common::IUserInteraction* prompts) {
         bool& flag;
         ~SGuard() { flag = false; }
     } guard{toggling_};
-    CConstantsRun run(iface_);
+    CConstantsRun run(iface_, limits_);
     constants_ = ReadSessionConstants(run.State().L());
     saveEcuDefined_ = constants_.hasSaveEcu;
     if (online_) {
@@ -117,17 +126,8 @@ bool CEcuSession::ConnectFrom(ecu::CScriptState& state, common::IUserInteraction
 }
 
 std::string CEcuSession::CallForText(ecu::CScriptState& state, const char* name) {
-    lua_State* L = state.L();
     std::string error;
-    if (!state.CallFunction(name, 0, 1, &error)) return {};
-    std::string text;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-        std::size_t length = 0;
-        const char* s = lua_tolstring(L, -1, &length);
-        if (s != nullptr) text.assign(s, length);
-    }
-    lua_pop(L, 1);
-    return text;
+    return ecu::lua::CallGlobalForText(state.L(), name, &error).value_or(std::string());
 }
 
 bool CEcuSession::CheckIdentity(ecu::CScriptState& state, common::IUserInteraction& prompts) {
@@ -208,7 +208,7 @@ void CEcuSession::RefreshSaveIndicator() {
 
 bool CEcuSession::SaveToEcu() {
     if (!online_ || !saveEcuDefined_ || !iface_.IsEcuWritten()) return false;
-    CConstantsRun run(iface_);
+    CConstantsRun run(iface_, limits_);
     ecu::CScriptState& state = run.State();
     bool ran = false;
     if (state.HasFunction("SaveECU")) {
@@ -237,7 +237,7 @@ void CEcuSession::AfterFileLoaded(bool reloadPages) {
     StopLink();
     SetOnline(false);
     {
-        CConstantsRun run(iface_);
+        CConstantsRun run(iface_, limits_);
         const SSessionConstants read = ReadSessionConstants(run.State().L());
         constants_.titleLength = read.titleLength;
         constants_.titleOffset = read.titleOffset;

@@ -1,60 +1,27 @@
 #include "vantor/session/SessionConstants.h"
 
-#include <cmath>
 #include <cstring>
-#include <lua.hpp>
+
+#include "vantor/ecu/LuaBinding.h"
 
 namespace vantor::session {
 
-namespace {
-
-std::optional<double> GlobalNumber(lua_State* L, const char* name) {
-    lua_getglobal(L, name);
-    std::optional<double> value;
-    if (lua_type(L, -1) == LUA_TNUMBER) value = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-    return value;
-}
-
-bool GlobalIsFunction(lua_State* L, const char* name) {
-    lua_getglobal(L, name);
-    const bool isFunction = lua_isfunction(L, -1);
-    lua_pop(L, 1);
-    return isFunction;
-}
-
-// Area lengths come from a script: outside 0..kMaxAreaLength they keep their default.
-void ReadLength(lua_State* L, const char* name, std::uint32_t& target) {
-    const std::optional<double> value = GlobalNumber(L, name);
-    if (!value || !std::isfinite(*value)) return;
-    const double whole = std::trunc(*value);
-    if (whole < 0 || whole > kMaxAreaLength) return;
-    target = static_cast<std::uint32_t>(whole);
-}
-
-void ReadAddress(lua_State* L, const char* name, std::uint32_t& target) {
-    if (const std::optional<double> value = GlobalNumber(L, name)) target = ScriptNumberToU32(*value);
-}
-
-}  // namespace
-
-std::uint32_t ScriptNumberToU32(double value) {
-    if (!std::isfinite(value)) return 0;
-    const double whole = std::trunc(value);
-    const double wrapped = std::fmod(whole, 4294967296.0);  // keeps the sign of whole
-    const double positive = wrapped < 0 ? wrapped + 4294967296.0 : wrapped;
-    return static_cast<std::uint32_t>(positive);
-}
+using ecu::lua::GlobalInteger;
+using ecu::lua::GlobalIsFunction;
+using ecu::lua::GlobalNumber;
+using ecu::lua::GlobalU32;
 
 SSessionConstants ReadSessionConstants(lua_State* L) {
     SSessionConstants c;
-    ReadLength(L, "TITLELENGTH", c.titleLength);
-    ReadAddress(L, "TITLEOFFSET", c.titleOffset);
+    // Area lengths come from a script: outside 0..kMaxAreaLength they keep their default.
+    c.titleLength = static_cast<std::uint32_t>(
+        GlobalInteger(L, "TITLELENGTH", 0, kMaxAreaLength).value_or(c.titleLength));
+    c.titleOffset = GlobalU32(L, "TITLEOFFSET").value_or(c.titleOffset);
     if (const std::optional<double> value = GlobalNumber(L, "PASSWORD")) c.password = *value != 0;
-    ReadLength(L, "PASSWORDLENGTH", c.passwordLength);
-    ReadAddress(L, "PASSWORDOFFSET", c.passwordOffset);
-    if (const std::optional<double> value = GlobalNumber(L, "CALTABLE"))
-        c.calTable = ScriptNumberToU32(*value);
+    c.passwordLength = static_cast<std::uint32_t>(
+        GlobalInteger(L, "PASSWORDLENGTH", 0, kMaxAreaLength).value_or(c.passwordLength));
+    c.passwordOffset = GlobalU32(L, "PASSWORDOFFSET").value_or(c.passwordOffset);
+    c.calTable = GlobalU32(L, "CALTABLE");
     c.hasGetEcuSoftwareId = GlobalIsFunction(L, "GetECUSoftwareID");
     c.hasGetScriptsSoftwareId = GlobalIsFunction(L, "GetScriptsSoftwareID");
     c.hasSaveEcu = GlobalIsFunction(L, "SaveECU");

@@ -8,8 +8,10 @@
 
 #include "vantor/ecu/GlobalApi.h"
 #include "vantor/ecu/Interface.h"
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"
+#include "vantor/pages/PageFunction.h"
 #include "vantor/pages/map/MapElements.h"
 #include "vantor/pages/map/MapPageModel.h"
 
@@ -17,40 +19,21 @@ namespace vantor::pages {
 
 namespace {
 
-// The map page the state belongs to (the only map page that can be current while it runs).
-CMapPageModel* Page(lua_State* L) { return dynamic_cast<CMapPageModel*>(CPageModel::FromState(L)); }
+using ecu::lua::ArgInt;
+using ecu::lua::ArgNumber;
+using ecu::lua::ArgText;
+// Addresses: truncated toward zero, then taken modulo 2^32.
+std::uint32_t ArgAddress(lua_State* L, int index) { return ecu::lua::ArgU32(L, index); }
 
-int ArgInt(lua_State* L, int index) { return TruncateToInt(lua_tonumber(L, index)); }
-double ArgNumber(lua_State* L, int index) { return lua_tonumber(L, index); }
-std::uint32_t ArgAddress(lua_State* L, int index) {
-    const double value = lua_tonumber(L, index);
-    if (!(value == value)) return 0;
-    // Truncated toward zero, then taken modulo 2^32.
-    const double whole = value < 0 ? -std::floor(-value) : std::floor(value);
-    if (whole >= 9.2e18 || whole <= -9.2e18) return 0;
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(whole));
-}
-std::string ArgText(lua_State* L, int index) {
-    size_t length = 0;
-    const char* text = lua_tolstring(L, index, &length);
-    return text != nullptr ? std::string(text, length) : std::string();
-}
-
-// Runs body with the page when the call has one of the accepted argument counts. Our exceptions
-// never reach Lua.
+// Runs body with the page when the call has one of the accepted argument counts. The binding
+// layer's guard turns our exceptions into script errors.
 template <typename Body>
 int Call(lua_State* L, std::initializer_list<int> counts, Body body) {
-    const int n = lua_gettop(L);
+    const int n = ecu::lua::ArgCount(L);
     bool accepted = false;
     for (const int count : counts) accepted = accepted || count == n;
     if (!accepted) return 0;
-    CMapPageModel* page = Page(L);
-    if (page == nullptr) return 0;
-    try {
-        return body(*page, n);
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return WithPage<CMapPageModel>(L, body);
 }
 
 int Push(lua_State* L, double value) {
@@ -251,25 +234,28 @@ int L_SetReverseY(lua_State* L) {
 int L_GetBlock(lua_State* L) {
     if (lua_gettop(L) != 2) return 0;
     std::size_t count = 0;
-    std::int32_t* elements = ecu::ArrayElements(L, 2, &count);
-    if (elements == nullptr) return luaL_error(L, "`array' expected");
-    CMapPageModel* page = Page(L);
-    if (page == nullptr || count == 0) return 0;
-    const std::uint32_t address = ArgAddress(L, 1);
-    try {
-        const int size = page->Table().ElementSize();
+    if (ecu::ArrayElements(L, 2, &count) == nullptr) return luaL_error(L, "`array' expected");
+    return WithPage<CMapPageModel>(L, [L, count](CMapPageModel& page, int) mutable -> int {
+        if (count == 0) return 0;
+        const std::uint32_t address = ArgAddress(L, 1);
+        const int size = page.Table().ElementSize();
         // Bounded by what a table can hold: a script cannot make us allocate without limit.
         constexpr std::size_t kMaxElements = 1u << 20;
         count = std::min(count, kMaxElements);
         std::vector<std::uint8_t> bytes(count * static_cast<std::size_t>(size));
-        auto& iface = page->Interface();
-        auto* host = page->Context().host;
+        auto& iface = page.Interface();
+        auto* host = page.Context().host;
         host->SetProgressRange(0, static_cast<int>(bytes.size()));
         const bool ok =
             iface.GetBlock(address, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
                            [host](std::uint32_t done) { host->SetProgressValue(static_cast<int>(done)); });
         host->SetProgressValue(static_cast<int>(bytes.size()));
         if (!ok) return 0;
+        // The progress callback may have let other scripts run; look the array up again.
+        std::size_t countNow = 0;
+        std::int32_t* elements = ecu::ArrayElements(L, 2, &countNow);
+        if (elements == nullptr) return 0;
+        count = std::min(count, countNow);
         const int endian = static_cast<int>(iface.Endian());
         for (std::size_t i = 0; i < count; ++i) {
             const auto* element = bytes.data() + i * static_cast<std::size_t>(size);
@@ -277,9 +263,8 @@ int L_GetBlock(lua_State* L) {
                                     : static_cast<std::int32_t>(DecodeElement(
                                           std::span<const std::uint8_t>(element, 2), 2, endian));
         }
-    } catch (const std::exception&) {
-    }
-    return 0;
+        return 0;
+    });
 }
 
 }  // namespace

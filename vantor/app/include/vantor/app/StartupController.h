@@ -15,6 +15,7 @@
 #include "vantor/app/StartupSettings.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/Interface.h"
+#include "vantor/ecu/ScriptState.h"
 
 namespace vantor::app {
 
@@ -23,7 +24,7 @@ inline constexpr const char* kNoLuaFilesText = "\nNo LUA files in this folder, c
 inline constexpr const char* kNoLuaFilesCaption = "Error";
 inline constexpr const char* kRestartText = "Scripts Folder has changed, Vantor will now restart";
 inline constexpr const char* kRestartCaption = "Restart App";
-// Longest title area read for the window title; a larger TITLELENGTH is cut to this.
+// Longest title area read for the window title; a larger TITLELENGTH keeps the default of 32.
 inline constexpr std::uint32_t kMaxTitleLength = 1024;
 
 // How a new script folder was chosen.
@@ -50,8 +51,12 @@ class CStartupController {
     // True when folder holds at least one regular file named "*.lua".
     static bool FolderHasScripts(const std::string& folder);
 
-    // Runs constants.lua of the script folder once in a fresh script state; errors are ignored.
-    void RunConstantsOnce();
+    // Runs constants.lua of the script folder once in a fresh script state. Its errors are
+    // ignored; a run stopped at a bound (a script that never ends) is shown in the status text as
+    // a script error and gives false.
+    bool RunConstantsOnce();
+    // The bounds of the script states start-up makes (tests make them small).
+    void SetScriptLimits(const ecu::lua::SScriptLimits& limits) { limits_ = limits; }
 
     // bLASTFILE with a non-empty LastFile: loads that file; on success "Save Cal to File As..." is
     // enabled. No title is set. Returns whether a file was loaded.
@@ -80,6 +85,7 @@ class CStartupController {
 
   private:
     void UseScriptFolder(const std::string& folder);
+    bool RunConstants(ecu::CScriptState& state);
 
     common::ISettingsStore& store_;
     common::IUserInteraction& ui_;
@@ -87,6 +93,7 @@ class CStartupController {
     ecu::IHostWindow& host_;
     SStartupSettings settings_;
     CScriptFolderHistory history_;
+    ecu::lua::SScriptLimits limits_;
 };
 
 }  // namespace vantor::app

@@ -5,11 +5,13 @@
 // RunConstants(), then run their page script.
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/Interface.h"
+#include "vantor/ecu/LuaBinding.h"
 
 struct lua_State;
 
@@ -18,11 +20,18 @@ namespace vantor::ecu {
 // What the global functions act on; kept in the Lua registry of each state (never in globals).
 // Must outlive every state created with it.
 struct SScriptContext {
+    SScriptContext() = default;
+    SScriptContext(CInterface* iface_, common::ISettingsStore* settings_, common::IUserInteraction* ui_,
+                   IHostWindow* host_, std::string scriptFolder_)
+        : iface(iface_), settings(settings_), ui(ui_), host(host_), scriptFolder(std::move(scriptFolder_)) {}
+
     CInterface* iface = nullptr;
     common::ISettingsStore* settings = nullptr;
     common::IUserInteraction* ui = nullptr;
     IHostWindow* host = nullptr;
     std::string scriptFolder;
+    // The bounds of every state made with this context.
+    lua::SScriptLimits limits;
 };
 
 class CScriptState {
@@ -39,8 +48,10 @@ class CScriptState {
     bool RunFile(const std::string& path, std::string* error);
     // Loads and runs a text protected; chunkName names it in messages.
     bool RunString(const std::string& text, const std::string& chunkName, std::string* error);
-    // constants.lua of the context's script folder; missing file and errors are ignored.
-    void RunConstants();
+    // constants.lua of the context's script folder. True when it ran or there is none; on failure
+    // error (when given) holds the message. Callers go on either way (what ran before the error
+    // stays set) and report the failure where they report script errors.
+    bool RunConstants(std::string* error = nullptr);
     // True when the global name holds a function.
     bool HasFunction(const char* name) const;
     // Calls the global function name with the nargs arguments the caller pushed, leaving
@@ -48,26 +59,21 @@ class CScriptState {
     // error holds "file:line: text". A missing function is a failure ("... is not a function").
     bool CallFunction(const char* name, int nargs, int nresults, std::string* error);
 
-    // Limits the number of virtual-machine instructions every later call may run
-    // (0 = unlimited); a script that runs past it fails with "instruction limit reached".
+    // Limits the number of virtual-machine instructions each later call may run (0 = unlimited);
+    // a call that runs past it fails with "instruction limit reached". The count starts again at
+    // every call.
     void SetInstructionLimit(long long limit);
     // Limits the memory the state may hold (0 = unlimited); allocations past it fail as
     // "not enough memory" script errors.
     void SetMemoryLimit(std::size_t bytes);
+    // True when the last load or call stopped at one of the bounds.
+    bool LimitReached() const;
 
     // The context of the state L was created by.
     static SScriptContext& Context(lua_State* L);
 
-    struct SLimits {
-        std::size_t memoryLimit = 0;
-        std::size_t memoryUsed = 0;
-        long long instructionLimit = 0;
-        long long instructionsRun = 0;
-    };
-
   private:
-    bool ProtectedCall(int nargs, int nresults, std::string* error);
-    SLimits limits_;
+    lua::SStateCounters counters_;
     lua_State* L_ = nullptr;
 };
 

@@ -60,15 +60,14 @@ class CLuaScriptsHelper {
     const std::vector<std::string>& PageNames() const { return pageNames_; }
 
     const std::vector<SSkippedScript>& Skipped() const { return skipped_; }
+    // The error of a constants.lua run that stopped at a bound during the scan, empty when none.
+    const std::string& ConstantsStopped() const { return constantsStopped_; }
 
     // Files of a folder whose names match prefix*.lua (letter case ignored), sorted by name.
     static std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& prefix);
 
     // Called by the recording table while a variables script's Setup runs.
     void Record(const std::string& variable);
-
-    // Lua instructions a catalog script may run per call (a looping script is left out).
-    static constexpr long long kInstructionLimit = 50'000'000;
 
   private:
     void ScanMapScript(ecu::SScriptContext& context, const std::string& path);
@@ -88,6 +87,7 @@ class CLuaScriptsHelper {
     std::vector<std::string> groupNames_;
     std::vector<std::string> pageNames_;
     std::vector<SSkippedScript> skipped_;
+    std::string constantsStopped_;
     // The recording context of the variables script whose Setup runs.
     SSearchEntry recording_;
 };

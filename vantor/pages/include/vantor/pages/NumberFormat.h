@@ -16,10 +16,7 @@ std::string FormatValue(double value, int type);
 
 // The value of a committed field text: text containing "0x" is read digit by digit as hexadecimal,
 // where any character that is not a hexadecimal digit (the "0x" itself included) counts as 0;
-// anything else is read as a decimal number prefix (no number reads as 0).
+// anything else is read as a plain decimal number prefix (no number reads as 0; "0X1F" is 0).
 double ParseCommitText(std::string_view text);
-
-// Truncates a script number to an int, saturating at the ends of the range (NaN gives 0).
-int TruncateToInt(double value);
 
 }  // namespace vantor::pages

@@ -112,9 +112,6 @@ class CPageModel {
 
     // The model bound to a page state by RegisterControlFunctions (null for other states).
     static CPageModel* FromState(lua_State* L);
-    // Limit of Lua instructions per script call on page states, so that a runaway script cannot
-    // freeze the program (it fails with a script error instead).
-    static constexpr long long kInstructionLimit = 200'000'000;
 
   protected:
     // Registers this page kind's function table into a fresh state (after the global API).

@@ -37,6 +37,9 @@ struct SPageOpenInfo {
 // parts that own them; the variables page is built in).
 using PageFactory = std::function<CPageWindow*(const SPageOpenInfo&)>;
 
+// Caption of the message that a page kind is not built yet.
+inline constexpr const char* kProgramCaption = "Vantor";
+
 class CPagesController : public QObject, public IPageSite {
     Q_OBJECT
   public:
@@ -49,6 +52,10 @@ class CPagesController : public QObject, public IPageSite {
     QWidget* TreeWidget();
     CEcuPane& OptionsView();
     void SetPageFactory(EPageClass pageClass, PageFactory factory);
+    // Whether pages of a class can be made (variables pages always; the others when their factory
+    // is set), and the message shown instead of opening one that cannot.
+    bool CanCreate(EPageClass pageClass) const;
+    static std::string NotAvailableText(EPageClass pageClass);
 
     // Scans the folder and builds the tree (first call) or rebuilds it (later calls).
     void Rebuild(const std::string& folder);

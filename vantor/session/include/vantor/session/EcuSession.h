@@ -8,6 +8,7 @@
 
 #include "common/UserInteraction.h"
 #include "vantor/ecu/Interface.h"
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/session/SessionConstants.h"
 #include "vantor/session/SessionView.h"
 
@@ -70,6 +71,9 @@ class CEcuSession {
     // The constants of the last connect attempt (or file load).
     const SSessionConstants& Constants() const { return constants_; }
 
+    // The bounds of the script states the session makes for constants.lua (tests make them small).
+    void SetScriptLimits(const ecu::lua::SScriptLimits& limits) { limits_ = limits; }
+
   private:
     bool ConnectFrom(ecu::CScriptState& state, common::IUserInteraction& prompts);
     bool CheckIdentity(ecu::CScriptState& state, common::IUserInteraction& prompts);
@@ -87,6 +91,7 @@ class CEcuSession {
     bool toggling_ = false;
     bool linkStartFailed_ = false;
     SSessionConstants constants_;
+    ecu::lua::SScriptLimits limits_;
     // Passwords accepted in this run: an ECU holding one of them connects without asking;
     // one holding another asks again. Kept in memory only.
     std::set<std::string> acceptedPasswords_;

@@ -26,9 +26,6 @@ struct SSessionConstants {
 // Reads the globals of L; a global that is not a number keeps its default.
 SSessionConstants ReadSessionConstants(lua_State* L);
 
-// An address or 32-bit value given by a script: truncated toward zero, taken modulo 2^32.
-std::uint32_t ScriptNumberToU32(double value);
-
 // The text of a zero-padded area: the bytes up to the first zero.
 std::string AreaText(const std::uint8_t* bytes, std::size_t length);
 

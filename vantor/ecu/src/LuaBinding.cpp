@@ -1,0 +1,344 @@
+#include "vantor/ecu/LuaBinding.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <lua.hpp>
+
+namespace vantor::ecu::lua {
+
+namespace {
+
+// Instructions between two count-hook calls while a call is within its bound.
+constexpr int kHookEvery = 1000;
+
+void* BoundedAlloc(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) {
+    auto* counters = static_cast<SStateCounters*>(ud);
+    if (newSize == 0) {
+        std::free(ptr);
+        counters->memoryUsed -= oldSize;
+        return nullptr;
+    }
+    // Only growth inside a script run is refused: Lua requires shrinking to succeed, and the
+    // program's own small pushes between calls must not fail outside a protected call.
+    const std::size_t bound = counters->limits.memoryBytes;
+    if (bound != 0 && counters->callDepth > 0 && newSize > oldSize &&
+        counters->memoryUsed + (newSize - oldSize) > bound) {
+        counters->memoryRefused = true;
+        return nullptr;
+    }
+    void* result = std::realloc(ptr, newSize);
+    if (result != nullptr) counters->memoryUsed = counters->memoryUsed - oldSize + newSize;
+    return result;
+}
+
+SStateCounters* CountersOf(lua_State* L) {
+    void* ud = nullptr;
+    if (lua_getallocf(L, &ud) != &BoundedAlloc) return nullptr;
+    return static_cast<SStateCounters*>(ud);
+}
+
+void CountHook(lua_State* L, lua_Debug*) {
+    SStateCounters* counters = CountersOf(L);
+    if (counters == nullptr || counters->limits.instructionsPerCall <= 0) return;
+    if (!counters->exhausted) {
+        counters->instructionsRun += lua_gethookcount(L);
+        if (counters->instructionsRun <= counters->limits.instructionsPerCall) {
+            // A coroutine may still carry the every-instruction hook of an earlier overrun.
+            if (lua_gethookcount(L) != kHookEvery) lua_sethook(L, &CountHook, LUA_MASKCOUNT, kHookEvery);
+            return;
+        }
+        counters->exhausted = true;
+    }
+    // From now on every instruction fails, so a script cannot catch the error with pcall and
+    // carry on: each protected level it unwinds to fails again at its next instruction.
+    lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", kInstructionLimitText);
+}
+
+void SetHook(lua_State* L, const SStateCounters& counters) {
+    const bool bounded = counters.limits.instructionsPerCall > 0;
+    const lua_Hook hook = bounded ? &CountHook : nullptr;
+    const int mask = bounded ? LUA_MASKCOUNT : 0;
+    const int count = bounded ? (counters.exhausted ? 1 : kHookEvery) : 0;
+    // Setting a hook restarts its countdown: a caller that keeps making short nested calls would
+    // otherwise never be counted at all.
+    if (lua_gethook(L) == hook && lua_gethookmask(L) == mask && lua_gethookcount(L) == count) return;
+    lua_sethook(L, hook, mask, count);
+}
+
+// True when text already starts with "source:line:".
+bool HasPosition(const char* text, std::size_t length) {
+    const char* colon = static_cast<const char*>(std::memchr(text, ':', length));
+    if (colon == nullptr) return false;
+    const char* p = colon + 1;
+    const char* end = text + length;
+    if (p >= end || *p < '0' || *p > '9') return false;
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    return p < end && *p == ':';
+}
+
+// Message handler: errors raised inside C functions carry no position; give them the line of
+// the script that made the call, so every message reads "file:line: text".
+int MessageHandler(lua_State* L) {
+    if (!lua_isstring(L, 1)) {
+        lua_pushstring(L, "(error object is not a string)");
+        return 1;
+    }
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, 1, &length);
+    if (HasPosition(text, length)) {
+        lua_settop(L, 1);
+        return 1;
+    }
+    lua_Debug ar;
+    for (int level = 1; lua_getstack(L, level, &ar) != 0; ++level) {
+        if (lua_getinfo(L, "Sl", &ar) != 0 && ar.currentline > 0) {
+            lua_pushfstring(L, "%s:%d: ", ar.short_src, ar.currentline);
+            lua_pushvalue(L, 1);
+            lua_concat(L, 2);
+            return 1;
+        }
+    }
+    lua_settop(L, 1);
+    return 1;
+}
+
+// Takes the message of a failed load or call off the stack.
+void TakeError(lua_State* L, std::string* error, const std::string& fallback) {
+    if (error != nullptr) {
+        const char* text = lua_tostring(L, -1);
+        *error = text != nullptr ? text : fallback;
+    }
+    lua_pop(L, 1);
+}
+
+// One run of script code on a state. It counts its instructions from zero; a run nested in another
+// (a host function that lets events through may run a callback of the same state) is then charged
+// to the run around it, so that no run can escape its bound through nested ones.
+class CRunScope {
+  public:
+    explicit CRunScope(lua_State* L) : L_(L), counters_(CountersOf(L)) {
+        if (counters_ == nullptr) return;
+        saved_ = *counters_;
+        counters_->instructionsRun = 0;
+        counters_->exhausted = false;
+        counters_->memoryRefused = false;
+        ++counters_->callDepth;
+        SetHook(L_, *counters_);
+    }
+    ~CRunScope() {
+        if (counters_ == nullptr) return;
+        counters_->lastRunStopped = failed_ && (counters_->exhausted || counters_->memoryRefused);
+        counters_->instructionsRun = saved_.instructionsRun + counters_->instructionsRun;
+        // The hook may always fire inside the nested runs, so the run around them is checked here.
+        const long long bound = counters_->limits.instructionsPerCall;
+        counters_->exhausted =
+            saved_.exhausted || (saved_.callDepth > 0 && bound > 0 && counters_->instructionsRun > bound);
+        counters_->memoryRefused = saved_.memoryRefused;
+        --counters_->callDepth;
+        SetHook(L_, *counters_);
+    }
+    CRunScope(const CRunScope&) = delete;
+    CRunScope& operator=(const CRunScope&) = delete;
+    void SetFailed(bool failed) { failed_ = failed; }
+
+  private:
+    lua_State* L_;
+    SStateCounters* counters_;
+    SStateCounters saved_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+std::uint32_t ToU32(double value) {
+    if (!std::isfinite(value)) return 0;
+    double m = std::fmod(std::trunc(value), 4294967296.0);
+    if (m < 0) m += 4294967296.0;
+    return static_cast<std::uint32_t>(m);
+}
+
+std::int64_t ToClamped(double value, std::int64_t low, std::int64_t high) {
+    if (std::isnan(value)) value = 0;
+    const double t = std::trunc(value);
+    if (t <= static_cast<double>(low)) return low;
+    if (t >= static_cast<double>(high)) return high;
+    return static_cast<std::int64_t>(t);
+}
+
+int ToInt(double value) {
+    return static_cast<int>(
+        ToClamped(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::optional<std::int64_t> ToIntegerWithin(double value, std::int64_t low, std::int64_t high) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double t = std::trunc(value);
+    if (t < static_cast<double>(low) || t > static_cast<double>(high)) return std::nullopt;
+    return static_cast<std::int64_t>(t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading values
+
+std::optional<std::string> ToText(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::nullopt;
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    if (text == nullptr) return std::nullopt;
+    return std::string(text, length);
+}
+
+int ArgCount(lua_State* L) { return lua_gettop(L); }
+
+double ArgNumber(lua_State* L, int index) { return lua_tonumber(L, index); }
+
+int ArgInt(lua_State* L, int index) { return ToInt(lua_tonumber(L, index)); }
+
+std::uint32_t ArgU32(lua_State* L, int index) { return ToU32(lua_tonumber(L, index)); }
+
+std::int64_t ArgClamped(lua_State* L, int index, std::int64_t low, std::int64_t high) {
+    return ToClamped(lua_tonumber(L, index), low, high);
+}
+
+std::string ArgText(lua_State* L, int index) { return ToText(L, index).value_or(std::string()); }
+
+std::optional<std::string> ArgTextIfAny(lua_State* L, int index) { return ToText(L, index); }
+
+std::optional<double> GlobalNumber(lua_State* L, const char* name) {
+    lua_getglobal(L, name);
+    std::optional<double> value;
+    if (lua_type(L, -1) == LUA_TNUMBER) value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+std::optional<std::int64_t> GlobalInteger(lua_State* L, const char* name, std::int64_t low,
+                                          std::int64_t high) {
+    const std::optional<double> value = GlobalNumber(L, name);
+    if (!value) return std::nullopt;
+    return ToIntegerWithin(*value, low, high);
+}
+
+std::optional<std::uint32_t> GlobalU32(lua_State* L, const char* name) {
+    const std::optional<double> value = GlobalNumber(L, name);
+    if (!value) return std::nullopt;
+    return ToU32(*value);
+}
+
+std::optional<std::string> GlobalText(lua_State* L, const char* name) {
+    lua_getglobal(L, name);
+    std::optional<std::string> text = ToText(L, -1);
+    lua_pop(L, 1);
+    return text;
+}
+
+bool GlobalIsFunction(lua_State* L, const char* name) {
+    lua_getglobal(L, name);
+    const bool isFunction = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return isFunction;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calls
+
+bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string* error) {
+    const int base = lua_gettop(L) - nargs;  // index of the function
+    lua_pushcfunction(L, &MessageHandler);
+    lua_insert(L, base);
+    int status = 0;
+    {
+        CRunScope run(L);
+        status = lua_pcall(L, nargs, nresults, base);
+        run.SetFailed(status != 0);
+    }
+    lua_remove(L, base);
+    if (status == 0) return true;
+    TakeError(L, error, status == LUA_ERRMEM ? "not enough memory" : "unknown error");
+    // Lua 5.1 collects no garbage when an allocation fails: give back what the failed call left
+    // unreachable, or the state stays too full for the next call.
+    if (LimitReached(L)) lua_gc(L, LUA_GCCOLLECT, 0);
+    return false;
+}
+
+bool CallGlobal(lua_State* L, const char* name, int nargs, int nresults, std::string* error) {
+    lua_getglobal(L, name);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1 + nargs);
+        if (error != nullptr) *error = std::string(name) + " is not a function";
+        return false;
+    }
+    lua_insert(L, -(nargs + 1));
+    return ProtectedCall(L, nargs, nresults, error);
+}
+
+std::optional<std::string> CallGlobalForText(lua_State* L, const char* name, std::string* error) {
+    if (!CallGlobal(L, name, 0, 1, error)) return std::nullopt;
+    std::optional<std::string> text = ToText(L, -1);
+    lua_pop(L, 1);
+    if (!text && error != nullptr) *error = std::string(name) + " did not return a text";
+    return text;
+}
+
+bool LimitReached(lua_State* L) {
+    const SStateCounters* counters = CountersOf(L);
+    return counters != nullptr && counters->lastRunStopped;
+}
+
+std::string ScriptErrorText(const std::string& where, const std::string& message) {
+    return "Script error in " + where + ": " + message;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounded states
+
+lua_State* NewBoundedState(SStateCounters& counters) {
+    lua_State* L = lua_newstate(&BoundedAlloc, &counters);
+    if (L != nullptr) SetHook(L, counters);
+    return L;
+}
+
+void ApplyLimits(lua_State* L) {
+    if (SStateCounters* counters = CountersOf(L)) SetHook(L, *counters);
+}
+
+bool LoadFile(lua_State* L, const std::string& path, std::string* error) {
+    int status = 0;
+    {
+        CRunScope run(L);
+        status = luaL_loadfile(L, path.c_str());
+        run.SetFailed(status != 0);
+    }
+    if (status == 0) return true;
+    TakeError(L, error, "cannot load " + path);
+    return false;
+}
+
+bool LoadText(lua_State* L, const std::string& text, const std::string& chunkName, std::string* error) {
+    int status = 0;
+    {
+        CRunScope run(L);
+        status = luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str());
+        run.SetFailed(status != 0);
+    }
+    if (status == 0) return true;
+    TakeError(L, error, "cannot load " + chunkName);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registered functions
+
+void RaiseError(lua_State* L, const std::string& text) {
+    luaL_error(L, "%s", text.c_str());
+    std::abort();  // luaL_error does not return
+}
+
+}  // namespace vantor::ecu::lua
