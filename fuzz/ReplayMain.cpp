@@ -1,6 +1,6 @@
-// Replays a fuzz target's corpus as an ordinary test, so a build without libFuzzer still runs every input that
-// once found a fault (or seeds a path). Arguments are files or folders; an empty run is a failure, so a lost
-// corpus cannot pass unnoticed.
+// Replays a fuzz target's corpus as an ordinary test, so a build without libFuzzer still runs every input
+// that once found a fault (or seeds a path). Arguments are files or folders; an empty run is a failure, so a
+// lost corpus cannot pass unnoticed.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -273,5 +273,19 @@ TEST_F(VantorEcuImageFile, SaveCalLengthComesFromTheCaller) {
     EXPECT_EQ(iface.GetWord(0), 0x1234);
 }
 
+// A constants.lua that never ends must not freeze opening a file: its run stops at the bound, is
+// shown as a script error, and the load goes on with the default length.
+TEST_F(VantorEcuImageFile, ALoopingConstantsIsStoppedAndReportedWhenLoading) {
+    Constants("SAVECALLENGTH = 64\nwhile true do end\n");
+    lua::SScriptLimits limits;
+    limits.instructionsPerCall = 100000;
+    std::string scriptError;
+    const std::uint32_t length = RunConstantsForLoad(iface, &scriptError, limits);
+    EXPECT_EQ(length, 64u);  // what it set before the loop stands
+    EXPECT_NE(scriptError.find("Script error in constants.lua"), std::string::npos) << scriptError;
+    EXPECT_NE(scriptError.find(lua::kInstructionLimitText), std::string::npos) << scriptError;
+    EXPECT_EQ(host.LastStatus(), scriptError);
+}
+
 }  // namespace
 }  // namespace vantor::ecu::test

@@ -46,6 +46,21 @@ TEST(MapEditCommands, OperandFieldEnablesArithmeticAboveZero) {
     EXPECT_EQ(commands.Operand(), 0.0);
 }
 
+// The operand field is read as a decimal number only: the C library would take "0XFF" as 255.
+TEST(MapEditCommands, OperandFieldReadsDecimalOnly) {
+    SLoaded t(ByteTable(2, 2));
+    auto& commands = *t.f.commands;
+    const struct {
+        const char* text;
+        double operand;
+    } cases[] = {{"0XFF", 0.0}, {"0x10", 0.0}, {" 12.5e1", 125.0}, {"1,5", 1.0}, {"inf", 0.0}, {"nan", 0.0}};
+    for (const auto& c : cases) {
+        commands.SetOperandText(c.text);
+        EXPECT_EQ(commands.Operand(), c.operand) << c.text;
+        EXPECT_EQ(commands.ArithmeticEnabled(), c.operand > 0.0) << c.text;
+    }
+}
+
 TEST(MapEditCommands, AddWithOperandZeroDoesNothingAndPushesNoSnapshot) {
     SLoaded t(ByteTable(2, 2), {5, 5, 5, 5});
     t.f.page->Selection().SelectRange(0, 0, 1, 1);

@@ -15,8 +15,10 @@ std::uint32_t SaveCalLengthOf(lua_State* L) {
     return static_cast<std::uint32_t>(lua::ToClamped(*value, 0, kMaxImageLength));
 }
 
-std::uint32_t RunConstantsForLoad(CInterface& iface, std::string* scriptError) {
+std::uint32_t RunConstantsForLoad(CInterface& iface, std::string* scriptError,
+                                  const lua::SScriptLimits& limits) {
     SScriptContext context{&iface, &iface.Settings(), &iface.Ui(), &iface.Host(), iface.ScriptFolder()};
+    context.limits = limits;
     CScriptState state(context);
     std::string error;
     // Ordinary errors are ignored as on every run of constants.lua; one stopped at the bound would

@@ -97,6 +97,10 @@ double ParseCommitText(std::string_view text) {
         }
         return static_cast<double>(value);
     }
+    return ParseDecimalText(text);
+}
+
+double ParseDecimalText(std::string_view text) {
     // The longest plain decimal prefix: sign, digits, point, digits, exponent. Nothing else: the C
     // library would also read "0X1F" as hexadecimal, "inf" and "nan", which a field does not mean.
     // Read without the locale, so a comma-decimal desktop reads "0.5" the same.

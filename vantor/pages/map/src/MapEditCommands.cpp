@@ -82,8 +82,7 @@ CMapEditCommands::CMapEditCommands(CMapPageModel& page) : page_(page) {
 CMapEditCommands::~CMapEditCommands() { page_.quickMapHandler = nullptr; }
 
 void CMapEditCommands::SetOperandText(const std::string& text) {
-    operand_ = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(operand_)) operand_ = 0.0;
+    operand_ = ParseDecimalText(text);
     arithmeticEnabled_ = operand_ > 0.0;
 }
 

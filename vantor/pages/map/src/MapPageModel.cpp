@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "vantor/ecu/Interface.h"
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/NumberFormat.h"
 #include "vantor/pages/map/MapElements.h"
@@ -136,7 +137,7 @@ void CMapPageModel::Close() {
 
 std::optional<double> CMapPageModel::CallConvert(const char* name, double value) {
     // Conversions run once per cell shown or edited, so this call stays lean: one lookup and a
-    // protected call. It is the one place the page calls a conversion; a failure is reported like
+    // guarded call. It is the one place the page calls a conversion; a failure is reported like
     // every other script error (status text and LastError()) and gives no value.
     lua_State* L = State();
     if (L == nullptr) return value;
@@ -147,10 +148,11 @@ std::optional<double> CMapPageModel::CallConvert(const char* name, double value)
     }
     lua_pushinteger(L, mode_);
     lua_pushnumber(L, value);
-    if (lua_pcall(L, 2, 1, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        ReportScriptError(name, message != nullptr ? message : "error");
-        lua_pop(L, 1);
+    // Through the suite's call guard: a fresh instruction count per conversion and the message
+    // handler's file and line in the error.
+    std::string error;
+    if (!ecu::lua::ProtectedCall(L, 2, 1, &error)) {
+        ReportScriptError(name, error);
         return std::nullopt;
     }
     const bool number = lua_type(L, -1) == LUA_TNUMBER;

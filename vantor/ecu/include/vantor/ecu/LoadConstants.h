@@ -5,6 +5,8 @@
 
 struct lua_State;
 
+#include "vantor/ecu/LuaBinding.h"
+
 namespace vantor::ecu {
 
 class CInterface;
@@ -15,7 +17,8 @@ class CInterface;
 // ignored: what it set before the error stands, SAVECALLENGTH defaults to kDefaultSaveCalLength.
 // A run stopped at the script bounds is a script error: shown in the status text and, when
 // scriptError is given, handed back there.
-std::uint32_t RunConstantsForLoad(CInterface& iface, std::string* scriptError = nullptr);
+std::uint32_t RunConstantsForLoad(CInterface& iface, std::string* scriptError = nullptr,
+                                  const lua::SScriptLimits& limits = lua::SScriptLimits());
 
 // SAVECALLENGTH of a state that has run constants.lua: kDefaultSaveCalLength when it is not a
 // number, 0 when negative, at most kMaxImageLength.

@@ -19,4 +19,8 @@ std::string FormatValue(double value, int type);
 // anything else is read as a plain decimal number prefix (no number reads as 0; "0X1F" is 0).
 double ParseCommitText(std::string_view text);
 
+// Text read as a decimal number only (leading blanks, sign, digits, point, exponent), whatever the
+// locale; a hexadecimal-looking "0XFF" reads as 0, no number as 0.
+double ParseDecimalText(std::string_view text);
+
 }  // namespace vantor::pages
