@@ -232,46 +232,34 @@ bool CInterface::GetBlock(std::uint32_t address, std::uint8_t* destination, std:
     return ok;
 }
 
-std::uint32_t CInterface::GetSTOffset() {
+// The static-table reads exist only online; a library without the entry point cannot serve the
+// session, which goes offline.
+template <typename Read>
+std::uint32_t CInterface::OnlineOnlyRead(bool available, Read&& read) {
     BeginAccess();
     if (!IsOnline()) {
         SetError(DEVUZUD_FAILED_NOT_CONNECTED);
         return 0;
     }
-    if (!link_.GetSTOffset) {
+    if (!available) {
         host_.GoOffline(true);
         return 0;
     }
-    const std::uint32_t value = link_.GetSTOffset();
+    const std::uint32_t value = read();
     return AfterOnlineRead(false) ? value : 0;
+}
+
+std::uint32_t CInterface::GetSTOffset() {
+    return OnlineOnlyRead(link_.GetSTOffset != nullptr, [this] { return link_.GetSTOffset(); });
 }
 
 std::uint32_t CInterface::GetRAMStart(std::uint16_t index) {
-    BeginAccess();
-    if (!IsOnline()) {
-        SetError(DEVUZUD_FAILED_NOT_CONNECTED);
-        return 0;
-    }
-    if (!link_.GetRAMStart) {
-        host_.GoOffline(true);
-        return 0;
-    }
-    const std::uint32_t value = link_.GetRAMStart(index);
-    return AfterOnlineRead(false) ? value : 0;
+    return OnlineOnlyRead(link_.GetRAMStart != nullptr, [this, index] { return link_.GetRAMStart(index); });
 }
 
 std::uint32_t CInterface::GetStaticTable(std::uint16_t index) {
-    BeginAccess();
-    if (!IsOnline()) {
-        SetError(DEVUZUD_FAILED_NOT_CONNECTED);
-        return 0;
-    }
-    if (!link_.GetStaticTable) {
-        host_.GoOffline(true);
-        return 0;
-    }
-    const std::uint32_t value = link_.GetStaticTable(index);
-    return AfterOnlineRead(false) ? value : 0;
+    return OnlineOnlyRead(link_.GetStaticTable != nullptr,
+                          [this, index] { return link_.GetStaticTable(index); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -194,6 +194,8 @@ class CInterface {
     std::uint32_t ReadByteOrWord(std::uint32_t address, std::uint32_t size);
     // Online reads: true when the read may stand; false when the link went offline.
     bool AfterOnlineRead(bool allowVerifyOffError);
+    template <typename Read>
+    std::uint32_t OnlineOnlyRead(bool available, Read&& read);
     bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes);
     bool LoadInto(const std::string& path, std::uint32_t imageLength, const std::vector<std::uint8_t>& bytes);
     std::string AskImagePath(const std::string& filter);
