@@ -113,7 +113,7 @@ TEST_F(EcuSessionConnect, LoopingConstantsIsStoppedAndReportedAsAScriptError) {
     limits.instructionsPerCall = 20000;
     session.SetScriptLimits(limits);
     UseConstants("TITLELENGTH = 17\nwhile true do end\n");
-    FakeEcu().Put(0, "RAW TITLE AT ZERO");
+    fakeecu::Put(0, "RAW TITLE AT ZERO");
     // Connecting goes on with what ran before the bound, as with any faulty constants.lua.
     ASSERT_TRUE(session.ToggleConnection());
     EXPECT_EQ(view.Title(), std::string(kTitleConnectedPrefix) + TitleField("RAW TITLE AT ZERO"));
