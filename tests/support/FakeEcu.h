@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/UserInteraction.h"
@@ -26,7 +27,11 @@ struct SState {
     std::int32_t error = 0;           // the library's last error (when it keeps one)
     std::int32_t errorAfterRead = 0;  // error every read reports from now on
     int blockFailuresLeft = 0;        // block reads that fail before one succeeds
-    bool failBlockReads = false;      // every block read fails
+    // Single-value writes that fail before one succeeds: DEVUZUD_FAILED_WRITE (3), nothing stored.
+    int writeFailuresLeft = 0;
+    // Double-word reads that fail before one succeeds: DEVUZUD_FAILED_READ (2) and a wrong value.
+    int dwordReadFailuresLeft = 0;
+    bool failBlockReads = false;  // every block read fails
     // A single-value read that covers this address reports DEVUZUD_FAILED_READ (2) and gives 0.
     std::uint32_t failingAddress = 0xFFFFFFFFu;
     bool alternate = false;  // successive reads differ (verification must catch it)
@@ -38,7 +43,9 @@ struct SState {
 
     // What was called.
     int reads = 0;
-    int writes = 0;
+    int writes = 0;        // single-value and block writes
+    int singleWrites = 0;  // byte, word and double-word writes, failed ones too
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> blockWrites;  // address, length
     int blockReads = 0;
     std::uint32_t lastAddress = 0;
     std::uint8_t endianNotice = 0xFF;
@@ -99,18 +106,35 @@ inline bool BeforeRead(std::uint32_t address, std::uint32_t size) {
     return true;
 }
 
+inline void NoteWrite(std::uint32_t address) {
+    ++State().writes;
+    State().lastAddress = address;
+    NoteBusy();
+}
+
 // Stores bytes as the link would: into the memory as it is, or by the ECU's own rules.
 inline bool Store(std::uint32_t address, const std::uint8_t* bytes, std::uint32_t length) {
     SState& s = State();
-    ++s.writes;
-    s.lastAddress = address;
-    NoteBusy();
+    NoteWrite(address);
     if (!Memory().Contains(address, length)) return false;
     if (s.ecuWriteRules)
         Memory().WriteBlock(address, bytes, length);
     else
         Memory().Poke(address, bytes, length);
     return s.writeResult;
+}
+
+// A byte, word or double-word write: it may be one of the writes set to fail.
+inline bool StoreValue(std::uint32_t address, const std::uint8_t* bytes, std::uint32_t length) {
+    SState& s = State();
+    ++s.singleWrites;
+    if (s.writeFailuresLeft > 0) {
+        --s.writeFailuresLeft;
+        NoteWrite(address);
+        s.error = 3;
+        return false;
+    }
+    return Store(address, bytes, length);
 }
 
 }  // namespace detail
@@ -127,6 +151,12 @@ inline std::uint16_t GetWord(std::uint32_t a) {
 }
 inline std::uint32_t GetDWord(std::uint32_t a) {
     if (!detail::BeforeRead(a, 4)) return 0;
+    SState& s = State();
+    if (s.dwordReadFailuresLeft > 0) {
+        --s.dwordReadFailuresLeft;
+        s.error = 2;
+        return 0xDEADu;  // what a garbled answer might give: a caller must not take it
+    }
     return Memory().ReadDWord(a).value_or(0) + detail::Skew();
 }
 inline bool GetBlock(std::uint32_t a, std::uint8_t* d, std::uint32_t n, vantor::ecu::LinkProgressFn p) {
@@ -147,18 +177,19 @@ inline bool GetBlock(std::uint32_t a, std::uint8_t* d, std::uint32_t n, vantor::
 inline bool SetByte(std::uint32_t a, std::uint8_t v) {
     // The library reports a change only: a byte that already holds the value is not written.
     const bool changed = Byte(a) != v;
-    return detail::Store(a, &v, 1) && changed;
+    return detail::StoreValue(a, &v, 1) && changed;
 }
 inline bool SetWord(std::uint32_t a, std::uint16_t v) {
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-    return detail::Store(a, bytes, 2);
+    return detail::StoreValue(a, bytes, 2);
 }
 inline bool SetDWord(std::uint32_t a, std::uint32_t v) {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
                                    static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-    return detail::Store(a, bytes, 4);
+    return detail::StoreValue(a, bytes, 4);
 }
 inline bool SetBlock(std::uint32_t a, const std::uint8_t* d, std::uint32_t n, vantor::ecu::LinkProgressFn p) {
+    State().blockWrites.emplace_back(a, n);
     const bool ok = detail::Store(a, d, n);
     if (p != nullptr) p(n);
     return ok;

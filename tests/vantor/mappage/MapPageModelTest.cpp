@@ -7,7 +7,8 @@
 #include "MapTestSupport.h"
 
 using maptest::CMapFixture;
-using maptest::Ecu;
+using maptest::kEcuBase;
+namespace fakeecu = testsupport::fakeecu;
 
 namespace {
 
@@ -139,20 +140,20 @@ TEST(MapPageModel, SelectionEditQueuesOneBlockPerRowRunAndCoalesces) {
     CMapFixture f(kWordTable);
     f.UseFakeEcu();
     ASSERT_TRUE(f.Load());
-    Ecu().setBlockCalls = 0;
-    Ecu().blockWrites.clear();
+    fakeecu::State().blockWrites.clear();
     f.page->Selection().SelectRange(1, 1, 2, 3);
     f.page->EditCell(1, 1, 500);
     f.page->EditCell(1, 1, 600);  // same runs again: replaced, not added
     EXPECT_EQ(f.page->WriteQueue().Size(), 2u);
     EXPECT_EQ(f.writeTimerStarts, 4);
-    EXPECT_EQ(Ecu().setBlockCalls, 0);
+    EXPECT_TRUE(fakeecu::State().blockWrites.empty());
     f.page->FlushWrites();
-    ASSERT_EQ(Ecu().blockWrites.size(), 2u);
-    EXPECT_EQ(Ecu().blockWrites[0], (std::pair<std::uint32_t, std::uint32_t>(0x1000 + (1 * 4 + 1) * 2, 6)));
-    EXPECT_EQ(Ecu().blockWrites[1].first, 0x1000u + (2 * 4 + 1) * 2);
-    EXPECT_EQ(Ecu().memory[0x1000 + (2 * 4 + 3) * 2 + 1], 600 & 0xFF);
-    EXPECT_EQ(Ecu().memory[0x1000 + (2 * 4 + 3) * 2], 600 >> 8);
+    const auto& blocks = fakeecu::State().blockWrites;
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0], (std::pair<std::uint32_t, std::uint32_t>(kEcuBase + 0x1000 + (1 * 4 + 1) * 2, 6)));
+    EXPECT_EQ(blocks[1].first, kEcuBase + 0x1000 + (2 * 4 + 1) * 2);
+    EXPECT_EQ(fakeecu::Byte(kEcuBase + 0x1000 + (2 * 4 + 3) * 2 + 1), 600 & 0xFF);
+    EXPECT_EQ(fakeecu::Byte(kEcuBase + 0x1000 + (2 * 4 + 3) * 2), 600 >> 8);
     EXPECT_TRUE(f.page->WriteQueue().Empty());
     // The table was read back after the flush.
     EXPECT_EQ(f.page->Table().Raw(2, 3), 600);
@@ -162,15 +163,16 @@ TEST(MapPageModel, SingleCellWriteRetriesWhileTheLinkReportsErrors) {
     CMapFixture f(kWordTable);
     f.UseFakeEcu();
     ASSERT_TRUE(f.Load());
-    Ecu().singleWrites = 0;
-    Ecu().failWritesLeft = 2;
+    auto& ecu = fakeecu::State();
+    ecu.singleWrites = 0;
+    ecu.writeFailuresLeft = 2;
     f.page->SetValue(3, 3, 321);
-    EXPECT_EQ(Ecu().singleWrites, 3);
-    EXPECT_EQ(Ecu().memory[0x1000 + (2 * 4 + 2) * 2 + 1], 321 & 0xFF);
-    Ecu().singleWrites = 0;
-    Ecu().failWritesLeft = 10;
+    EXPECT_EQ(ecu.singleWrites, 3);
+    EXPECT_EQ(fakeecu::Byte(kEcuBase + 0x1000 + (2 * 4 + 2) * 2 + 1), 321 & 0xFF);
+    ecu.singleWrites = 0;
+    ecu.writeFailuresLeft = 10;
     f.page->SetValue(3, 3, 5);
-    EXPECT_EQ(Ecu().singleWrites, 3);  // gives up after three attempts
+    EXPECT_EQ(ecu.singleWrites, 3);  // gives up after three attempts
 }
 
 TEST(MapPageModel, DoubleWordTableReadElementByElement) {
@@ -178,20 +180,49 @@ TEST(MapPageModel, DoubleWordTableReadElementByElement) {
 function setup() SetRows(1) SetColumns(2) SetMapPtr(0x2000) SetMapType(DWORD) end
 )");
     f.UseFakeEcu();
-    Ecu().memory[0x2000] = 0x01;
-    Ecu().memory[0x2003] = 0x02;
-    Ecu().memory[0x2007] = 0x09;
+    // All eight bytes set: the test must not lean on what the memory held before.
+    fakeecu::Put(kEcuBase + 0x2000, std::string("\x01\x00\x00\x02\x00\x00\x00\x09", 8));
     ASSERT_TRUE(f.Load());
     EXPECT_EQ(f.page->Table().Raw(0, 0), 0x01000002);
     EXPECT_EQ(f.page->Table().Raw(0, 1), 9);
-    EXPECT_EQ(Ecu().getBlockCalls, 0);
+    EXPECT_EQ(fakeecu::State().blockReads, 0);
+}
+
+TEST(MapPageModel, DoubleWordReadRetriedWhileVerificationFails) {
+    CMapFixture f(R"(
+function setup() SetRows(1) SetColumns(2) SetMapPtr(0x2000) SetMapType(DWORD) end
+)");
+    f.UseFakeEcu();
+    ASSERT_TRUE(f.Load());
+    // With verification on, the second read of an attempt catches a failed first one, and the link
+    // stays up for the next attempt.
+    f.iface.SetVerify(true);
+    auto& ecu = fakeecu::State();
+    fakeecu::Memory().PokeDWord(kEcuBase + 0x2000, 0x0A0B0C0D);
+    fakeecu::Memory().PokeDWord(kEcuBase + 0x2004, 11);
+    ecu.reads = 0;
+    ecu.dwordReadFailuresLeft = 1;
+    f.page->ReadTable();
+    EXPECT_EQ(f.page->Table().Raw(0, 0), 0x0A0B0C0D);
+    EXPECT_EQ(f.page->Table().Raw(0, 1), 11);
+    EXPECT_EQ(ecu.reads, 2 * 2 + 2);  // the second attempt of the first element succeeds
+    // Reads that never agree: three attempts per element, then it keeps what it showed.
+    fakeecu::Memory().PokeDWord(kEcuBase + 0x2000, 21);
+    fakeecu::Memory().PokeDWord(kEcuBase + 0x2004, 22);
+    ecu.reads = 0;
+    ecu.alternate = true;
+    f.page->ReadTable();
+    EXPECT_EQ(f.page->Table().Raw(0, 0), 0x0A0B0C0D);
+    EXPECT_EQ(f.page->Table().Raw(0, 1), 11);
+    EXPECT_EQ(ecu.reads, 2 * 3 * 2);
+    EXPECT_TRUE(f.host.online);
 }
 
 TEST(MapPageModel, ByteAndWordTablesAreReadInOneBlock) {
     CMapFixture f(kWordTable);
     f.UseFakeEcu();
     ASSERT_TRUE(f.Load());
-    EXPECT_EQ(Ecu().getBlockCalls, 1);
+    EXPECT_EQ(fakeecu::State().blockReads, 1);
     EXPECT_EQ(f.host.progressHigh, 32);
     EXPECT_EQ(f.host.progressValue, 32);
 }

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "FakeEcu.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
+#include "ecusim/EcuMap.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
@@ -19,21 +21,10 @@
 
 namespace maptest {
 
-// ECU memory behind a fake link library; every call is counted.
-struct SFakeEcu {
-    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x10000, 0);
-    bool bigEndian = true;
-    int getBlockCalls = 0;
-    int setBlockCalls = 0;
-    int singleWrites = 0;
-    int failWritesLeft = 0;  // the next writes report an error
-    int failDWordReadsLeft = 0;
-    std::int32_t error = 0;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> blockWrites;  // address, length
-};
-
-SFakeEcu& Ecu();
-vantor::ecu::SLinkFunctions FakeLink();
+// Online, the scripts' addresses count from the ECU's RAM calibration, as after a constants.lua
+// whose CALTABLE sets the base pointer there: the tables lie in RAM that the simulator's default
+// calibration leaves zero (past its first 0x40 bytes) and that takes writes by the ECU's own rules.
+inline constexpr std::uint32_t kEcuBase = ecusim::kRamCalibration;
 
 // "x = 1" style script files.
 void WriteFile(const std::filesystem::path& path, const std::string& text);
@@ -46,7 +37,7 @@ class CMapFixture {
 
     // Offline: an image of size bytes (zeros). Must be called before Load().
     void UseImage(std::size_t size = 0x4000);
-    // Online: the fake ECU behind the link.
+    // Online: the shared fake ECU (reset) behind the link; see kEcuBase.
     void UseFakeEcu();
     bool Load();
 
