@@ -141,9 +141,11 @@ std::optional<double> CMapPageModel::CallConvert(const char* name, double value)
     // every other script error (status text and LastError()) and gives no value.
     lua_State* L = State();
     if (L == nullptr) return value;
+    ecu::lua::PushCallHandler(L);
+    const int handler = lua_gettop(L);
     lua_getglobal(L, name);
     if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
+        lua_pop(L, 2);
         return value;
     }
     lua_pushinteger(L, mode_);
@@ -151,13 +153,15 @@ std::optional<double> CMapPageModel::CallConvert(const char* name, double value)
     // Through the suite's call guard: a fresh instruction count per conversion and the message
     // handler's file and line in the error.
     std::string error;
-    if (!ecu::lua::ProtectedCall(L, 2, 1, &error)) {
+    const bool called = ecu::lua::CallWithHandler(L, 2, 1, handler, &error);
+    if (!called) {
+        lua_pop(L, 1);  // the handler
         ReportScriptError(name, error);
         return std::nullopt;
     }
     const bool number = lua_type(L, -1) == LUA_TNUMBER;
     const double result = number ? lua_tonumber(L, -1) : 0.0;
-    lua_pop(L, 1);
+    lua_pop(L, 2);  // the result and the handler
     if (!number || !std::isfinite(result)) {
         ReportScriptError(name, "the result is not a finite number");
         return std::nullopt;

@@ -76,6 +76,11 @@ bool GlobalIsFunction(lua_State* L, const char* name);
 // own bound and is then charged to the call around it). On success nresults results are left; on
 // failure nothing is left and error (when given) holds "file:line: text".
 bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string* error);
+// The same for hot paths (a conversion per cell) that keep the message handler on the stack
+// themselves: PushCallHandler first, then the function and its arguments; handler is the handler's
+// absolute index and stays on the stack after the call, which the caller pops.
+void PushCallHandler(lua_State* L);
+bool CallWithHandler(lua_State* L, int nargs, int nresults, int handler, std::string* error);
 // The global function name with the nargs arguments the caller pushed. A missing function is a
 // failure ("<name> is not a function") and pops the arguments.
 bool CallGlobal(lua_State* L, const char* name, int nargs, int nresults, std::string* error);
