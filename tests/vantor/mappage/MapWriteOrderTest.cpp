@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MapTestSupport.h"
+#include "vantor/ecu/LuaBinding.h"
 #include "vantor/pages/map/MapCellFormat.h"
 #include "vantor/pages/map/MapWriteQueue.h"
 
@@ -211,6 +212,36 @@ function convertraw(mode, r) if r == 13 then error("raw unknown") end return r e
     EXPECT_FALSE(text.f.page->EditCell(0, 0, 5));
     EXPECT_EQ(text.Mem(0, 0), 10);
     EXPECT_FALSE(text.f.page->LastError().empty());
+}
+
+// The conversions of one command run under one instruction bound: a conversion that never ends
+// stops the command's conversions and is reported, and the next command has a fresh bound.
+TEST(MapWriteOrder, AConversionThatNeverEndsStopsItsCommandOnly) {
+    CMapFixture f(Table() +
+                  "function convertraw(mode, r) if r == 13 then while true do end end return r end\n");
+    f.context.limits.instructionsPerCall = 200000;
+    f.UseImage();
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 20; ++i) bytes.push_back(static_cast<std::uint8_t>(10 + i));
+    f.SetImageBytes(0x1000, bytes);
+    ASSERT_TRUE(f.Load());
+    auto& page = *f.page;
+    EXPECT_NE(page.LastError().find(vantor::ecu::lua::kInstructionLimitText), std::string::npos)
+        << page.LastError();
+    EXPECT_EQ(page.Table().CellText(0, 0), "10");  // converted before the loop
+    EXPECT_EQ(page.Table().CellText(0, 3), "");    // never shown unconverted
+    EXPECT_EQ(page.Table().CellText(2, 1), "");    // the read's bound is spent: no number shown
+    // The next commands convert again, each under a fresh bound.
+    page.Selection().SelectCell(1, 1);
+    EXPECT_TRUE(page.EditCell(1, 1, 50));
+    page.Selection().SelectRange(0, 0, 0, 1);
+    f.commands->SetOperand(5);
+    f.commands->Add();
+    page.FlushWrites();
+    EXPECT_EQ(f.ImageByte(0x1000 + 6), 50);
+    EXPECT_EQ(f.ImageByte(0x1000 + 0), 15);
+    EXPECT_EQ(f.ImageByte(0x1000 + 1), 16);
+    EXPECT_EQ(page.Table().CellText(0, 1), "16");
 }
 
 TEST(MapWriteOrder, HiddenLeadingRowsAndColumnsMirrorAsEachEditSays) {

@@ -128,44 +128,30 @@ void TakeError(lua_State* L, std::string* error, const std::string& fallback) {
     lua_pop(L, 1);
 }
 
-// One run of script code on a state. It counts its instructions from zero; a run nested in another
-// (a host function that lets events through may run a callback of the same state) is then charged
-// to the run around it, so that no run can escape its bound through nested ones.
-class CRunScope {
-  public:
-    explicit CRunScope(lua_State* L) : L_(L), counters_(CountersOf(L)) {
-        if (counters_ == nullptr) return;
-        saved_ = *counters_;
-        counters_->instructionsRun = 0;
-        counters_->exhausted = false;
-        counters_->memoryRefused = false;
-        ++counters_->callDepth;
-        SetHook(L_, *counters_);
-    }
-    ~CRunScope() {
-        if (counters_ == nullptr) return;
-        counters_->lastRunStopped = failed_ && (counters_->exhausted || counters_->memoryRefused);
-        counters_->instructionsRun = saved_.instructionsRun + counters_->instructionsRun;
-        // The hook may always fire inside the nested runs, so the run around them is checked here.
-        const long long bound = counters_->limits.instructionsPerCall;
-        counters_->exhausted =
-            saved_.exhausted || (saved_.callDepth > 0 && bound > 0 && counters_->instructionsRun > bound);
-        counters_->memoryRefused = saved_.memoryRefused;
-        --counters_->callDepth;
-        SetHook(L_, *counters_);
-    }
-    CRunScope(const CRunScope&) = delete;
-    CRunScope& operator=(const CRunScope&) = delete;
-    void SetFailed(bool failed) { failed_ = failed; }
-
-  private:
-    lua_State* L_;
-    SStateCounters* counters_;
-    SStateCounters saved_;
-    bool failed_ = false;
-};
-
 }  // namespace
+
+CScriptRun::CScriptRun(lua_State* L) : L_(L), counters_(CountersOf(L)) {
+    if (counters_ == nullptr) return;
+    saved_ = *counters_;
+    counters_->instructionsRun = 0;
+    counters_->exhausted = false;
+    counters_->memoryRefused = false;
+    ++counters_->callDepth;
+    SetHook(L_, *counters_);
+}
+
+CScriptRun::~CScriptRun() {
+    if (counters_ == nullptr) return;
+    counters_->lastRunStopped = failed_ && (counters_->exhausted || counters_->memoryRefused);
+    counters_->instructionsRun = saved_.instructionsRun + counters_->instructionsRun;
+    // The hook may always fire inside the nested runs, so the run around them is checked here.
+    const long long bound = counters_->limits.instructionsPerCall;
+    counters_->exhausted =
+        saved_.exhausted || (saved_.callDepth > 0 && bound > 0 && counters_->instructionsRun > bound);
+    counters_->memoryRefused = saved_.memoryRefused;
+    --counters_->callDepth;
+    SetHook(L_, *counters_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Numbers
@@ -269,7 +255,7 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string* error) {
     lua_insert(L, base);
     int status = 0;
     {
-        CRunScope run(L);
+        CScriptRun run(L);
         status = lua_pcall(L, nargs, nresults, base);
         run.SetFailed(status != 0);
     }
@@ -287,13 +273,20 @@ void PushCallHandler(lua_State* L) { PushMessageHandler(L); }
 bool CallWithHandler(lua_State* L, int nargs, int nresults, int handler, std::string* error) {
     int status = 0;
     {
-        CRunScope run(L);
+        CScriptRun run(L);
         status = lua_pcall(L, nargs, nresults, handler);
         run.SetFailed(status != 0);
     }
     if (status == 0) return true;
     TakeError(L, error, status == LUA_ERRMEM ? "not enough memory" : "unknown error");
     if (LimitReached(L)) lua_gc(L, LUA_GCCOLLECT, 0);
+    return false;
+}
+
+bool CallInRun(lua_State* L, int nargs, int nresults, int handler, std::string* error) {
+    const int status = lua_pcall(L, nargs, nresults, handler);
+    if (status == 0) return true;
+    TakeError(L, error, status == LUA_ERRMEM ? "not enough memory" : "unknown error");
     return false;
 }
 
@@ -341,7 +334,7 @@ void ApplyLimits(lua_State* L) {
 bool LoadFile(lua_State* L, const std::string& path, std::string* error) {
     int status = 0;
     {
-        CRunScope run(L);
+        CScriptRun run(L);
         status = luaL_loadfile(L, path.c_str());
         run.SetFailed(status != 0);
     }
@@ -353,7 +346,7 @@ bool LoadFile(lua_State* L, const std::string& path, std::string* error) {
 bool LoadText(lua_State* L, const std::string& text, const std::string& chunkName, std::string* error) {
     int status = 0;
     {
-        CRunScope run(L);
+        CScriptRun run(L);
         status = luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str());
         run.SetFailed(status != 0);
     }

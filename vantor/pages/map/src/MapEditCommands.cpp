@@ -106,6 +106,7 @@ void CMapEditCommands::ForEachRowRun(unsigned mirror, Fn&& valueOf) {
 }
 
 bool CMapEditCommands::Arithmetic(char op, double operand) {
+    CMapPageModel::CConversionBatch batch(page_);
     if (!std::isfinite(operand)) return false;
     if ((op == '+' || op == '-') && operand == 0.0) return false;
     if ((op == '*' || op == '/' || op == 'q') && (operand == 0.0 || operand == 1.0)) return false;
@@ -147,6 +148,7 @@ int CMapEditCommands::StepSize(bool shift, bool ctrl) {
 }
 
 bool CMapEditCommands::Step(bool up, bool shift, bool ctrl) {
+    CMapPageModel::CConversionBatch batch(page_);
     if (!page_.Selection().Any()) return false;
     CTimerPause pause(page_);
     page_.PushUndo();
@@ -167,6 +169,7 @@ bool CMapEditCommands::Step(bool up, bool shift, bool ctrl) {
 }
 
 bool CMapEditCommands::InterpolateColumns() {
+    CMapPageModel::CConversionBatch batch(page_);
     auto& table = page_.Table();
     auto& selection = page_.Selection();
     if (!selection.Any()) return false;
@@ -189,6 +192,7 @@ bool CMapEditCommands::InterpolateColumns() {
 }
 
 bool CMapEditCommands::InterpolateRows() {
+    CMapPageModel::CConversionBatch batch(page_);
     auto& table = page_.Table();
     auto& selection = page_.Selection();
     if (!selection.Any()) return false;
@@ -216,6 +220,7 @@ bool CMapEditCommands::InterpolateRows() {
 }
 
 bool CMapEditCommands::Smooth() {
+    CMapPageModel::CConversionBatch batch(page_);
     auto& table = page_.Table();
     auto& selection = page_.Selection();
     const SMapBounds bounds = selection.Bounds();
@@ -443,6 +448,7 @@ std::string CMapEditCommands::Copy() const {
 }
 
 bool CMapEditCommands::Paste(const std::string& text) {
+    CMapPageModel::CConversionBatch batch(page_);
     auto& table = page_.Table();
     const SMapBounds bounds = page_.Selection().Bounds();
     if (bounds.Empty() || text.empty()) return false;

@@ -129,6 +129,8 @@ void CMapPageModel::ReloadPage() {
 
 void CMapPageModel::Close() {
     queue_.Clear();
+    // A batch still open (the page closed from inside a command) ends its run on the living state.
+    conversionRun_.reset();
     CloseState();
 }
 
@@ -153,7 +155,11 @@ std::optional<double> CMapPageModel::CallConvert(const char* name, double value)
     // Through the suite's call guard: a fresh instruction count per conversion and the message
     // handler's file and line in the error.
     std::string error;
-    const bool called = ecu::lua::CallWithHandler(L, 2, 1, handler, &error);
+    // A conversion may call functions of the page; its state must not be replaced under it.
+    EnterScriptCall();
+    const bool called = conversionRun_ ? ecu::lua::CallInRun(L, 2, 1, handler, &error)
+                                       : ecu::lua::CallWithHandler(L, 2, 1, handler, &error);
+    LeaveScriptCall();
     if (!called) {
         lua_pop(L, 1);  // the handler
         ReportScriptError(name, error);
@@ -167,6 +173,18 @@ std::optional<double> CMapPageModel::CallConvert(const char* name, double value)
         return std::nullopt;
     }
     return result;
+}
+
+CMapPageModel::CConversionBatch::CConversionBatch(CMapPageModel& page) : page_(page) {
+    if (page_.conversionBatches_++ > 0) return;
+    page_.EnterScriptCall();
+    if (lua_State* L = page_.State()) page_.conversionRun_ = std::make_unique<ecu::lua::CScriptRun>(L);
+}
+
+CMapPageModel::CConversionBatch::~CConversionBatch() {
+    if (--page_.conversionBatches_ > 0) return;
+    page_.conversionRun_.reset();
+    page_.LeaveScriptCall();
 }
 
 std::optional<double> CMapPageModel::ConvertRaw(double raw) { return CallConvert("convertraw", raw); }
@@ -204,6 +222,7 @@ void CMapPageModel::ReportProgress(std::uint32_t count, std::uint32_t total, std
 }
 
 void CMapPageModel::ReadTable() {
+    CConversionBatch batch(*this);
     const int rows = table_.Rows();
     const int columns = table_.Columns();
     const std::uint32_t address = table_.MapPtr();

@@ -105,6 +105,29 @@ struct SStateCounters {
     bool lastRunStopped = false;    // the last call or load failed at a bound
 };
 
+// One run of script code on a state: its instructions count from zero against the bound; a run
+// nested in another (a host function that lets events through may run a callback of the same
+// state) is then charged to the run around it, so that no run escapes its bound through nested
+// ones. ProtectedCall opens one per call; a command that makes many small calls (a conversion per
+// cell) opens one for all of them and calls with CallInRun, so the bound holds per command. The
+// state must outlive the run.
+class CScriptRun {
+  public:
+    explicit CScriptRun(lua_State* L);
+    ~CScriptRun();
+    CScriptRun(const CScriptRun&) = delete;
+    CScriptRun& operator=(const CScriptRun&) = delete;
+    void SetFailed(bool failed) { failed_ = failed; }
+
+  private:
+    lua_State* L_;
+    SStateCounters* counters_;
+    SStateCounters saved_;
+    bool failed_ = false;
+};
+// A call inside an open CScriptRun, with the handler already on the stack (see CallWithHandler).
+bool CallInRun(lua_State* L, int nargs, int nresults, int handler, std::string* error);
+
 // A new state whose allocations and instructions counters bounds. Null when even that fails.
 lua_State* NewBoundedState(SStateCounters& counters);
 // Applies counters.limits to a state made by NewBoundedState (after a change of the limits).

@@ -114,6 +114,10 @@ class CPageModel {
     static CPageModel* FromState(lua_State* L);
 
   protected:
+    // Marks a call into this page's script made by a subclass without CallScript: while one runs,
+    // the state is not replaced (a reload asked meanwhile waits for the next tick).
+    void EnterScriptCall() { ++callDepth_; }
+    void LeaveScriptCall() { --callDepth_; }
     // Registers this page kind's function table into a fresh state (after the global API).
     // The default registers the shared control functions.
     virtual void RegisterPageFunctions(lua_State* L);

@@ -6,6 +6,7 @@
 // timers; tests and vantor-cli drive it directly.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@
 
 namespace vantor::ecu {
 class CInterface;
+}
+
+namespace vantor::ecu::lua {
+class CScriptRun;
 }
 
 namespace vantor::pages {
@@ -182,6 +187,21 @@ class CMapPageModel : public CPageModel {
     // Set by SetQuickMap for the editing commands to apply.
     std::function<void(double)> quickMapHandler;
 
+    // The conversions of one command (a table read, an arithmetic, an interpolation) run as one
+    // guarded script run: the instruction bound holds per command, and each conversion is a bare
+    // call instead of paying the run's bookkeeping per cell. The page's state cannot be replaced
+    // while a batch is open (a reload asked meanwhile waits for the next tick). Batches nest.
+    class CConversionBatch {
+      public:
+        explicit CConversionBatch(CMapPageModel& page);
+        ~CConversionBatch();
+        CConversionBatch(const CConversionBatch&) = delete;
+        CConversionBatch& operator=(const CConversionBatch&) = delete;
+
+      private:
+        CMapPageModel& page_;
+    };
+
   protected:
     void RegisterPageFunctions(lua_State* L) override;
     const char* SetupFunctionName() const override;
@@ -221,6 +241,9 @@ class CMapPageModel : public CPageModel {
     bool graphDirty_ = true;
     bool smoothEnabled_ = false;
     bool processInBaseTick_ = true;
+
+    int conversionBatches_ = 0;
+    std::unique_ptr<ecu::lua::CScriptRun> conversionRun_;
 
     friend class CMapEditCommands;
 };
