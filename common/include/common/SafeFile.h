@@ -20,5 +20,9 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view tex
 // Reads a whole file, refusing files larger than maxBytes. Returns false with a message on failure.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::uintmax_t maxBytes,
                    std::string* error = nullptr);
+// Reads at most the first limit bytes of a file (a longer file is not an error). Both readers open
+// without blocking and refuse what is not a regular file.
+bool ReadFilePrefix(const std::filesystem::path& path, std::vector<std::uint8_t>& out, std::uintmax_t limit,
+                    std::string* error = nullptr);
 
 }  // namespace common
