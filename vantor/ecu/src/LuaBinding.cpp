@@ -105,19 +105,7 @@ int MessageHandler(lua_State* L) {
     return 1;
 }
 
-// Pushes the message handler. Lua 5.1 allocates a new closure for every lua_pushcfunction, which
-// on hot paths (a conversion per cell) costs more than the call itself; the registry keeps one.
 const char kMessageHandlerKey = 0;
-void PushMessageHandler(lua_State* L) {
-    lua_pushlightuserdata(L, const_cast<char*>(&kMessageHandlerKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_isfunction(L, -1)) return;
-    lua_pop(L, 1);
-    lua_pushcfunction(L, &MessageHandler);
-    lua_pushlightuserdata(L, const_cast<char*>(&kMessageHandlerKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
 
 // Takes the message of a failed load or call off the stack.
 void TakeError(lua_State* L, std::string* error, const std::string& fallback) {
@@ -129,6 +117,19 @@ void TakeError(lua_State* L, std::string* error, const std::string& fallback) {
 }
 
 }  // namespace
+
+// Lua 5.1 allocates a new closure for every lua_pushcfunction, which on hot paths (a conversion
+// per cell) costs more than the call itself; the registry keeps the one handler.
+void PushCallHandler(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kMessageHandlerKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, &MessageHandler);
+    lua_pushlightuserdata(L, const_cast<char*>(&kMessageHandlerKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 CScriptRun::CScriptRun(lua_State* L) : L_(L), counters_(CountersOf(L)) {
     if (counters_ == nullptr) return;
@@ -251,36 +252,24 @@ bool GlobalIsFunction(lua_State* L, const char* name) {
 
 bool ProtectedCall(lua_State* L, int nargs, int nresults, std::string* error) {
     const int base = lua_gettop(L) - nargs;  // index of the function
-    PushMessageHandler(L);
+    PushCallHandler(L);
     lua_insert(L, base);
-    int status = 0;
-    {
-        CScriptRun run(L);
-        status = lua_pcall(L, nargs, nresults, base);
-        run.SetFailed(status != 0);
-    }
+    const bool ok = CallWithHandler(L, nargs, nresults, base, error);
     lua_remove(L, base);
-    if (status == 0) return true;
-    TakeError(L, error, status == LUA_ERRMEM ? "not enough memory" : "unknown error");
-    // Lua 5.1 collects no garbage when an allocation fails: give back what the failed call left
-    // unreachable, or the state stays too full for the next call.
-    if (LimitReached(L)) lua_gc(L, LUA_GCCOLLECT, 0);
-    return false;
+    return ok;
 }
 
-void PushCallHandler(lua_State* L) { PushMessageHandler(L); }
-
 bool CallWithHandler(lua_State* L, int nargs, int nresults, int handler, std::string* error) {
-    int status = 0;
+    bool ok = false;
     {
         CScriptRun run(L);
-        status = lua_pcall(L, nargs, nresults, handler);
-        run.SetFailed(status != 0);
+        ok = CallInRun(L, nargs, nresults, handler, error);
+        run.SetFailed(!ok);
     }
-    if (status == 0) return true;
-    TakeError(L, error, status == LUA_ERRMEM ? "not enough memory" : "unknown error");
-    if (LimitReached(L)) lua_gc(L, LUA_GCCOLLECT, 0);
-    return false;
+    // Lua 5.1 collects no garbage when an allocation fails: give back what the failed call left
+    // unreachable, or the state stays too full for the next call.
+    if (!ok && LimitReached(L)) lua_gc(L, LUA_GCCOLLECT, 0);
+    return ok;
 }
 
 bool CallInRun(lua_State* L, int nargs, int nresults, int handler, std::string* error) {
