@@ -126,5 +126,18 @@ TEST_F(FileAssociationTest, DatabaseToolsAreOptional) {
     EXPECT_TRUE(std::filesystem::exists(Mime()));
 }
 
+// `cmake --install` puts the desktop entry and the MIME type from packaging/; they must say what
+// the program writes for itself at start, or an installed copy would rewrite them at once.
+TEST(FileAssociationPackaging, InstalledFilesMatchWhatTheProgramWrites) {
+    EXPECT_EQ(ReadText(std::filesystem::path(VANTOR_PACKAGING_DIR) / "vantor-cal.xml"),
+              CFileAssociation::MimePackageText());
+    std::string desktop = ReadText(std::filesystem::path(VANTOR_PACKAGING_DIR) / "vantor.desktop.in");
+    const std::string placeholder = "@VANTOR_INSTALLED_PROGRAM@";
+    const std::size_t at = desktop.find(placeholder);
+    ASSERT_NE(at, std::string::npos);
+    desktop.replace(at, placeholder.size(), "/opt/suite/bin/vantor");
+    EXPECT_EQ(desktop, CFileAssociation::DesktopEntryText("/opt/suite/bin/vantor"));
+}
+
 }  // namespace
 }  // namespace vantor::app
