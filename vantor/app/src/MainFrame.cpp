@@ -194,6 +194,21 @@ void CMainFrame::CreateActions() {
 
     QAction* about = AddCommand(kCmdAbout, kAboutText, st->standardIcon(QStyle::SP_MessageBoxInformation));
     connect(about, &QAction::triggered, this, &CMainFrame::OnAbout);
+
+    // Commands whose work lives in other modules: each module connects to its action through
+    // Action(id) and enables it by its own rules. Until then they stay disabled.
+    const struct {
+        int id;
+        const char* text;
+    } kForeignCommands[] = {
+        {kCmdProgramEcu, "Program ECU from File"},
+        {kCmdCalibrationCompare, "Calibration Compare"},
+        {kCmdRecord, "Record"},
+        {kCmdSearch, "Search"},
+        {kCmdLaunchHelp, "&Launch Help"},
+        {kCmdCheckForUpdates, "&Check For Updates"},
+    };
+    for (const auto& command : kForeignCommands) AddCommand(command.id, command.text)->setEnabled(false);
 }
 
 void CMainFrame::CreateMenusAndToolBar() {
@@ -201,10 +216,18 @@ void CMainFrame::CreateMenusAndToolBar() {
     file->addAction(actions_[kCmdOpenCalOffline]);
     file->addAction(actions_[kCmdSaveCalAs]);
     file->addSeparator();
+    file->addAction(actions_[kCmdProgramEcu]);
+    file->addSeparator();
+    file->addAction(actions_[kCmdCalibrationCompare]);
+    file->addAction(actions_[kCmdRecord]);
+    file->addAction(actions_[kCmdSearch]);
+    file->addSeparator();
     file->addAction(actions_[kCmdExit]);
     QMenu* ecuMenu = menuBar()->addMenu("&ECU");
     ecuMenu->addAction(actions_[kCmdConnect]);
     QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction(actions_[kCmdLaunchHelp]);
+    help->addAction(actions_[kCmdCheckForUpdates]);
     help->addAction(actions_[kCmdAbout]);
 
     QToolBar* bar = addToolBar("Quick Access");

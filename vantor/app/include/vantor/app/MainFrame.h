@@ -3,6 +3,7 @@
 // file and session commands, and the status bar (text pane, progress bar, "Online" box, connection
 // light and the place of the save-to-ECU indicator). It only shows and forwards: start-up, file
 // and session logic live in CStartupController and the session.
+#include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
 #include <map>
@@ -138,7 +139,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void CreateStatusBar();
     void CreateEcuPane();
     void ApplyMdiBackground();
-    QAction* AddCommand(int commandId, const QString& text, const QIcon& icon);
+    QAction* AddCommand(int commandId, const QString& text, const QIcon& icon = QIcon());
     void UpdateConnectionLight();
 
     CStartupController& startup_;
