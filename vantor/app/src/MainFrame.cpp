@@ -29,6 +29,7 @@
 #include <algorithm>
 
 #include "vantor/app/CommandIds.h"
+#include "vantor/app/Looks.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/SessionBridge.h"
@@ -96,10 +97,8 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
     mdi_ = new CMdiBackdrop(this);
     mdi_->setObjectName("MdiArea");
-    mdi_->setViewMode(QMdiArea::TabbedView);
-    mdi_->setTabsClosable(true);
-    mdi_->setTabsMovable(true);
-    mdi_->setDocumentMode(true);
+    // Sub-windows, not tabs: a calibration page and a live page can stand side by side.
+    mdi_->setViewMode(QMdiArea::SubWindowView);
     ApplyMdiBackground();
     setCentralWidget(mdi_);
 
@@ -130,21 +129,7 @@ CMainFrame::~CMainFrame() {
     session_.reset();
 }
 
-void CMainFrame::ApplyLook(QApplication& app) {
-    if (QStyle* fusion = QStyleFactory::create("Fusion")) app.setStyle(fusion);
-    QPalette pal = app.style()->standardPalette();
-    pal.setColor(QPalette::Window, QColor(238, 240, 243));
-    pal.setColor(QPalette::Base, QColor(255, 255, 255));
-    pal.setColor(QPalette::AlternateBase, QColor(245, 247, 250));
-    pal.setColor(QPalette::Button, QColor(232, 235, 239));
-    pal.setColor(QPalette::Highlight, QColor(38, 110, 190));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
-    app.setPalette(pal);
-    QFont font = app.font();
-    font.setFamily("Liberation Sans");
-    if (font.pointSizeF() < 9.5) font.setPointSizeF(9.5);
-    app.setFont(font);
-}
+void CMainFrame::ApplyLook(QApplication& app) { CLooks::Apply(app, CLooks::kProgramLook); }
 
 void CMainFrame::ApplyMdiBackground() {
     const QString picture = QCoreApplication::applicationDirPath() + "/desktop.png";

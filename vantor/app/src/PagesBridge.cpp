@@ -2,6 +2,7 @@
 
 #include "vantor/app/MainFrame.h"
 #include "vantor/app/OpenedViews.h"
+#include "vantor/app/PageAreaPlacer.h"
 #include "vantor/pages/PageWindow.h"  // the controller header needs the complete page type
 #include "vantor/pages/PagesController.h"
 #include "vantor/pages/map/MapPageWindow.h"
@@ -18,7 +19,13 @@ constexpr const char* kCalibrationPathPrefix = "Calibration|";
 struct CPagesBridge::SImpl {
     SImpl(CMainFrame& f, ecu::CInterface& iface, common::ISettingsStore& settings,
           common::IUserInteraction& ui)
-        : frame(f), settings(settings), controller(*f.MdiArea(), iface, f, settings, ui) {
+        : frame(f),
+          settings(settings),
+          controller(*f.MdiArea(), iface, f, settings, ui),
+          placer(*f.MdiArea(), settings) {
+        controller.SetPlacementPolicy([this](QMdiSubWindow* window, pages::ESlot slot, QMdiSubWindow* other) {
+            placer.Place(window, slot, other);
+        });
         // The controller sets the script path and loads the script once the page is placed.
         controller.SetPageFactory(pages::EPageClass::Map, [](const pages::SPageOpenInfo& info) {
             return static_cast<pages::CPageWindow*>(new pages::CMapPageWindow(*info.context, info.site));
@@ -27,6 +34,7 @@ struct CPagesBridge::SImpl {
     CMainFrame& frame;
     common::ISettingsStore& settings;
     pages::CPagesController controller;
+    CPageAreaPlacer placer;
 };
 
 CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::ISettingsStore& settings,
@@ -34,6 +42,8 @@ CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::IS
     : impl_(std::make_unique<SImpl>(frame, iface, settings, ui)) {}
 
 CPagesBridge::~CPagesBridge() = default;
+
+pages::CPagesController& CPagesBridge::Controller() { return impl_->controller; }
 
 void CPagesBridge::Rebuild(const std::string& folder) {
     impl_->controller.Rebuild(folder);

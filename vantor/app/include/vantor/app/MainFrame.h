@@ -56,6 +56,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     QWidget* EcuPaneWidget() const;
     QDockWidget* EcuPane() const { return ecuDock_; }
     QMdiArea* MdiArea() const { return mdi_; }
+    // The page machinery (tree, open pages); null only while the window is being destroyed.
+    CPagesBridge* Pages() const { return pages_.get(); }
 
     // Command table: the action of a command number, and whether it is enabled.
     QAction* Action(int commandId) const;

@@ -10,6 +10,10 @@
 #include "common/UserInteraction.h"
 #include "vantor/ecu/Interface.h"
 
+namespace vantor::pages {
+class CPagesController;
+}
+
 namespace vantor::app {
 
 class CMainFrame;
@@ -22,6 +26,7 @@ class CPagesBridge {
     CPagesBridge(const CPagesBridge&) = delete;
     CPagesBridge& operator=(const CPagesBridge&) = delete;
 
+    pages::CPagesController& Controller();
     // Builds (again) the catalog and the tree from folder and puts the tree into the "ECU" pane.
     void Rebuild(const std::string& folder);
     void ReloadOpenPages();

@@ -88,6 +88,7 @@ class CPageTreeModel {
     int nextId_ = 1;
     std::vector<std::string> recent_;
     std::map<std::string, EPageClass> recentClasses_;
+    std::map<std::string, std::string> recentTexts_;
     int recentRevision_ = 0;
     int treeRevision_ = 0;
 };
