@@ -29,10 +29,12 @@
 #include <algorithm>
 
 #include "vantor/app/CommandIds.h"
+#include "vantor/app/KeyRouting.h"
 #include "vantor/app/Looks.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/SessionBridge.h"
+#include "vantor/app/ShellCommands.h"
 #include "vantor/app/WindowTitles.h"
 
 namespace vantor::app {
@@ -109,6 +111,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
     session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
+    shell_ = new CShellCommands(*this, settings_, ui_);
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -221,10 +224,9 @@ void CMainFrame::CreateMenusAndToolBar() {
     bar->setIconSize(QSize(20, 20));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setStyleSheet("QToolBar { border-bottom: 1px solid #c4cbd3; spacing: 6px; padding: 2px 4px; }");
-    bar->addAction(actions_[kCmdConnect]);
-    bar->addSeparator();
-    bar->addAction(actions_[kCmdOpenCalOffline]);
-    bar->addAction(actions_[kCmdSaveCalAs]);
+    // The quick-access commands, in their fixed order.
+    for (int id : {kCmdConnect, kCmdOpenCalOffline, kCmdSaveCalAs, kCmdSearch, kCmdProgramEcu})
+        bar->addAction(actions_[id]);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -414,13 +416,17 @@ void CMainFrame::RestoreAfterDialog() {
         show();
 }
 
-void CMainFrame::ModalBoxShow(bool) {}
-void CMainFrame::ModalBoxTitle(const std::string&) {}
-void CMainFrame::ModalBoxText(const std::string&) {}
+void CMainFrame::ModalBoxShow(bool show) { shell_->MessageWindowShow(show); }
+void CMainFrame::ModalBoxTitle(const std::string& title) { shell_->MessageWindowTitle(title); }
+void CMainFrame::ModalBoxText(const std::string& text) { shell_->MessageWindowText(text); }
 
 void CMainFrame::SetLockTraceCell(bool on) {
     lockTraceCell_ = on;
     settings_.WriteNumber(common::kVantorKey, "LockTraceCell", on ? 1 : 0);
+    if (QAction* lock = Action(kCmdLockTraceCell); lock != nullptr && lock->isChecked() != on) {
+        const QSignalBlocker quiet(lock);
+        lock->setChecked(on);
+    }
 }
 
 void CMainFrame::ReloadOpenPages() {
@@ -482,8 +488,6 @@ void CMainFrame::OnConnect() {
 
 namespace {
 
-// Widgets that take typed text keep their keys (a cell editor's Space, PageUp or Ctrl+V are the
-// editor's); what they leave unhandled still reaches the page through the normal propagation.
 bool TakesText(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
@@ -495,11 +499,38 @@ bool TakesText(const QWidget* widget) {
 
 bool CMainFrame::RouteKey(int key, Qt::KeyboardModifiers modifiers, QWidget* focus) {
     if (!pages_) return false;
-    const bool inTree = ecuDock_->isAncestorOf(focus);
-    if (inTree && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter))
-        return false;  // the tree moves its selection or opens the item itself
-    if (key != Qt::Key_F2 && key != Qt::Key_F3 && TakesText(focus)) return false;
-    return pages_->OfferKey(key, modifiers);
+    QWidget* page = pages_->CurrentPageWidget();
+    SKeyContext context;
+    context.key = key;
+    context.modalOpen = QApplication::activeModalWidget() != nullptr;
+    context.focusInTree = ecuDock_->isAncestorOf(focus);
+    context.focusInPage = page != nullptr && (page == focus || page->isAncestorOf(focus));
+    context.focusTakesText = TakesText(focus);
+    context.hasCurrentPage = page != nullptr;
+    switch (app::RouteKey(context)) {
+        case EKeyRoute::RecentPages:
+        case EKeyRoute::Page:
+            return pages_->OfferKey(key, modifiers);
+        case EKeyRoute::Tree:
+        case EKeyRoute::Window:
+            return false;
+    }
+    return false;
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            // Back to where the user was; else the current page, else the page area.
+            QWidget* target = lastFocus_ && isAncestorOf(lastFocus_) ? lastFocus_.data() : nullptr;
+            if (target == nullptr && pages_) target = pages_->CurrentPageWidget();
+            if (target == nullptr) target = mdi_;
+            target->setFocus(Qt::ActiveWindowFocusReason);
+        } else if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus)) {
+            lastFocus_ = focus;
+        }
+    }
+    QMainWindow::changeEvent(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

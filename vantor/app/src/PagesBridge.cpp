@@ -75,6 +75,8 @@ void CPagesBridge::SaveSession() {
     COpenedViews::Save(impl_->settings, paths, current);
 }
 
+QWidget* CPagesBridge::CurrentPageWidget() const { return impl_->controller.CurrentPage(); }
+
 void CPagesBridge::FocusTree() {
     if (QWidget* tree = impl_->controller.TreeWidget()) tree->setFocus();
 }

@@ -10,6 +10,8 @@
 #include "common/UserInteraction.h"
 #include "vantor/ecu/Interface.h"
 
+class QWidget;
+
 namespace vantor::pages {
 class CPagesController;
 }
@@ -39,6 +41,8 @@ class CPagesBridge {
     void RestoreSession();
     // Stores the open pages as the session.
     void SaveSession();
+    // The current page's window (inside its sub-window), or null.
+    QWidget* CurrentPageWidget() const;
     // Focus to the page tree.
     void FocusTree();
     // A key-down the main window routes to the pages: F2 and F3 step through Recent Pages (always
