@@ -3,6 +3,8 @@
 #include "vantor/app/MainFrame.h"
 #include "vantor/app/OpenedViews.h"
 #include "vantor/app/PageAreaPlacer.h"
+#include "vantor/app/SettingsPageHost.h"
+#include "vantor/app/SettingsPageWindow.h"
 #include "vantor/pages/PageWindow.h"  // the controller header needs the complete page type
 #include "vantor/pages/PagesController.h"
 #include "vantor/pages/map/MapPageWindow.h"
@@ -22,7 +24,13 @@ struct CPagesBridge::SImpl {
         : frame(f),
           settings(settings),
           controller(*f.MdiArea(), iface, f, settings, ui),
-          placer(*f.MdiArea(), settings) {
+          placer(*f.MdiArea(), settings),
+          settingsHost(f, iface, settings, controller) {
+        controller.SetPageFactory(pages::EPageClass::Settings,
+                                  [this, &iface, &ui](const pages::SPageOpenInfo&) {
+                                      return static_cast<pages::CPageWindow*>(
+                                          new CSettingsPageWindow(this->settings, ui, iface, settingsHost));
+                                  });
         controller.SetPlacementPolicy([this](QMdiSubWindow* window, pages::ESlot slot, QMdiSubWindow* other) {
             placer.Place(window, slot, other);
         });
@@ -35,6 +43,7 @@ struct CPagesBridge::SImpl {
     common::ISettingsStore& settings;
     pages::CPagesController controller;
     CPageAreaPlacer placer;
+    CSettingsPageHost settingsHost;
 };
 
 CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::ISettingsStore& settings,
