@@ -1,6 +1,7 @@
 #include "vantor/pages/PageTreeModel.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "vantor/pages/LuaScriptsHelper.h"
@@ -183,6 +184,19 @@ int CPageTreeModel::ResolveForOpen(int id) const {
     if (item == nullptr) return -1;
     if (!item->recentPath.empty()) return ResolvePath(item->recentPath);
     return id;
+}
+
+int CPageTreeModel::FindSearchPage(const std::string& group, const std::string& script,
+                                   const std::string& pageName) const {
+    if (!script.empty()) {
+        for (const auto& [id, item] : items_) {
+            if (item.pageClass != EPageClass::Variables || !item.recentPath.empty()) continue;
+            const STreeItem* parent = Item(item.parent);
+            if (parent == nullptr || parent->text != group) continue;
+            if (std::filesystem::path(item.scriptPath).filename().string() == script) return id;
+        }
+    }
+    return FindPageByName(pageName);
 }
 
 int CPageTreeModel::FindPageByName(const std::string& name) const {

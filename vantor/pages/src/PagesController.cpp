@@ -184,8 +184,16 @@ void CPagesController::OpenItem(int treeItem) {
 }
 
 bool CPagesController::OpenSearchResult(const std::string& pageName, const std::string& variable) {
-    const int item = tree_.FindPageByName(pageName);
+    SSearchEntry row;
+    row.page = pageName;
+    row.variable = variable;
+    return OpenSearchResult(row);
+}
+
+bool CPagesController::OpenSearchResult(const SSearchEntry& row) {
+    const int item = tree_.FindSearchPage(row.group, row.script, row.page);
     if (item < 0) return false;
+    const std::string& variable = row.variable;
     if (auto open = openPages_.find(item); open != openPages_.end() && open->second) {
         if (auto* variables = qobject_cast<CVariablesPageWindow*>(open->second.data());
             variables && !variable.empty()) {

@@ -78,6 +78,8 @@ class CPagesController : public QObject, public IPageSite {
     // tree) and, when variable is not empty, gives the control labelled variable the focus once the
     // page is laid out. False when no page carries that name.
     bool OpenSearchResult(const std::string& pageName, const std::string& variable);
+    // The same for a search row: found by its group and script file first, then by its page name.
+    bool OpenSearchResult(const SSearchEntry& row);
 
     // The four main-window operations on the open pages.
     void PauseTimers();
