@@ -19,6 +19,7 @@
 #include <regex>
 
 #include "FakeEcu.h"
+#include "MainFrameFixture.h"
 #include "Screenshot.h"
 #include "TestFolders.h"
 #include "common/SettingsStore.h"
@@ -32,84 +33,7 @@
 namespace vantor::app {
 namespace {
 
-using common::kVantorKey;
 namespace fakeecu = testsupport::fakeecu;
-
-const std::filesystem::path kExamples = VANTOR_EXAMPLES_DIR;
-
-// The page items under "Calibration", below a group of it, in tree order.
-std::vector<QTreeWidgetItem*> CalibrationPageItems(QTreeWidget& tree) {
-    std::vector<QTreeWidgetItem*> leaves;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
-        const QTreeWidgetItem* group = (*it)->parent();
-        const QTreeWidgetItem* top = group;
-        while (top && top->parent()) top = top->parent();
-        if ((*it)->childCount() == 0 && group && top != group && top->text(0) == "Calibration")
-            leaves.push_back(*it);
-    }
-    return leaves;
-}
-
-// Opens the first page under "Calibration" as a user would (select it in the tree, press Enter).
-// Returns the page's tree text, or empty when the tree has none.
-std::string OpenFirstCalibrationPage(CMainFrame& frame) {
-    auto* tree = frame.EcuPaneWidget()->findChild<QTreeWidget*>();
-    if (tree == nullptr) return {};
-    QTreeWidgetItem* leaf = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it && !leaf; ++it) {
-        const QTreeWidgetItem* group = (*it)->parent();
-        if ((*it)->childCount() == 0 && group && group->parent() && group->parent()->text(0) == "Calibration")
-            leaf = *it;
-    }
-    if (leaf == nullptr) return {};
-    tree->setCurrentItem(leaf);
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_Return);
-    QApplication::processEvents();
-    return leaf->text(0).toStdString();
-}
-
-// The main window on the example script folder (a folder of our own while the examples are not
-// there), wired as the program wires it.
-class MainFrameTest : public ::testing::Test {
-  protected:
-    virtual bool UseExamples() const { return true; }
-    void SetUp() override {
-        const auto examples = kExamples / "scripts";
-        if (UseExamples() && std::filesystem::exists(examples / "constants.lua")) {
-            folder = examples.string();
-        } else {
-            folder = temp.MakeScriptFolder("scripts");
-        }
-        const auto exampleCal = kExamples / "calibrations/example.cal";
-        if (folder == examples.string() && std::filesystem::exists(exampleCal)) {
-            cal = exampleCal.string();
-        } else {
-            cal = (temp / "demo.cal").string();
-            testing::WriteBytes(cal, testing::CalibrationWithTitle("VANTOR DEMO ECU  CAL 2.7 R01"));
-        }
-        store.WriteText(kVantorKey, "ScriptPath0", folder);
-        store.WriteNumber(kVantorKey, "TimerInterval", 5);
-        startup.ReadSettings();
-        frame = std::make_unique<CMainFrame>(startup, iface, store, ui);
-        relay.Attach(frame.get());
-        frame->BuildPages();
-    }
-    void TearDown() override {
-        relay.Detach();
-        frame.reset();
-    }
-
-    testing::CTempFolder temp;
-    std::string folder;
-    std::string cal;
-    common::CMemorySettingsStore store;
-    common::CScriptedInteraction ui;
-    CHostRelay relay;
-    ecu::CInterface iface{store, ui, relay};
-    CStartupController startup{store, ui, iface, relay};
-    std::unique_ptr<CMainFrame> frame;
-};
 
 TEST_F(MainFrameTest, StartsWithTheBuildTitleShownInTheStatusPane) {
     const std::string title = frame->windowTitle().toStdString();
@@ -122,7 +46,7 @@ TEST_F(MainFrameTest, StartsWithTheBuildTitleShownInTheStatusPane) {
     EXPECT_GE(frame->minimumHeight(), 200);
 }
 
-TEST_F(MainFrameTest, EcuPaneHoldsThePageTreePlaceAndPagesOpenAsTabs) {
+TEST_F(MainFrameTest, EcuPaneHoldsThePageTreePlaceAndPagesOpenAsSubWindows) {
     QDockWidget* pane = frame->EcuPane();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->windowTitle(), "ECU");
@@ -135,7 +59,8 @@ TEST_F(MainFrameTest, EcuPaneHoldsThePageTreePlaceAndPagesOpenAsTabs) {
 
     ASSERT_NE(frame->MdiArea(), nullptr);
     EXPECT_EQ(frame->centralWidget(), frame->MdiArea());
-    EXPECT_EQ(frame->MdiArea()->viewMode(), QMdiArea::TabbedView);
+    // Two pages can stand side by side, so the area holds sub-windows, not tabs.
+    EXPECT_EQ(frame->MdiArea()->viewMode(), QMdiArea::SubWindowView);
 }
 
 TEST_F(MainFrameTest, StatusBarHasTextPaneProgressOnlineBoxAndIndicatorPlace) {

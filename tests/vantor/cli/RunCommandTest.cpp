@@ -239,6 +239,37 @@ TEST_F(VantorCliRun, ScriptFolderMustBeAFolderWithPageScripts) {
     EXPECT_NE(examples.out.find("Calibration"), std::string::npos) << examples.out;
 }
 
+// --search-index prints the search dialog's rows: five tab-separated columns, in the index's order
+// (byte order of the key, equal keys in scan order), live values left out.
+TEST_F(VantorCliRun, CheckScriptsListsTheSearchIndex) {
+    fs::create_directories(folder / "search");
+    std::ofstream(folder / "search" / "var_b.lua") << "function Name() return 'Engine' end\n"
+                                                      "function PageName() return 'Limits' end\n"
+                                                      "function Setup()\n"
+                                                      "  NewVariable('Rev limit', 0)\n"
+                                                      "  NewVariable('Live rpm', 12.34)\n"
+                                                      "  NewString('Note\\tx', 'x')\n"
+                                                      "  NewDropDown('Mode')\n"
+                                                      "end\n";
+    std::ofstream(folder / "search" / "var_a.lua") << "function Name() return 'Chassis' end\n"
+                                                      "function PageName() return 'Limits' end\n"
+                                                      "function Setup() NewVariable('Mode', 1) end\n";
+    const SResult r = Cli({"check-scripts", (folder / "search").string(), "--search-index"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Limits\t\tChassis\tLimits\tvar_a.lua\n"
+              "Limits\t\tEngine\tLimits\tvar_b.lua\n"
+              "Mode\tMode\tChassis\tLimits\tvar_a.lua\n"
+              "Mode\tMode\tEngine\tLimits\tvar_b.lua\n"
+              "Note x\tNote x\tEngine\tLimits\tvar_b.lua\n"
+              "Rev limit\tRev limit\tEngine\tLimits\tvar_b.lua\n");
+    // The option may come first; given twice or with a second folder it is a usage error.
+    EXPECT_EQ(Cli({"check-scripts", "--search-index", (folder / "search").string()}).out, r.out);
+    EXPECT_EQ(
+        Cli({"check-scripts", (folder / "search").string(), "--search-index", "--search-index"}).exitCode, 2);
+    EXPECT_EQ(Cli({"check-scripts", "--search-index"}).exitCode, 2);
+}
+
 // Every subcommand that takes --cal says why a calibration cannot be loaded, in the same words,
 // and never waits on a FIFO; --save never replaces what is not a regular file.
 TEST_F(VantorCliRun, CalibrationPathsThatAreNotFilesAreRefusedWithTheReason) {

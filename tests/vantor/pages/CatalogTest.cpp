@@ -273,5 +273,35 @@ TEST_F(PagesTree, FindPageByNameTakesTheLastInserted) {
     EXPECT_EQ(tree.FindPageByName("Nope"), -1);
 }
 
+// A page name may hold the path separator: paths resolve by the whole joined text, and Recent Pages
+// shows the page's own name.
+TEST_F(PagesTree, PageNamesHoldingTheSeparatorResolveByTheirWholePath) {
+    env.folder.Write("map_1.lua", MapScript("Fuel", "Main|Trim"));
+    env.folder.Write("map_2.lua", MapScript("Fuel|Main", "Trim"));
+    env.folder.Write("map_3.lua", MapScript("Fuel", "Main"));
+    Build();
+    const int inFuel = tree.ResolvePath("Calibration|Fuel|Main|Trim");
+    ASSERT_GE(inFuel, 0);
+    // Two items have this joined path; the first in tree order wins, and it is a page either way.
+    EXPECT_NE(tree.Item(inFuel)->pageClass, EPageClass::None);
+    const int main = tree.ResolvePath("Calibration|Fuel|Main");
+    ASSERT_GE(main, 0);
+    EXPECT_EQ(tree.Item(main)->text, "Main");
+    for (const auto& [id, depth] : tree.Walk()) {
+        const STreeItem* item = tree.Item(id);
+        if (item->pageClass == EPageClass::None || item->pageClass == EPageClass::Settings) continue;
+        EXPECT_EQ(tree.ResolvePath(tree.PagePath(id)) >= 0, true) << tree.PagePath(id);
+        EXPECT_EQ(tree.PagePath(tree.ResolvePath(tree.PagePath(id))), tree.PagePath(id));
+    }
+    const int trimPage = tree.ResolvePath("Calibration|Fuel|Main|Trim");
+    tree.RecordRecentPage(trimPage);
+    const STreeItem* recent = tree.Item(tree.TopLevelItem("Recent Pages"));
+    ASSERT_EQ(recent->children.size(), 1u);
+    EXPECT_EQ(tree.Item(recent->children.front())->text, tree.Item(trimPage)->text);
+    EXPECT_EQ(tree.ResolvePath("Calibration|Fuel|Nothing"), -1);
+    EXPECT_EQ(tree.ResolvePath("Calibration|Fuel|Main|"), -1);
+    EXPECT_EQ(tree.ResolvePath(""), -1);
+}
+
 }  // namespace
 }  // namespace vantor::pages

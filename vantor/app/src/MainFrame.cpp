@@ -29,9 +29,12 @@
 #include <algorithm>
 
 #include "vantor/app/CommandIds.h"
+#include "vantor/app/KeyRouting.h"
+#include "vantor/app/Looks.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/SessionBridge.h"
+#include "vantor/app/ShellCommands.h"
 #include "vantor/app/WindowTitles.h"
 
 namespace vantor::app {
@@ -96,10 +99,8 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
     mdi_ = new CMdiBackdrop(this);
     mdi_->setObjectName("MdiArea");
-    mdi_->setViewMode(QMdiArea::TabbedView);
-    mdi_->setTabsClosable(true);
-    mdi_->setTabsMovable(true);
-    mdi_->setDocumentMode(true);
+    // Sub-windows, not tabs: a calibration page and a live page can stand side by side.
+    mdi_->setViewMode(QMdiArea::SubWindowView);
     ApplyMdiBackground();
     setCentralWidget(mdi_);
 
@@ -110,6 +111,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
     session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
+    shell_ = new CShellCommands(*this, settings_, ui_);
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -130,21 +132,7 @@ CMainFrame::~CMainFrame() {
     session_.reset();
 }
 
-void CMainFrame::ApplyLook(QApplication& app) {
-    if (QStyle* fusion = QStyleFactory::create("Fusion")) app.setStyle(fusion);
-    QPalette pal = app.style()->standardPalette();
-    pal.setColor(QPalette::Window, QColor(238, 240, 243));
-    pal.setColor(QPalette::Base, QColor(255, 255, 255));
-    pal.setColor(QPalette::AlternateBase, QColor(245, 247, 250));
-    pal.setColor(QPalette::Button, QColor(232, 235, 239));
-    pal.setColor(QPalette::Highlight, QColor(38, 110, 190));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
-    app.setPalette(pal);
-    QFont font = app.font();
-    font.setFamily("Liberation Sans");
-    if (font.pointSizeF() < 9.5) font.setPointSizeF(9.5);
-    app.setFont(font);
-}
+void CMainFrame::ApplyLook(QApplication& app) { CLooks::Apply(app, CLooks::kProgramLook); }
 
 void CMainFrame::ApplyMdiBackground() {
     const QString picture = QCoreApplication::applicationDirPath() + "/desktop.png";
@@ -236,10 +224,9 @@ void CMainFrame::CreateMenusAndToolBar() {
     bar->setIconSize(QSize(20, 20));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setStyleSheet("QToolBar { border-bottom: 1px solid #c4cbd3; spacing: 6px; padding: 2px 4px; }");
-    bar->addAction(actions_[kCmdConnect]);
-    bar->addSeparator();
-    bar->addAction(actions_[kCmdOpenCalOffline]);
-    bar->addAction(actions_[kCmdSaveCalAs]);
+    // The quick-access commands, in their fixed order.
+    for (int id : {kCmdConnect, kCmdOpenCalOffline, kCmdSaveCalAs, kCmdSearch, kCmdProgramEcu})
+        bar->addAction(actions_[id]);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -429,13 +416,17 @@ void CMainFrame::RestoreAfterDialog() {
         show();
 }
 
-void CMainFrame::ModalBoxShow(bool) {}
-void CMainFrame::ModalBoxTitle(const std::string&) {}
-void CMainFrame::ModalBoxText(const std::string&) {}
+void CMainFrame::ModalBoxShow(bool show) { shell_->MessageWindowShow(show); }
+void CMainFrame::ModalBoxTitle(const std::string& title) { shell_->MessageWindowTitle(title); }
+void CMainFrame::ModalBoxText(const std::string& text) { shell_->MessageWindowText(text); }
 
 void CMainFrame::SetLockTraceCell(bool on) {
     lockTraceCell_ = on;
     settings_.WriteNumber(common::kVantorKey, "LockTraceCell", on ? 1 : 0);
+    if (QAction* lock = Action(kCmdLockTraceCell); lock != nullptr && lock->isChecked() != on) {
+        const QSignalBlocker quiet(lock);
+        lock->setChecked(on);
+    }
 }
 
 void CMainFrame::ReloadOpenPages() {
@@ -497,8 +488,6 @@ void CMainFrame::OnConnect() {
 
 namespace {
 
-// Widgets that take typed text keep their keys (a cell editor's Space, PageUp or Ctrl+V are the
-// editor's); what they leave unhandled still reaches the page through the normal propagation.
 bool TakesText(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
@@ -510,11 +499,38 @@ bool TakesText(const QWidget* widget) {
 
 bool CMainFrame::RouteKey(int key, Qt::KeyboardModifiers modifiers, QWidget* focus) {
     if (!pages_) return false;
-    const bool inTree = ecuDock_->isAncestorOf(focus);
-    if (inTree && (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter))
-        return false;  // the tree moves its selection or opens the item itself
-    if (key != Qt::Key_F2 && key != Qt::Key_F3 && TakesText(focus)) return false;
-    return pages_->OfferKey(key, modifiers);
+    QWidget* page = pages_->CurrentPageWidget();
+    SKeyContext context;
+    context.key = key;
+    context.modalOpen = QApplication::activeModalWidget() != nullptr;
+    context.focusInTree = ecuDock_->isAncestorOf(focus);
+    context.focusInPage = page != nullptr && (page == focus || page->isAncestorOf(focus));
+    context.focusTakesText = TakesText(focus);
+    context.hasCurrentPage = page != nullptr;
+    switch (app::RouteKey(context)) {
+        case EKeyRoute::RecentPages:
+        case EKeyRoute::Page:
+            return pages_->OfferKey(key, modifiers);
+        case EKeyRoute::Tree:
+        case EKeyRoute::Window:
+            return false;
+    }
+    return false;
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            // Back to where the user was; else the current page, else the page area.
+            QWidget* target = lastFocus_ && isAncestorOf(lastFocus_) ? lastFocus_.data() : nullptr;
+            if (target == nullptr && pages_) target = pages_->CurrentPageWidget();
+            if (target == nullptr) target = mdi_;
+            target->setFocus(Qt::ActiveWindowFocusReason);
+        } else if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus)) {
+            lastFocus_ = focus;
+        }
+    }
+    QMainWindow::changeEvent(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,9 @@
 
 #include "vantor/app/MainFrame.h"
 #include "vantor/app/OpenedViews.h"
+#include "vantor/app/PageAreaPlacer.h"
+#include "vantor/app/SettingsPageHost.h"
+#include "vantor/app/SettingsPageWindow.h"
 #include "vantor/pages/PageWindow.h"  // the controller header needs the complete page type
 #include "vantor/pages/PagesController.h"
 #include "vantor/pages/map/MapPageWindow.h"
@@ -18,7 +21,19 @@ constexpr const char* kCalibrationPathPrefix = "Calibration|";
 struct CPagesBridge::SImpl {
     SImpl(CMainFrame& f, ecu::CInterface& iface, common::ISettingsStore& settings,
           common::IUserInteraction& ui)
-        : frame(f), settings(settings), controller(*f.MdiArea(), iface, f, settings, ui) {
+        : frame(f),
+          settings(settings),
+          controller(*f.MdiArea(), iface, f, settings, ui),
+          placer(*f.MdiArea(), settings),
+          settingsHost(f, iface, settings, controller) {
+        controller.SetPageFactory(pages::EPageClass::Settings,
+                                  [this, &iface, &ui](const pages::SPageOpenInfo&) {
+                                      return static_cast<pages::CPageWindow*>(
+                                          new CSettingsPageWindow(this->settings, ui, iface, settingsHost));
+                                  });
+        controller.SetPlacementPolicy([this](QMdiSubWindow* window, pages::ESlot slot, QMdiSubWindow* other) {
+            placer.Place(window, slot, other);
+        });
         // The controller sets the script path and loads the script once the page is placed.
         controller.SetPageFactory(pages::EPageClass::Map, [](const pages::SPageOpenInfo& info) {
             return static_cast<pages::CPageWindow*>(new pages::CMapPageWindow(*info.context, info.site));
@@ -27,6 +42,8 @@ struct CPagesBridge::SImpl {
     CMainFrame& frame;
     common::ISettingsStore& settings;
     pages::CPagesController controller;
+    CPageAreaPlacer placer;
+    CSettingsPageHost settingsHost;
 };
 
 CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::ISettingsStore& settings,
@@ -34,6 +51,8 @@ CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::IS
     : impl_(std::make_unique<SImpl>(frame, iface, settings, ui)) {}
 
 CPagesBridge::~CPagesBridge() = default;
+
+pages::CPagesController& CPagesBridge::Controller() { return impl_->controller; }
 
 void CPagesBridge::Rebuild(const std::string& folder) {
     impl_->controller.Rebuild(folder);
@@ -64,6 +83,8 @@ void CPagesBridge::SaveSession() {
     }
     COpenedViews::Save(impl_->settings, paths, current);
 }
+
+QWidget* CPagesBridge::CurrentPageWidget() const { return impl_->controller.CurrentPage(); }
 
 void CPagesBridge::FocusTree() {
     if (QWidget* tree = impl_->controller.TreeWidget()) tree->setFocus();

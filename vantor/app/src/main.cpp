@@ -16,6 +16,7 @@
 #include "vantor/app/MainFrame.h"
 #include "vantor/app/NamedLock.h"
 #include "vantor/app/Restarter.h"
+#include "vantor/app/Splash.h"
 #include "vantor/app/StartupController.h"
 #include "vantor/ecu/Interface.h"
 #include "vantor/session/LinkLibraryLoader.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         return kExitNoScriptFolder;
     }
 
+    ShowSplash();
     auto frame = std::make_unique<CMainFrame>(startup, iface, settings, ui);
     host.Attach(frame.get());
     ui.SetParentWindow(frame.get());

@@ -1,6 +1,7 @@
 #include "vantor/pages/PageTreeModel.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "vantor/pages/LuaScriptsHelper.h"
@@ -155,19 +156,27 @@ std::string CPageTreeModel::PagePath(int id) const {
 
 int CPageTreeModel::ResolvePath(const std::string& path) const {
     if (path.empty()) return -1;
-    const std::vector<std::string> parts = SplitPath(path);
-    int current = TopLevelItem(parts.front());
-    for (std::size_t i = 1; i < parts.size() && current >= 0; ++i) {
-        int next = -1;
-        for (int child : items_.at(current).children) {
-            if (items_.at(child).text == parts[i]) {
-                next = child;
-                break;
-            }
+    // The whole joined path is compared, item by item from the top: a text may itself hold "|", so a
+    // separator in the path is not always a boundary between items.
+    const std::string separator = kPathSeparator;
+    std::function<int(int, std::size_t)> descend = [&](int id, std::size_t pos) -> int {
+        const STreeItem& item = items_.at(id);
+        if (!item.recentPath.empty()) return -1;  // Recent Pages children stand for other items
+        if (path.compare(pos, item.text.size(), item.text) != 0) return -1;
+        const std::size_t end = pos + item.text.size();
+        if (end == path.size()) return id;
+        if (path.compare(end, separator.size(), separator) != 0) return -1;
+        for (int child : item.children) {
+            const int found = descend(child, end + separator.size());
+            if (found >= 0) return found;
         }
-        current = next;
+        return -1;
+    };
+    for (int top : topLevel_) {
+        const int found = descend(top, 0);
+        if (found >= 0) return found;
     }
-    return current;
+    return -1;
 }
 
 int CPageTreeModel::ResolveForOpen(int id) const {
@@ -175,6 +184,19 @@ int CPageTreeModel::ResolveForOpen(int id) const {
     if (item == nullptr) return -1;
     if (!item->recentPath.empty()) return ResolvePath(item->recentPath);
     return id;
+}
+
+int CPageTreeModel::FindSearchPage(const std::string& group, const std::string& script,
+                                   const std::string& pageName) const {
+    if (!script.empty()) {
+        for (const auto& [id, item] : items_) {
+            if (item.pageClass != EPageClass::Variables || !item.recentPath.empty()) continue;
+            const STreeItem* parent = Item(item.parent);
+            if (parent == nullptr || parent->text != group) continue;
+            if (std::filesystem::path(item.scriptPath).filename().string() == script) return id;
+        }
+    }
+    return FindPageByName(pageName);
 }
 
 int CPageTreeModel::FindPageByName(const std::string& name) const {
@@ -209,6 +231,7 @@ void CPageTreeModel::RecordRecentPage(int id) {
         return;
     const std::string path = PagePath(id);
     recentClasses_[path] = item->pageClass;
+    recentTexts_[path] = item->text;
     recent_.erase(std::remove(recent_.begin(), recent_.end(), path), recent_.end());
     recent_.insert(recent_.begin(), path);
     RebuildRecentChildren();
@@ -231,7 +254,10 @@ void CPageTreeModel::RebuildRecentChildren() {
         }
         auto it = recentClasses_.find(path);
         const EPageClass pageClass = it != recentClasses_.end() ? it->second : EPageClass::None;
-        const int child = Add(recentItem, parts.back(), image, pageClass);
+        // The page's own text: the last piece of the path is wrong when the name holds "|".
+        auto text = recentTexts_.find(path);
+        const int child =
+            Add(recentItem, text != recentTexts_.end() ? text->second : parts.back(), image, pageClass);
         items_.at(child).recentPath = path;
     }
     ++recentRevision_;

@@ -137,12 +137,14 @@ void CPagesController::OpenItem(int treeItem) {
     QPointer<CPageWindow>& slotPage = slot == ESlot::Calibration ? calibrationPage_ : livePage_;
     if (slotPage) {
         CPageWindow* old = slotPage;
+        replacing_ = true;
         if (auto* window = qobject_cast<QMdiSubWindow*>(old->parentWidget())) {
             window->close();
         } else {
             old->close();
         }
         PageClosing(old);
+        replacing_ = false;
     }
 
     tree_.DropOldestRecentIfFull();
@@ -182,8 +184,16 @@ void CPagesController::OpenItem(int treeItem) {
 }
 
 bool CPagesController::OpenSearchResult(const std::string& pageName, const std::string& variable) {
-    const int item = tree_.FindPageByName(pageName);
+    SSearchEntry row;
+    row.page = pageName;
+    row.variable = variable;
+    return OpenSearchResult(row);
+}
+
+bool CPagesController::OpenSearchResult(const SSearchEntry& row) {
+    const int item = tree_.FindSearchPage(row.group, row.script, row.page);
     if (item < 0) return false;
+    const std::string& variable = row.variable;
     if (auto open = openPages_.find(item); open != openPages_.end() && open->second) {
         if (auto* variables = qobject_cast<CVariablesPageWindow*>(open->second.data());
             variables && !variable.empty()) {
@@ -223,14 +233,35 @@ void CPagesController::PageClosing(CPageWindow* page) {
     for (auto it = openPages_.begin(); it != openPages_.end();) {
         it = (it->second == page || !it->second) ? openPages_.erase(it) : std::next(it);
     }
-    if (calibrationPage_ == page) calibrationPage_ = nullptr;
-    if (livePage_ == page) livePage_ = nullptr;
+    CPageWindow* other = nullptr;
+    if (calibrationPage_ == page) {
+        calibrationPage_ = nullptr;
+        other = livePage_;
+    } else if (livePage_ == page) {
+        livePage_ = nullptr;
+        other = calibrationPage_;
+    } else {
+        other = nullptr;  // not a slot page (the settings page) or its slot was cleared already
+    }
     if (activated_ == page) activated_ = nullptr;
     if (current_ == page) {
         current_ = nullptr;
         if (view_) view_->SetHelpText({});
         emit currentPageChanged(nullptr);
     }
+    if (other != nullptr && !replacing_ && !closingAll_) TakeOverArea(other);
+}
+
+void CPagesController::TakeOverArea(CPageWindow* page) {
+    // The page left alone fills the area and becomes the one the user works with.
+    if (auto* window = qobject_cast<QMdiSubWindow*>(page->parentWidget())) {
+        window->showMaximized();
+        ActivateWindowOf(page);
+    }
+    page->RefreshPage();
+    MakeCurrent(page);
+    page->StartPageTimer(0);
+    if (view_) view_->Tree().ShowRecentPages(tree_);
 }
 
 void CPagesController::MakeCurrent(CPageWindow* page) {
@@ -246,6 +277,10 @@ void CPagesController::PlacePage(CPageWindow* page) {
     if (window == nullptr) return;
     CPageWindow* other = SlotOf(page->PageClass()) == ESlot::Calibration ? livePage_ : calibrationPage_;
     auto* otherWindow = other ? qobject_cast<QMdiSubWindow*>(other->parentWidget()) : nullptr;
+    if (placement_) {
+        placement_(window, SlotOf(page->PageClass()), otherWindow);
+        return;
+    }
     if (otherWindow != nullptr && area_.viewMode() == QMdiArea::SubWindowView) {
         // Tiled side by side: the calibration page on the left.
         const QRect r = area_.viewport()->rect();
@@ -321,12 +356,14 @@ void CPagesController::CloseAll() {
         openPages_.clear();
         return;
     }
+    closingAll_ = true;
     for (QMdiSubWindow* window : area_.subWindowList()) {
         if (auto* page = qobject_cast<CPageWindow*>(window->widget())) PageClosing(page);
         window->close();
         delete window;
     }
     openPages_.clear();
+    closingAll_ = false;
 }
 
 void CPagesController::SetTimerInterval(int milliseconds) {

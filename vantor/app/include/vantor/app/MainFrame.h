@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ namespace vantor::app {
 
 class CPagesBridge;
 class CSessionBridge;
+class CShellCommands;
 
 class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public IShellView {
     Q_OBJECT
@@ -56,8 +58,13 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     QWidget* EcuPaneWidget() const;
     QDockWidget* EcuPane() const { return ecuDock_; }
     QMdiArea* MdiArea() const { return mdi_; }
+    // The page machinery (tree, open pages); null only while the window is being destroyed.
+    CPagesBridge* Pages() const { return pages_.get(); }
+    // Full screen, window list, looks, help and the message window of long operations.
+    CShellCommands* Shell() const { return shell_; }
 
     // Command table: the action of a command number, and whether it is enabled.
+    QAction* AddCommand(int commandId, const QString& text, const QIcon& icon = QIcon());
     QAction* Action(int commandId) const;
     bool IsCommandEnabled(int commandId) const;
 
@@ -128,6 +135,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     // A key-down as the main window routes it: keys of the page tree stay with the tree, F2 and F3
@@ -139,7 +147,6 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void CreateStatusBar();
     void CreateEcuPane();
     void ApplyMdiBackground();
-    QAction* AddCommand(int commandId, const QString& text, const QIcon& icon = QIcon());
     void UpdateConnectionLight();
 
     CStartupController& startup_;
@@ -177,6 +184,9 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
 
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;
+    CShellCommands* shell_ = nullptr;
+    // The widget that had the focus when the window was deactivated.
+    QPointer<QWidget> lastFocus_;
 };
 
 }  // namespace vantor::app

@@ -10,6 +10,12 @@
 #include "common/UserInteraction.h"
 #include "vantor/ecu/Interface.h"
 
+class QWidget;
+
+namespace vantor::pages {
+class CPagesController;
+}
+
 namespace vantor::app {
 
 class CMainFrame;
@@ -22,6 +28,7 @@ class CPagesBridge {
     CPagesBridge(const CPagesBridge&) = delete;
     CPagesBridge& operator=(const CPagesBridge&) = delete;
 
+    pages::CPagesController& Controller();
     // Builds (again) the catalog and the tree from folder and puts the tree into the "ECU" pane.
     void Rebuild(const std::string& folder);
     void ReloadOpenPages();
@@ -34,6 +41,8 @@ class CPagesBridge {
     void RestoreSession();
     // Stores the open pages as the session.
     void SaveSession();
+    // The current page's window (inside its sub-window), or null.
+    QWidget* CurrentPageWidget() const;
     // Focus to the page tree.
     void FocusTree();
     // A key-down the main window routes to the pages: F2 and F3 step through Recent Pages (always

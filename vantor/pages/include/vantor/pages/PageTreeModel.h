@@ -58,6 +58,10 @@ class CPageTreeModel {
     int ResolveForOpen(int id) const;
     // The item that carries a page name (the last one inserted under that name), or -1.
     int FindPageByName(const std::string& name) const;
+    // The variables page a search row names: the page of that group made by that script file (the
+    // file name without folder) first; otherwise the page that carries the page name.
+    int FindSearchPage(const std::string& group, const std::string& script,
+                       const std::string& pageName) const;
 
     // Number of pages beside a page item (next/previous page commands, Periodic).
     int PagesBeside(int id, const CLuaScriptsHelper& catalog) const;
@@ -88,6 +92,7 @@ class CPageTreeModel {
     int nextId_ = 1;
     std::vector<std::string> recent_;
     std::map<std::string, EPageClass> recentClasses_;
+    std::map<std::string, std::string> recentTexts_;
     int recentRevision_ = 0;
     int treeRevision_ = 0;
 };

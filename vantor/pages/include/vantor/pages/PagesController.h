@@ -37,6 +37,10 @@ struct SPageOpenInfo {
 // parts that own them; the variables page is built in).
 using PageFactory = std::function<CPageWindow*(const SPageOpenInfo&)>;
 
+// Places a page window that has just opened: its slot and the other slot's window (null when that
+// slot holds no page). The main window decides; without a policy the page is maximised.
+using PlacementPolicy = std::function<void(QMdiSubWindow* window, ESlot slot, QMdiSubWindow* other)>;
+
 // Caption of the message that a page kind is not built yet.
 inline constexpr const char* kProgramCaption = "Vantor";
 
@@ -52,6 +56,7 @@ class CPagesController : public QObject, public IPageSite {
     QWidget* TreeWidget();
     CEcuPane& OptionsView();
     void SetPageFactory(EPageClass pageClass, PageFactory factory);
+    void SetPlacementPolicy(PlacementPolicy policy) { placement_ = std::move(policy); }
     // Whether pages of a class can be made (variables pages always; the others when their factory
     // is set), and the message shown instead of opening one that cannot.
     bool CanCreate(EPageClass pageClass) const;
@@ -73,6 +78,8 @@ class CPagesController : public QObject, public IPageSite {
     // tree) and, when variable is not empty, gives the control labelled variable the focus once the
     // page is laid out. False when no page carries that name.
     bool OpenSearchResult(const std::string& pageName, const std::string& variable);
+    // The same for a search row: found by its group and script file first, then by its page name.
+    bool OpenSearchResult(const SSearchEntry& row);
 
     // The four main-window operations on the open pages.
     void PauseTimers();
@@ -107,6 +114,7 @@ class CPagesController : public QObject, public IPageSite {
     CPageWindow* CreatePage(const SPageOpenInfo& info);
     void BindPage(CPageWindow* page, int treeItem);
     void PageClosing(CPageWindow* page);
+    void TakeOverArea(CPageWindow* page);
     void MakeCurrent(CPageWindow* page);
     void PlacePage(CPageWindow* page);
     void ActivateWindowOf(CPageWindow* page);
@@ -124,6 +132,11 @@ class CPagesController : public QObject, public IPageSite {
     bool built_ = false;
     bool openLocked_ = false;
     bool syncing_ = false;
+    // A page closes because another of its slot replaces it, or all close: the close rule (the other
+    // slot's page fills the area) does not apply.
+    bool replacing_ = false;
+    bool closingAll_ = false;
+    PlacementPolicy placement_;
     int timerInterval_ = 10;
     std::map<EPageClass, PageFactory> factories_;
     std::map<int, QPointer<CPageWindow>> openPages_;  // tree item -> page
