@@ -27,10 +27,11 @@ class CSaveCalAsCommand {
     // Bytes the last online save asked for.
     std::uint32_t LastLength() const { return lastLength_; }
 
-  private:
-    // constants.lua's length, with its base pointer applied.
+    // The ECU's calibration length by constants.lua (ECUCALLENGTH), with its CALTABLE applied as
+    // the base pointer: what an online save (or a comparison with the ECU) reads from address 0.
     std::uint32_t PrepareOnline();
 
+  private:
     ecu::CInterface& iface_;
     IProgrammingHost& host_;
     bool running_ = false;
