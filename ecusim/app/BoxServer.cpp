@@ -165,11 +165,27 @@ void CBoxServer::HandleUnplugged(TimePoint now) {
     if (log_) *log_ << "plugged in\n";
 }
 
-void CBoxServer::Run(const volatile std::sig_atomic_t& stop) {
+void CBoxServer::ApplyIgnition(const SIgnitionSignals& ignition) {
+    const std::sig_atomic_t offs = ignition.offs;
+    const std::sig_atomic_t ons = ignition.ons;
+    if (offs != seenOffs_) {
+        seenOffs_ = offs;
+        box_.SetIgnition(false);
+        if (log_) *log_ << "ignition off\n";
+    }
+    if (ons != seenOns_) {
+        seenOns_ = ons;
+        box_.SetIgnition(true);
+        if (log_) *log_ << "ignition on\n";
+    }
+}
+
+void CBoxServer::Run(const volatile std::sig_atomic_t& stop, const SIgnitionSignals* ignition) {
     // The default timer slack (50 us) would add to every wake that ends a command's arrival or an
     // answer; a line has no such slack.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (stop == 0) {
+        if (ignition != nullptr) ApplyIgnition(*ignition);
         auto now = std::chrono::steady_clock::now();
         if (now - lastAdvance_ >= kLivePeriod) {
             box_.Advance(std::chrono::duration<double>(now - lastAdvance_).count());

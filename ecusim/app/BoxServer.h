@@ -19,8 +19,14 @@ class CBoxServer {
     CBoxServer(CBox& box, int masterFd, std::uint32_t baud, std::ostream* log, std::function<void()> onGone,
                std::function<int()> onBack = {});
 
-    // Until stop becomes non-zero.
-    void Run(const volatile std::sig_atomic_t& stop);
+    // Counts of ignition-off and ignition-on requests, raised by signal handlers.
+    struct SIgnitionSignals {
+        volatile std::sig_atomic_t offs = 0;
+        volatile std::sig_atomic_t ons = 0;
+    };
+
+    // Until stop becomes non-zero; ignition (optional) switches the ECU's ignition.
+    void Run(const volatile std::sig_atomic_t& stop, const SIgnitionSignals* ignition = nullptr);
 
     using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -30,6 +36,7 @@ class CBoxServer {
                                 std::uint32_t baud);
 
   private:
+    void ApplyIgnition(const SIgnitionSignals& ignition);
     void ReadInput(TimePoint now);
     void DeliverInput(TimePoint now);
     void WriteOutput(TimePoint now);
@@ -61,6 +68,8 @@ class CBoxServer {
     bool unplugHandled_ = false;
     TimePoint backAt_{};
     bool noClient_ = false;
+    std::sig_atomic_t seenOffs_ = 0;
+    std::sig_atomic_t seenOns_ = 0;
 };
 
 }  // namespace ecusim

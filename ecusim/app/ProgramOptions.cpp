@@ -69,10 +69,25 @@ Options:
                                  a fresh pseudo-terminal is published at the same link, "ready PATH"
                                  is printed again, and the box starts over (it waits for "G"); the
                                  ECU keeps its memory
-                       and vanish-after:N answers N commands, then vanishes
+                       and vanish-after:N answers N commands, then vanishes.
+                       Flash programming has faults of its own, counted like the others:
+                         no-ack           the boot loader does not answer a programming header
+                                          (counted over headers)
+                         garble-frame     a programming data frame arrives damaged (counted
+                                          over the frames of the programming run: @K)
+                         vanish-at-frame  the box vanishes as a frame arrives (@K as above)
+  --prog-guard HEX     the 16-digit value the boot loader expects before a programming header
+                       (default: the ProgrammingGuard setting the link library reads, else
+                       its built-in value)
   --seed N             seed of the driving model and of garbling (default 1)
   --verbose            log every command and answer on standard error
   --help               show this text
+
+Ignition: the simulated ECU is powered at start. SIGUSR1 switches the ignition off (the ECU
+answers nothing), SIGUSR2 switches it on: the ECU's boot loader announces itself with "05" lines,
+waits 3 seconds for a programming guard and then starts the program in flash, which loads its
+RAM calibration from the flash copy at 0x30000. Flash is 0x00000-0x3FFFF (calibration copy at
+0x30000, 16384 bytes); a header outside it is refused.
 
 Answers are counted over every command that gets an answer ("q", reads, "b", "a0", "c").
 )";
@@ -148,6 +163,14 @@ bool ParseProgramOptions(const std::vector<std::string>& arguments, const std::s
                 return false;
             }
             options.box.seed = static_cast<std::uint32_t>(*seed);
+        } else if (option == "--prog-guard") {
+            if (!value(text)) return false;
+            const auto guard = common::ParseProgrammingGuard(text);
+            if (!guard) {
+                error = "--prog-guard takes 16 hexadecimal digits";
+                return false;
+            }
+            options.box.programmingGuard = *guard;
         } else if (option == "--fault") {
             if (!value(text)) return false;
             error = ApplyFaultOption(text, options.faults);

@@ -11,12 +11,19 @@
 #include "PseudoTerminal.h"
 #include "PublishedLink.h"
 #include "common/NumericLocale.h"
+#include "common/ProgrammingGuard.h"
+#include "common/SettingsStore.h"
 #include "ecusim/Box.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
+// Ignition switched by signal: each signal counts, so an off and an on in quick succession are
+// both seen (the server applies an off before an on).
+ecusim::CBoxServer::SIgnitionSignals g_ignition;
 
 void OnStopSignal(int) { g_stop = 1; }
+void OnIgnitionOff(int) { g_ignition.offs = g_ignition.offs + 1; }
+void OnIgnitionOn(int) { g_ignition.ons = g_ignition.ons + 1; }
 
 void InstallSignalHandlers() {
     struct sigaction action {};
@@ -24,6 +31,10 @@ void InstallSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = OnIgnitionOff;
+    sigaction(SIGUSR1, &action, nullptr);
+    action.sa_handler = OnIgnitionOn;
+    sigaction(SIGUSR2, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
 }
 }  // namespace
@@ -32,6 +43,11 @@ int main(int argc, char** argv) {
     common::UseCNumericLocale();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     ecusim::SProgramOptions options;
+    {
+        // The guard the link library sends, from the settings both read.
+        const common::CQtSettingsStore settings;
+        options.box.programmingGuard = common::ReadProgrammingGuard(settings);
+    }
     std::string error;
     if (!ecusim::ParseProgramOptions(arguments, ECUSIM_DEFAULT_CALIBRATION, options, error)) {
         std::cerr << "ecusim: " << error << "\n(ecusim --help lists the options)\n";
@@ -81,7 +97,7 @@ int main(int argc, char** argv) {
     };
     ecusim::CBoxServer server(box, terminal.MasterFd(), options.box.serialBaud,
                               options.verbose ? &std::cerr : nullptr, gone, back);
-    server.Run(g_stop);
+    server.Run(g_stop, &g_ignition);
     link.Remove();
     terminal.Close();
     if (options.verbose) std::cerr << "ecusim: stopped\n";

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <deque>
 
+#include "BootLoader.h"
 #include "CommandDispatcher.h"
 #include "EcuImage.h"
 #include "FaultInjector.h"
 #include "LineAssembler.h"
 #include "LiveValues.h"
+#include "LoggerCommands.h"
 #include "MemoryCommands.h"
 #include "SBoxSession.h"
 #include "SessionCommands.h"
@@ -36,7 +38,13 @@ struct CBox::SImpl {
           assembler(configIn.maxLineLength),
           injector(configIn.seed),
           memoryCommands(memory, [this] { return session.EcuAnswers(); }),
-          sessionCommands(session, memory) {
+          sessionCommands(session, memory),
+          bootLoader(memory, session, faults, injector, configIn.programmingGuard,
+                     [this](std::string line, std::chrono::steady_clock::time_point due) {
+                         line.push_back('\r');
+                         Queue(std::move(line), due);
+                     }),
+          logger([this] { return clock(); }) {
         session.requireGo = config.requireGo;
         session.canBitRateCode = config.canBitRateCode;
         session.ecuCanBitRateCode = config.ecuCanBitRateCode;
@@ -45,6 +53,8 @@ struct CBox::SImpl {
         BuildEcuImage(config, memory);
         memoryCommands.Register(dispatcher);
         sessionCommands.Register(dispatcher);
+        bootLoader.Register(dispatcher);
+        logger.Register(dispatcher);
         clock = [] { return std::chrono::steady_clock::now(); };
         ShowState(IdleState());
     }
@@ -58,6 +68,7 @@ struct CBox::SImpl {
     }
 
     void Advance(double seconds) {
+        bootLoader.Tick(clock());
         if (!(seconds > 0)) return;
         // Made on first use: most boxes in tests never drive, and the circuit takes a while to plan.
         if (!model) model.emplace(config.seed);
@@ -70,11 +81,22 @@ struct CBox::SImpl {
         output.push_back({due, std::move(bytes)});
     }
 
+    void Vanish() {
+        vanished = true;
+        output.clear();
+    }
+
     void HandleLine(std::string line) {
         if (line.empty()) return;  // a bare carriage return is no command
         received.push_back(line);
         if (stalled) return;
+        bootLoader.Tick(clock());
         const auto answer = dispatcher.Dispatch(received.back());
+        if (bootLoader.VanishRequested()) {
+            applied.push_back(EFault::Vanish);
+            Vanish();
+            return;
+        }
         if (!answer || !answer->answered) return;
 
         const std::uint64_t number = ++answerCount;
@@ -90,8 +112,7 @@ struct CBox::SImpl {
         note(hits.reset, EFault::Reset);
         note(hits.unplug, EFault::Unplug);
         if (hits.vanish) {
-            vanished = true;
-            output.clear();
+            Vanish();
             return;
         }
         if (hits.unplug) {
@@ -165,6 +186,8 @@ struct CBox::SImpl {
     std::optional<common::CDrivingModel> model;
     CMemoryCommands memoryCommands;
     CSessionCommands sessionCommands;
+    CBootLoader bootLoader;
+    CLoggerCommands logger;
     Clock clock;
     std::deque<SPending> output;
     std::vector<CLineAssembler::SEvent> events;
@@ -229,6 +252,21 @@ void CBox::SetAnalogueInput(int channel, std::uint16_t value) {
     impl_->session.analogue[static_cast<std::size_t>(channel)] = value;
     impl_->session.analogueFixed[static_cast<std::size_t>(channel)] = true;
 }
+
+void CBox::SetIgnition(bool on) {
+    impl_->bootLoader.Tick(impl_->clock());
+    impl_->bootLoader.SetIgnition(on, impl_->clock());
+}
+bool CBox::IgnitionOn() const { return impl_->bootLoader.IgnitionOn(); }
+bool CBox::EcuRunning() const {
+    impl_->bootLoader.Tick(impl_->clock());
+    return impl_->session.ecuRunning;
+}
+bool CBox::ProgramValid() const { return impl_->bootLoader.ProgramValid(); }
+std::uint32_t CBox::CompletedProgrammingRuns() const { return impl_->bootLoader.CompletedRuns(); }
+const std::vector<std::uint8_t>& CBox::LoggerBlock() const { return impl_->logger.Block(); }
+std::uint32_t CBox::LoggerItemsReceived() const { return impl_->logger.ItemsReceived(); }
+std::uint32_t CBox::LoggerStatus() const { return impl_->logger.Status(); }
 
 void CBox::AddHandler(std::string prefix, Handler handler) {
     if (handler) impl_->dispatcher.Add(std::move(prefix), std::move(handler));

@@ -24,8 +24,10 @@ class CFaultInjector {
     // One character fewer, and one of the rest replaced by a character that is no hexadecimal digit.
     std::string Garble(const std::string& answer);
 
+    // Whether rule hits event number (counted from 1); consumes a "next N" count when it does.
+    static bool Hits(SFaultRule& rule, std::uint64_t number);
+
   private:
-    static bool Hits(SFaultRule& rule, std::uint64_t answerNumber);
     std::uint32_t NextRandom();
 
     std::uint64_t state_;

@@ -79,6 +79,12 @@ std::string ApplyFaultOption(std::string_view text, SFaultPlan& plan) {
         rule = &plan.reset;
     else if (kind == "unplug")
         rule = &plan.unplug;
+    else if (kind == "no-ack")
+        rule = &plan.noHeaderAck;
+    else if (kind == "garble-frame")
+        rule = &plan.garbleFrame;
+    else if (kind == "vanish-at-frame")
+        rule = &plan.vanishAtFrame;
     if (rule == nullptr) return bad + ": unknown kind";
     if (colon != std::string_view::npos && arguments.empty()) return bad + ": nothing after the colon";
 

@@ -68,6 +68,8 @@ class CEcuProtocol {
     bool FastComms() const { return fast_; }
     void SetFastComms(bool fast) { fast_ = fast; }
     std::uint32_t CachedStaticTableOffset() const { return staticTableOffset_; }
+    // After flash programming: the new program may keep its static table elsewhere.
+    void ForgetStaticTable() { staticTableOffset_ = 0; }
     int ReceiveFailures() const { return receiveFailures_; }
     // Milliseconds-resolution time of the last exchange with the box.
     IClock::TimePoint LastActivity() const { return lastActivity_; }

@@ -15,6 +15,15 @@ Result Guarded(Result failure, Call call) noexcept {
     }
 }
 
+template <typename Result, typename Call>
+Result GuardedLink(Result failure, Call call) noexcept {
+    try {
+        return call(ecutalk::TheLink());
+    } catch (...) {
+        return failure;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -106,6 +115,26 @@ ECUTALK_API void SetError(int32_t code) {
 }
 ECUTALK_API int32_t GetError(void) {
     return Guarded<int32_t>(0, [](ecutalk::CEcuProtocol& p) { return p.GetError(); });
+}
+ECUTALK_API bool ProgBlock(uint32_t address, const uint8_t* data, uint32_t length,
+                           EcutalkProgressFn progress) {
+    return GuardedLink(false, [&](ecutalk::CLinkInstance& l) {
+        return l.Flash().ProgBlock(address, data, length, progress);
+    });
+}
+ECUTALK_API bool ProgFlashMem(const uint8_t* items, uint32_t count, EcutalkProgressFn progress) {
+    return GuardedLink(
+        false, [&](ecutalk::CLinkInstance& l) { return l.Logger().ProgFlashMem(items, count, progress); });
+}
+ECUTALK_API bool StartLogging(void) {
+    return GuardedLink(false, [](ecutalk::CLinkInstance& l) { return l.Logger().StartLogging(); });
+}
+ECUTALK_API bool StopLogging(void) {
+    return GuardedLink(false, [](ecutalk::CLinkInstance& l) { return l.Logger().StopLogging(); });
+}
+ECUTALK_API int32_t ReceiveLoggerData(uint8_t query) {
+    return GuardedLink<int32_t>(
+        -1, [&](ecutalk::CLinkInstance& l) { return l.Logger().ReceiveLoggerData(query); });
 }
 ECUTALK_API int chrToInt(char character) { return ecutalk::HexDigitValue(character); }
 

@@ -15,6 +15,13 @@ class IClock {
     // Waits exactly this long, neither sooner nor noticeably later (a plain sleep may overrun a
     // short wait by its timer slack), without holding the processor for the wait.
     virtual void PreciseSleepMs(int milliseconds) = 0;
+    // The same for waits shorter than a millisecond (the gap between programming frames). By
+    // default a busy wait on Now().
+    virtual void PreciseSleepUs(int microseconds) {
+        const TimePoint until = Now() + std::chrono::microseconds(microseconds);
+        while (Now() < until) {
+        }
+    }
 };
 
 }  // namespace ecutalk

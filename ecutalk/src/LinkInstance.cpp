@@ -3,7 +3,10 @@
 namespace ecutalk {
 
 CLinkInstance::CLinkInstance()
-    : link_(transport_, clock_, settings_), protocol_(link_, clock_, settings_, interaction_) {}
+    : link_(transport_, clock_, settings_),
+      protocol_(link_, clock_, settings_, interaction_),
+      flash_(protocol_, link_, clock_, settings_, interaction_),
+      logger_(protocol_, link_, clock_) {}
 
 CLinkInstance& TheLink() {
     static CLinkInstance instance;

@@ -2,7 +2,9 @@
 // The one link object behind the exported functions: the real serial port, the steady clock,
 // the shared settings and the host's interaction, wired to the protocol.
 #include "EcuProtocol.h"
+#include "FlashProgrammer.h"
 #include "HostInteraction.h"
+#include "LoggerControl.h"
 #include "QtSerialTransport.h"
 #include "SerialLink.h"
 #include "SteadyClock.h"
@@ -17,6 +19,8 @@ class CLinkInstance {
     CLinkInstance& operator=(const CLinkInstance&) = delete;
 
     CEcuProtocol& Protocol() { return protocol_; }
+    CFlashProgrammer& Flash() { return flash_; }
+    CLoggerControl& Logger() { return logger_; }
     CSerialLink& Link() { return link_; }
     CHostInteraction& Interaction() { return interaction_; }
 
@@ -27,6 +31,8 @@ class CLinkInstance {
     CHostInteraction interaction_;
     CSerialLink link_;
     CEcuProtocol protocol_;
+    CFlashProgrammer flash_;
+    CLoggerControl logger_;
 };
 
 // Created on first use, destroyed when the library is unloaded.

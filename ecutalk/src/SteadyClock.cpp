@@ -40,8 +40,16 @@ void CSteadyClock::SleepMs(int milliseconds) {
 }
 
 void CSteadyClock::PreciseSleepMs(int milliseconds) {
-    if (milliseconds <= 0) return;
-    const TimePoint until = Now() + std::chrono::milliseconds(milliseconds);
+    if (milliseconds > 0) PreciseSleepUs(milliseconds * 1000);
+}
+
+void CSteadyClock::PreciseSleepUs(int microseconds) {
+    if (microseconds <= 0) return;
+    const TimePoint until = Now() + std::chrono::microseconds(microseconds);
+    if (until - Now() <= kSpinMargin) {
+        while (Now() < until) std::this_thread::yield();
+        return;
+    }
     // The steady clock is the monotonic clock, so its time points serve as absolute wake times.
     const auto wake =
         std::chrono::duration_cast<std::chrono::nanoseconds>((until - kSpinMargin).time_since_epoch());

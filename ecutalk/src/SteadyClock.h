@@ -8,6 +8,7 @@ class CSteadyClock final : public IClock {
     TimePoint Now() const override;
     void SleepMs(int milliseconds) override;
     void PreciseSleepMs(int milliseconds) override;
+    void PreciseSleepUs(int microseconds) override;
 };
 
 }  // namespace ecutalk

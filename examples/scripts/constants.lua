@@ -63,7 +63,16 @@ function SaveECU()
     SetByte(0x80F0, 0x5A)
 end
 
--- Bytes saved by "Save Cal to File As..." while online.
+-- Programming from a file ("Program ECU from File", vantor-cli program): the ECU's flash runs
+-- from 0x00000 to 0x3FFFF. Firmware (".bin") goes to its start; a calibration goes to the flash
+-- copy at 0x30000, which the ECU loads into its RAM calibration every time it starts.
+PROGFWSTART = 0x00000
+PROGCALSTART = 0x30000
+-- Where a calibration goes when it is written into RAM instead (LOADCALRAM = true, or
+-- vantor-cli program --ram): script address 0, the RAM calibration at CALTABLE.
+LOADCALRAMSTART = 0
+
+-- Bytes saved by "Save Cal to File As..." while online (and compared by vantor-cli compare-ecu).
 function ECUCALLENGTH()
     return 16384
 end

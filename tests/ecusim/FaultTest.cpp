@@ -178,6 +178,9 @@ const SOptionCase kOptionCases[] = {
          p.unplug.at = 3;
          p.unplugSeconds = 0.3;
      })},
+    {"no-ack", Plan([](SFaultPlan& p) { p.noHeaderAck.next = 1; })},
+    {"garble-frame:@7", Plan([](SFaultPlan& p) { p.garbleFrame.at = 7; })},
+    {"vanish-at-frame:@100", Plan([](SFaultPlan& p) { p.vanishAtFrame.at = 100; })},
 };
 
 TEST(FaultOptions, Table) {
@@ -193,6 +196,9 @@ TEST(FaultOptions, Table) {
         EXPECT_TRUE(SameRule(plan.vanish, expected.vanish));
         EXPECT_TRUE(SameRule(plan.reset, expected.reset));
         EXPECT_TRUE(SameRule(plan.unplug, expected.unplug));
+        EXPECT_TRUE(SameRule(plan.noHeaderAck, expected.noHeaderAck));
+        EXPECT_TRUE(SameRule(plan.garbleFrame, expected.garbleFrame));
+        EXPECT_TRUE(SameRule(plan.vanishAtFrame, expected.vanishAtFrame));
         EXPECT_DOUBLE_EQ(plan.lateSeconds, expected.lateSeconds);
         EXPECT_DOUBLE_EQ(plan.unplugSeconds, expected.unplugSeconds);
     }

@@ -92,15 +92,29 @@ TEST(ProgramOptions, BadCommandLinesAreRefusedWithAReason) {
     }
 }
 
+TEST(ProgramOptions, ProgrammingGuardTakesSixteenDigits) {
+    SProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--link", "x", "--prog-guard", "0123456789ABCDEF"}, options, error)) << error;
+    EXPECT_EQ(options.box.programmingGuard, 0x0123456789ABCDEFull);
+    for (const char* bad : {"0123", "0123456789abcdefa", "0123456789abcdeg"}) {
+        SProgramOptions refused;
+        EXPECT_FALSE(Parse({"--link", "x", "--prog-guard", bad}, refused, error)) << bad;
+        EXPECT_EQ(error, "--prog-guard takes 16 hexadecimal digits");
+    }
+}
+
 TEST(ProgramOptions, HelpNeedsNoLinkAndNamesEveryOption) {
     SProgramOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--help"}, options, error));
     EXPECT_TRUE(options.help);
     const std::string help = ProgramHelp();
-    for (const char* option : {"--link", "--baud", "--cal", "--no-cal", "--base", "--identity", "--echo-q",
-                               "--can-rate", "--ecu-can-rate", "--relay-always", "--fault", "--seed",
-                               "--verbose", "--help", "vanish-after", "ready"}) {
+    for (const char* option :
+         {"--link",       "--baud",          "--cal",          "--no-cal",       "--base",       "--identity",
+          "--echo-q",     "--can-rate",      "--ecu-can-rate", "--relay-always", "--fault",      "--seed",
+          "--verbose",    "--help",          "vanish-after",   "ready",          "--prog-guard", "no-ack",
+          "garble-frame", "vanish-at-frame", "SIGUSR1",        "SIGUSR2"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }

@@ -33,7 +33,8 @@ class CBoxTransport final : public ITransport {
         ++openCount;
         const auto port = ports_.find(portName);
         if (std::find(unopenable_.begin(), unopenable_.end(), portName) != unopenable_.end() ||
-            port == ports_.end() || (port->second != nullptr && port->second->Unplugged())) {
+            port == ports_.end() ||
+            (port->second != nullptr && (port->second->Unplugged() || port->second->Vanished()))) {
             lastError_ = 2;
             return false;
         }
@@ -119,7 +120,8 @@ class CBoxTransport final : public ITransport {
     bool Dead() const {
         const auto port = ports_.find(open_);
         const ecusim::CBox* box = port != ports_.end() ? port->second : nullptr;
-        return box != nullptr && (box->Unplugged() || box->Unplugs() != openedAtUnplugs_);
+        // A vanished box is a program that closed its port: the line is as dead as an unplugged one.
+        return box != nullptr && (box->Unplugged() || box->Vanished() || box->Unplugs() != openedAtUnplugs_);
     }
 
     CFakeClock& clock_;

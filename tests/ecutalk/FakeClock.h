@@ -17,6 +17,10 @@ class CFakeClock final : public IClock {
         if (milliseconds > 0) now_ += std::chrono::milliseconds(milliseconds);
         ++preciseSleeps;
     }
+    void PreciseSleepUs(int microseconds) override {
+        if (microseconds > 0) now_ += std::chrono::microseconds(microseconds);
+        ++preciseSleeps;
+    }
     void AdvanceTo(TimePoint t) {
         if (t > now_) now_ = t;
     }

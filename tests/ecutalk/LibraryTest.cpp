@@ -2,6 +2,7 @@
 // talking to the simulator program on a real pseudo-terminal.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,7 +104,7 @@ TEST_F(LibraryEndToEnd, SessionAndMemoryOperationsThroughTheBoundNames) {
     auto chrToIntFn = Bind<int (*)(char)>(library, "chrToInt");
     ASSERT_TRUE(start && getByte && getWord && setDWord && getDWord && getBlock && setBlock && getCanBaud &&
                 getStaticTable && chrToIntFn);
-    EXPECT_EQ(::dlsym(library, "ProgBlock"), nullptr);
+    EXPECT_EQ(::dlsym(library, "DownloadAllLogFilesOverSerial"), nullptr);  // not offered yet
 
     ASSERT_TRUE(start(0));
     // The blank image holds the example title at the start of the RAM calibration.
@@ -213,6 +214,41 @@ TEST_F(LibraryEndToEnd, LinkRecoversByItselfWhenTheBoxIsPluggedBackIn) {
     }
     EXPECT_EQ(value, 0x5641) << "after " << attempts << " reads";
     EXPECT_EQ(getError(), 0);
+}
+
+// Programming a calibration through the bound names into the simulator program: the ignition is
+// switched by signal, the flash afterwards holds the file, the ECU reboots into it and a new
+// session reads the calibration back from its RAM.
+TEST_F(LibraryEndToEnd, ProgrammingACalibrationIntoTheSimulatedEcu) {
+    {
+        std::ofstream conf(dir / "Morvane Ltd" / "Vantor2.conf", std::ios::app);
+        conf << "bFASTCOMMS=1\n";
+    }
+    StartSimulator({"--no-cal"});
+    auto start = Bind<bool (*)(uint8_t)>(library, "Start");
+    auto stop = Bind<bool (*)()>(library, "Stop");
+    auto progBlock =
+        Bind<bool (*)(uint32_t, const uint8_t*, uint32_t, EcutalkProgressFn)>(library, "ProgBlock");
+    auto getBlock = Bind<bool (*)(uint32_t, uint8_t*, uint32_t, EcutalkProgressFn)>(library, "GetBlock");
+    ASSERT_TRUE(start && stop && progBlock && getBlock);
+
+    std::vector<uint8_t> calibration(16384);
+    for (std::size_t i = 0; i < calibration.size(); ++i) calibration[i] = static_cast<uint8_t>(i * 31 + 7);
+    ASSERT_TRUE(start(1));
+    ::kill(sim.Pid(), SIGUSR1);
+    ::kill(sim.Pid(), SIGUSR2);
+    g_progress.clear();
+    ASSERT_TRUE(progBlock(0x30000, calibration.data(), 16384, &Progress));
+    ASSERT_EQ(g_progress.size(), 2048u);
+    EXPECT_EQ(g_progress.back(), 2047u);
+
+    ASSERT_TRUE(stop());
+    ASSERT_TRUE(start(0));
+    std::vector<uint8_t> flash(16384), ram(16384);
+    ASSERT_TRUE(getBlock(0x30000, flash.data(), 16384, nullptr));
+    EXPECT_EQ(flash, calibration);
+    ASSERT_TRUE(getBlock(0x40000, ram.data(), 16384, nullptr));
+    EXPECT_EQ(ram, calibration);
 }
 
 }  // namespace

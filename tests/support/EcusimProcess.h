@@ -86,6 +86,8 @@ class CEcusimProcess {
     }
 
     bool Running() const { return pid_ > 0; }
+    // The program's process id while it runs (-1 otherwise), e.g. to send it a signal.
+    pid_t Pid() const { return pid_; }
 
     // Runs program with arguments to its end (for --help and refused options), killing it at the
     // deadline.

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "EcuTransferCommand.h"
 #include "RunCommand.h"
 #include "common/NumericLocale.h"
 
@@ -14,6 +15,13 @@ int main(int argc, char** argv) {
     common::UseCNumericLocale();
     if (argc >= 2 && std::strcmp(argv[1], "check-scripts") == 0) return RunCheckScripts(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "map") == 0) return RunMapCommand(argc - 1, argv + 1);
+    using vantor::cli::ETransferCommand;
+    if (argc >= 2 && std::strcmp(argv[1], "program") == 0)
+        return vantor::cli::RunTransferCommand(ETransferCommand::Program, argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "save-ecu") == 0)
+        return vantor::cli::RunTransferCommand(ETransferCommand::SaveEcu, argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "compare-ecu") == 0)
+        return vantor::cli::RunTransferCommand(ETransferCommand::CompareEcu, argc - 1, argv + 1);
     std::string error;
     const auto options = vantor::cli::CRunCommand::Parse(argc - 1, argv + 1, &error);
     if (!options) {

@@ -75,6 +75,25 @@ class CBox {
     int CanBitRateCode() const;                               // the current CAN bit rate code
     void SetAnalogueInput(int channel, std::uint16_t value);  // channels 0..3
 
+    // The car's ignition, which powers the ECU. Switched on, the ECU starts in its boot loader: it
+    // announces itself ("05", relayed while the box relays) and waits a few seconds for a
+    // programming guard before it starts the program in flash, which loads the RAM calibration
+    // from its flash copy. Off, the ECU answers nothing. The ignition is on when a box is made.
+    void SetIgnition(bool on);
+    bool IgnitionOn() const;
+    // The ECU's program runs (not off, not in its boot loader).
+    bool EcuRunning() const;
+    // Flash holds a complete program (false from the moment programming erases it until a run
+    // ends well).
+    bool ProgramValid() const;
+    // Programming runs that ended with a check value.
+    std::uint32_t CompletedProgrammingRuns() const;
+
+    // The data logger's configuration block as received, its item count and status code.
+    const std::vector<std::uint8_t>& LoggerBlock() const;
+    std::uint32_t LoggerItemsReceived() const;
+    std::uint32_t LoggerStatus() const;
+
     // Extension point for further command families: a handler for command lines starting with prefix.
     // Longer prefixes are tried first; among equal prefixes the handler added last is tried first, so a
     // family with a mode (a boot loader taking frames, a file being read) can claim lines before the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ProgrammingGuard.h"
 #include "ecusim/EcuMap.h"
 
 namespace ecusim {
@@ -27,6 +28,8 @@ struct SBoxConfig {
     bool requireGo = true;
     std::uint32_t seed = 1;            // driving model and garbling
     std::size_t maxLineLength = 1024;  // longer input lines are dropped whole
+    // The value the boot loader takes before a programming header (the link library's setting).
+    std::uint64_t programmingGuard = common::kDefaultProgrammingGuard;
 };
 
 }  // namespace ecusim

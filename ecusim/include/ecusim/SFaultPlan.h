@@ -25,6 +25,12 @@ struct SFaultPlan {
     // after unplugSeconds (the program publishes a fresh port at the same link; in process the
     // test plugs it in with CBox::PlugIn). The ECU behind it keeps its memory.
     SFaultRule unplug;
+    // Flash programming: the boot loader does not acknowledge a header (counted over headers since
+    // the box was made); a data frame arrives damaged; the box vanishes as a frame arrives (both
+    // counted over the frames of the current programming run, from 1).
+    SFaultRule noHeaderAck;
+    SFaultRule garbleFrame;
+    SFaultRule vanishAtFrame;
     double lateSeconds = 0.2;
     double unplugSeconds = 1.0;
 };

@@ -67,6 +67,21 @@ ECUTALK_API int32_t ReceiveData(uint8_t selector, uint8_t count);
 ECUTALK_API bool GetCANBaud(char* buffer);
 ECUTALK_API bool SetCANBaud(uint8_t code);
 
+/* Flash programming through the ECU's boot loader: waits (showing "Switch ON Ignition", Escape
+ * cancels) for the ECU to announce itself after power-on, then programs length bytes at address
+ * in 8-byte frames (the last padded with 0xFF). progress gets each frame's index before it is sent.
+ * 1 on success, 0 on failure. */
+ECUTALK_API bool ProgBlock(uint32_t address, const uint8_t* data, uint32_t length,
+                           EcutalkProgressFn progress);
+/* Sends count items of 4 bytes to the box (the data logger's configuration); progress gets each
+ * item's index. 0 when the port is closed or a send fails. */
+ECUTALK_API bool ProgFlashMem(const uint8_t* items, uint32_t count, EcutalkProgressFn progress);
+/* Start and stop the box's data logger; 0 when the port is closed or the send fails. */
+ECUTALK_API bool StartLogging(void);
+ECUTALK_API bool StopLogging(void);
+/* A logger query by character ('s' status, 't' time): the box's 32-bit answer, or -1. */
+ECUTALK_API int32_t ReceiveLoggerData(uint8_t query);
+
 /* Accepted and ignored: answers on the wire are always big-endian. */
 ECUTALK_API void Endian(uint8_t flag);
 /* Discards cached read data. */

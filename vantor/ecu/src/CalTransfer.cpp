@@ -10,6 +10,8 @@ namespace vantor::ecu {
 namespace {
 
 constexpr const char* kCalFilter = "Supported Files Types(*.cal)";
+constexpr const char* kProgrammingTitle = "Programming ECU";
+constexpr const char* kProgrammingFailed = "Programming Failed";
 
 ProgressFunction MainBar(IHostWindow& host) {
     return [&host](std::uint32_t count) {
@@ -31,16 +33,29 @@ bool CCalTransfer::ProgramFlashFromFile(const std::string& path, std::uint32_t a
     common::IUserInteraction& ui = iface_.Ui();
     IHostWindow& host = iface_.Host();
 
+    // The file first: one that cannot be read must cost neither the calibration image nor the
+    // link session.
+    std::vector<std::uint8_t> data;
+    if (!ReadCalFile(path, data, kMaxTransferLength)) return false;
+    const auto length = static_cast<std::uint32_t>(data.size());
+
     if (!iface_.IsOnline()) {
         // Without a link library there is nothing to program with: keep the image rather than
         // freeing it for a session that cannot start.
         if (!link.Start) return false;
+        // The image goes with the session: unsaved edits get the save the program offers at
+        // exit (cancelling saves nothing) instead of vanishing.
+        if (iface_.HasImage() && iface_.IsImageModified()) iface_.SaveImage();
         iface_.FreeImage();
-        link.Start(1);
+        // The ECU is about to be switched off, so its test is skipped; the box must be there.
+        if (!link.Start(1)) {
+            ui.OpenProgress(kProgrammingTitle, kProgrammingFailed, 1);
+            iface_.Sleep(3000);
+            ui.CloseProgress();
+            if (link.Clear) link.Clear();
+            return false;
+        }
     }
-    std::vector<std::uint8_t> data;
-    if (!ReadCalFile(path, data, kMaxTransferLength)) return false;
-    const auto length = static_cast<std::uint32_t>(data.size());
 
     ui.Message("Switch OFF ignition, wait for ECU to shutdown, then press OK", "ECU Shutdown");
     ui.OpenProgress("Preparing ECU Program", "Please wait...", 20);
@@ -49,7 +64,7 @@ bool CCalTransfer::ProgramFlashFromFile(const std::string& path, std::uint32_t a
         ui.UpdateProgress(step);
     }
     ui.CloseProgress();
-    ui.OpenProgress("Programming ECU", "Switch ON ignition", length / 16);
+    ui.OpenProgress(kProgrammingTitle, "Switch ON ignition", length / 16);
     host.HideForDialog();
 
     bool ok = false;
@@ -60,7 +75,7 @@ bool CCalTransfer::ProgramFlashFromFile(const std::string& path, std::uint32_t a
         });
         ok = link.ProgBlock(address, data.data(), length, bridge.Callback());
     }
-    ui.UpdateProgress(length / 16, ok ? "Programming Completed OK" : "Programming Failed");
+    ui.UpdateProgress(length / 16, ok ? "Programming Completed OK" : kProgrammingFailed);
     iface_.Sleep(3000);
     ui.CloseProgress();
     host.RestoreAfterDialog();

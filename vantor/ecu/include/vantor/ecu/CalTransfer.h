@@ -30,6 +30,10 @@ class CCalTransfer {
     int ScriptSaveCAL(std::uint32_t address, std::uint32_t length);
     int ScriptCompareCAL(std::uint32_t address, std::uint32_t length, int argCount);
 
+    // True while a flash programming run is under way (the main window must not close: the ECU
+    // would be left half written).
+    bool IsProgramming() const { return programming_; }
+
     // Largest transfer accepted (a length beyond it is refused as corrupt).
     static constexpr std::uint32_t kMaxTransferLength = 64u * 1024u * 1024u;
 
