@@ -239,3 +239,42 @@ TEST_F(Files, TheConfigurationFolderGetsItsStoresOnceAndLogsOnlyWhenAsked) {
 }
 
 }  // namespace
+
+#include "kestomir/model/ApplicationState.h"
+
+namespace {
+
+using namespace kestomir::model;
+
+TEST(ApplicationState, StartReadsEverythingAndShutdownWritesItBack) {
+    kestomir::testing::CTempFolder folder;
+    common::CMemorySettingsStore store;
+    store.WriteNumber("SOFTWARE\\Morvane Ltd\\Kestomir\\Log", "Active", 1);
+    const SDefaultFolders folders{(folder / "Data").string(), (folder / "Layouts").string(),
+                                  (folder / "Tracks").string(), (folder / "Config").string()};
+    {
+        CApplicationState app(store, folders, folder.Path());
+        EXPECT_TRUE(app.Start().empty());
+        EXPECT_TRUE(std::filesystem::exists(folder / "Kestomir32.log"));
+        EXPECT_TRUE(std::filesystem::exists(folder / "Config" / "TRACK.IDX"));
+        app.Colours().SetColour("RPM", 0xFF);
+        app.Settings().filter = "x*";
+        ASSERT_TRUE(app.Shutdown());
+    }
+    EXPECT_EQ(store.ReadText("SOFTWARE\\Morvane Ltd\\Kestomir\\Directories", "Filter"), "x*");
+    EXPECT_EQ(store.ReadText("SOFTWARE\\Morvane Ltd\\Kestomir\\Directories", "Data"),
+              (folder / "Data").string());
+    CApplicationState again(store, folders, folder.Path());
+    EXPECT_TRUE(again.Start().empty());
+    EXPECT_EQ(again.Colours().Find("RPM"), 0xFFu);
+
+    // A damaged settings.cfg is reported, kept aside, and the maps start empty.
+    std::ofstream(folder / "Config" / "settings.cfg") << "garbage";
+    CApplicationState damaged(store, folders, folder.Path());
+    const auto problems = damaged.Start();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(damaged.Colours().Entries().empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "Config" / "settings.cfg.bad"));
+}
+
+}  // namespace

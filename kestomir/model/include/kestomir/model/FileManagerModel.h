@@ -51,6 +51,8 @@ class CFileManagerModel {
     CFileManagerModel(SKestomirSettings& settings, common::IUserInteraction& ui);
     ~CFileManagerModel();
 
+    const SKestomirSettings& Settings() const { return settings_; }
+
     // Directory tab.
     void SetFolder(const std::string& folder) { settings_.dataFolder = folder; }
     void SetFilter(const std::string& filter) { settings_.filter = filter.empty() ? "*" : filter; }
