@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,7 +25,9 @@ CFileManagerDir::CFileManagerDir(CFileManagerDialog& dialog) : dialog_(dialog) {
     browse->setObjectName("browse");
     folderRow->addWidget(folder_, 1);
     folderRow->addWidget(browse);
-    form->addRow("&Directory:", folderRow);
+    auto* folderLabel = new QLabel("&Directory:", this);
+    folderLabel->setBuddy(folder_);
+    form->addRow(folderLabel, folderRow);
     filter_ = new QLineEdit(this);
     filter_->setObjectName("filter");
     form->addRow("Fil&ter:", filter_);

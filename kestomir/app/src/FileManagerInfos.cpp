@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -36,7 +37,9 @@ CFileManagerInfos::CFileManagerInfos(CFileManagerDialog& dialog) : dialog_(dialo
     now->setObjectName("setNow");
     timeRow->addWidget(now);
     timeRow->addStretch();
-    form->addRow("&Time:", timeRow);
+    auto* timeLabel = new QLabel("&Time:", this);
+    timeLabel->setBuddy(time_);
+    form->addRow(timeLabel, timeRow);
     form->addRow("&Identifier:", identifier_);
     form->addRow("D&river:", driver_);
     form->addRow("&Notes:", notes_);

@@ -172,9 +172,6 @@ CChartWindow* CMainFrame::NewChart(model::EChartKind kind) {
     auto* chart = new CChartWindow(std::move(document));
     QMdiSubWindow* sub = area_->addSubWindow(chart);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sub, &QObject::destroyed, this, [this, chart] {
-        if (openedFrom_ == chart) openedFrom_ = nullptr;
-    });
     if (app_.Settings().openMaximized)
         sub->showMaximized();
     else

@@ -3,6 +3,7 @@
 // the File Manager, Options and Colours dialogs. Exit asks first; a hand-over from a second copy brings the
 // window to the front; SIGTERM ends the program as Exit does, without the question.
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -96,7 +97,8 @@ class CMainFrame : public QMainWindow {
     std::map<ECommand, QAction*> actions_;
     std::unique_ptr<model::CFileManagerModel> fileManagerModel_;
     CFileManagerDialog* fileManager_ = nullptr;
-    CChartWindow* openedFrom_ = nullptr;
+    // The chart active when the File Manager opened; cleared when its window goes.
+    QPointer<CChartWindow> openedFrom_;
     std::map<model::EChartKind, int> chartNumbers_;
     bool ending_ = false;
 };
