@@ -715,4 +715,20 @@ bool CDataFile::UpdateChannelDescriptor(int channelIndex) {
     return true;
 }
 
+bool CDataFile::UpdateHeaderInfo(const SHeaderInfo& info) {
+    if (!CheckWritable()) return false;
+    if (const std::string tooLong = EditableFieldTooLong(info); !tooLong.empty())
+        return Fail(headerPath_.string() + ": " + tooLong);
+    std::vector<std::uint8_t> file;
+    if (!ReadHeaderFile(file)) return false;
+    if (file.size() < kFileHeaderSize) return Fail("The header of " + headerPath_.string() + " is cut short");
+    UpdateEditableFields(info, std::span<std::uint8_t, kFileHeaderSize>(file.data(), kFileHeaderSize));
+    std::string error;
+    if (!common::WriteFileAtomically(headerPath_, file, &error)) return Fail(error);
+    std::copy(file.begin(), file.begin() + kFileHeaderSize, header_.begin());
+    CleanFileHeader(header_);
+    headerFile_ = std::move(file);
+    return true;
+}
+
 }  // namespace recording

@@ -91,6 +91,36 @@ FileHeaderBytes EncodeFileHeader(const SHeaderInfo& info) {
     return out;
 }
 
+std::string EditableFieldTooLong(const SHeaderInfo& info) {
+    const std::pair<const char*, std::pair<STextField, const std::string*>> fields[] = {
+        {"Event", {kEvent, &info.event}},       {"Place", {kPlace, &info.place}},
+        {"Vehicle", {kVehicle, &info.vehicle}}, {"Driver", {kDriver, &info.driver}},
+        {"Notes", {kNotes, &info.notes}},
+    };
+    for (const auto& [name, field] : fields) {
+        const std::size_t room = field.first.width - 1;
+        if (field.second->size() > room)
+            return std::string(name) + " holds at most " + std::to_string(room) + " characters";
+    }
+    return {};
+}
+
+void UpdateEditableFields(const SHeaderInfo& info, std::span<std::uint8_t, kFileHeaderSize> header) {
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
+    CByteWriter writer(bytes);
+    const auto put = [&](STextField f, const std::string& text) {
+        writer.Text(f.offset, f.width - 1, text);
+        writer.U8(f.offset + f.width - 1, 0);
+    };
+    writer.I32(kDateOffset, info.dateTime);
+    put(kEvent, info.event);
+    put(kVehicle, info.vehicle);
+    put(kDriver, info.driver);
+    put(kPlace, info.place);
+    put(kNotes, info.notes);
+    std::copy(bytes.begin(), bytes.begin() + kFileHeaderSize, header.begin());
+}
+
 std::optional<int> VersionCodeOf(const FileHeaderBytes& header) {
     const std::string id = FieldText(header, kIdentification);
     if (id.size() < 4) return 0;

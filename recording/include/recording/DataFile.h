@@ -92,6 +92,9 @@ class CDataFile {
     bool SplitLap(int lapId, int ticksFromLapStart);
     bool MergeLaps(int lapId);
     bool UpdateChannelDescriptor(int channelIndex);
+    // Writes the editable header fields (UpdateEditableFields); a text too long for its field changes
+    // nothing.
+    bool UpdateHeaderInfo(const SHeaderInfo& info);
 
   private:
     bool Fail(const std::string& message);

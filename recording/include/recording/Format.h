@@ -50,6 +50,12 @@ struct SHeaderInfo {
 void CleanFileHeader(FileHeaderBytes& header);
 SHeaderInfo DecodeFileHeader(const FileHeaderBytes& header);
 FileHeaderBytes EncodeFileHeader(const SHeaderInfo& info);
+// The fields a user edits (date and time, Event, Vehicle, Driver, Place, Notes): a message naming the first
+// text that does not fit its field with the terminating NUL, or empty.
+std::string EditableFieldTooLong(const SHeaderInfo& info);
+// Writes those fields into a header's bytes; the identification, the hidden text, the reserved bytes and the
+// short track name stay as they are.
+void UpdateEditableFields(const SHeaderInfo& info, std::span<std::uint8_t, kFileHeaderSize> header);
 // Version code of a cleaned header; nullopt when the identification does not end in a version.
 std::optional<int> VersionCodeOf(const FileHeaderBytes& header);
 

@@ -10,6 +10,7 @@
 #include "common/NumericLocale.h"
 #include "common/QtUserInteraction.h"
 #include "common/SettingsStore.h"
+#include "common/TerminationSignal.h"
 #include "vantor/app/CommandLine.h"
 #include "vantor/app/FileAssociation.h"
 #include "vantor/app/HostRelay.h"
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
     startup.ReloadLastFile(*frame);
     frame->BuildPages();
     frame->show();
+    // A logout or a service manager (SIGTERM) ends the program as closing its window does.
+    common::CTerminationSignal terminate([&frame] {
+        if (frame) frame->close();
+    });
     startup.RunConstantsOnce();
     if (startup.Settings().restoreSession) frame->RestoreSession();
     startup.OpenCommandLineFile(commandLine, *frame);

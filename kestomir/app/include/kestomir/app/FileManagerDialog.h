@@ -1,0 +1,75 @@
+#pragma once
+// The File Manager: the "Active Data File Info" panel above the tabs "Directory", "Chart", "Data", "Info" and
+// "Table". The pages are thin: what they do is CFileManagerModel's.
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kestomir/model/FileManagerModel.h"
+
+class QLabel;
+class QTabWidget;
+
+namespace common {
+class IUserInteraction;
+}
+
+namespace kestomir::app {
+
+class CFileManagerDir;
+class CFileManagerDestination;
+class CFileManagerLapChan;
+class CFileManagerInfos;
+class CFileManagerOffsets;
+
+class CFileManagerDialog : public QDialog {
+  public:
+    enum ETab { kDirectoryTab, kChartTab, kDataTab, kInfoTab, kTableTab };
+
+    CFileManagerDialog(model::CFileManagerModel& model, common::IUserInteraction& ui,
+                       QWidget* parent = nullptr);
+    ~CFileManagerDialog() override;
+
+    model::CFileManagerModel& Model() { return model_; }
+    common::IUserInteraction& Ui() { return ui_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    CFileManagerDir& DirectoryPage() { return *dir_; }
+    CFileManagerDestination& ChartPage() { return *destination_; }
+    CFileManagerLapChan& DataPage() { return *lapChan_; }
+    CFileManagerInfos& InfoPage() { return *infos_; }
+    CFileManagerOffsets& TablePage() { return *offsets_; }
+    // The texts of the "Active Data File Info" panel: Event, Place, Date.
+    QStringList ActiveInfoTexts() const;
+
+    // Chooses a recording (or none) and shows it on every page.
+    void ChooseRecording(const std::filesystem::path& basePath);
+    // After a change to the recording's files: every page reads it again.
+    void RecordingChanged();
+    // "OK" of the Data tab: the chosen laps and load names with the Chart tab's destination. The handler
+    // loads them and says whether the File Manager may close.
+    std::function<bool(model::EDestination, const std::vector<int>&, const std::vector<std::string>&)> onLoad;
+    void Load();
+
+    void done(int result) override;
+
+  private:
+    // Asks about unsaved info edits; false when the user keeps the page.
+    bool LeaveInfoPage();
+
+    model::CFileManagerModel& model_;
+    common::IUserInteraction& ui_;
+    QTabWidget* tabs_;
+    QLabel* event_;
+    QLabel* place_;
+    QLabel* date_;
+    CFileManagerDir* dir_;
+    CFileManagerDestination* destination_;
+    CFileManagerLapChan* lapChan_;
+    CFileManagerInfos* infos_;
+    CFileManagerOffsets* offsets_;
+    int currentTab_ = 0;
+};
+
+}  // namespace kestomir::app
