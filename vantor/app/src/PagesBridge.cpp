@@ -65,6 +65,8 @@ void CPagesBridge::SaveSession() {
     COpenedViews::Save(impl_->settings, paths, current);
 }
 
+pages::CPagesController& CPagesBridge::Controller() { return impl_->controller; }
+
 void CPagesBridge::FocusTree() {
     if (QWidget* tree = impl_->controller.TreeWidget()) tree->setFocus();
 }
