@@ -10,6 +10,7 @@
 
 int RunCheckScripts(int argc, char** argv);
 int RunMapCommand(int argc, char** argv);
+int RunGaugeScriptCommand(int argc, char** argv);
 
 int main(int argc, char** argv) {
     common::UseCNumericLocale();
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
         return vantor::cli::RunTransferCommand(ETransferCommand::SaveEcu, argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "compare-ecu") == 0)
         return vantor::cli::RunTransferCommand(ETransferCommand::CompareEcu, argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "gauge-script") == 0)
+        return RunGaugeScriptCommand(argc - 1, argv + 1);
     std::string error;
     const auto options = vantor::cli::CRunCommand::Parse(argc - 1, argv + 1, &error);
     if (!options) {

@@ -31,6 +31,7 @@
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/KeyRouting.h"
 #include "vantor/app/Looks.h"
+#include "vantor/app/LiveBridge.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/SessionBridge.h"
@@ -112,6 +113,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
     session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
     shell_ = new CShellCommands(*this, settings_, ui_);
+    live_ = std::make_unique<CLiveBridge>(*this, pages_->Controller());
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -127,6 +129,7 @@ CMainFrame::~CMainFrame() {
     // The session is saved whenever the window goes. Pages go first (they use the session and the memory
     // access), then the session closes.
     if (pages_) pages_->SaveSession();
+    live_.reset();
     pages_.reset();
     if (session_) session_->Close();
     session_.reset();

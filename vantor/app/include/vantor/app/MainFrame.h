@@ -30,6 +30,7 @@ class QToolButton;
 
 namespace vantor::app {
 
+class CLiveBridge;
 class CPagesBridge;
 class CSessionBridge;
 class CShellCommands;
@@ -187,6 +188,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     CShellCommands* shell_ = nullptr;
     // The widget that had the focus when the window was deactivated.
     QPointer<QWidget> lastFocus_;
+    std::unique_ptr<CLiveBridge> live_;
 };
 
 }  // namespace vantor::app
