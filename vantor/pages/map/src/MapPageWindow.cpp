@@ -25,6 +25,8 @@
 #include "vantor/pages/ControlWidgets.h"
 #include "vantor/pages/map/BreakpointChart.h"
 #include "vantor/pages/map/MapCellDelegate.h"
+#include "vantor/pages/map/MapExport.h"
+#include "vantor/pages/map/MapFile.h"
 #include "vantor/pages/map/MapGridModel.h"
 #include "vantor/pages/map/MapLayout.h"
 
@@ -117,7 +119,11 @@ CMapPageWindow::CMapPageWindow(ecu::SScriptContext& context, IPageSite* site, QW
 
     writeTimer_.setSingleShot(true);
     connect(&writeTimer_, &QTimer::timeout, this, [this] {
+        const int rows = page_->Table().Rows();
+        const int columns = page_->Table().Columns();
         page_->FlushWrites();
+        // A loaded map file reloads the page: its shape may have changed.
+        if (rows != page_->Table().Rows() || columns != page_->Table().Columns()) ResetView();
         RefreshView();
     });
 
@@ -351,9 +357,42 @@ bool CMapPageWindow::PreTranslatePageKey(int key, Qt::KeyboardModifiers modifier
             commands_->RequestQuickMap();
             RefreshView();
             return true;
+        case Qt::Key_S:
+        case Qt::Key_L:
+        case Qt::Key_D:
+        case Qt::Key_T:
+        case Qt::Key_Y:
+            RunFileCommand(key);
+            return true;
         default:
             return false;
     }
+}
+
+void CMapPageWindow::RunFileCommand(int key) {
+    if (context_.ui == nullptr) return;
+    common::IUserInteraction& ui = *context_.ui;
+    switch (key) {
+        case Qt::Key_S:
+            CMapFile::SaveCommand(*page_, ui);
+            break;
+        case Qt::Key_L:
+            CMapFile::LoadCommand(*page_, ui);
+            break;
+        case Qt::Key_D:
+            CMapExport::ExportCommand(*page_, ui);
+            ResetView();
+            break;
+        case Qt::Key_T:
+            CMapFile::GroupLoadCommand(*page_, ui);
+            break;
+        case Qt::Key_Y:
+            CMapFile::GroupSaveCommand(*page_, ui);
+            break;
+        default:
+            break;
+    }
+    RefreshView();
 }
 
 bool CMapPageWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -85,6 +85,8 @@ class CMapPageWindow : public CPageWindow {
     void ClearAltGrid();
     void CopyToClipboard();
     void PasteFromClipboard();
+    // Ctrl+S, Ctrl+L (map files), Ctrl+D (export), Ctrl+T and Ctrl+Y (group load and save).
+    void RunFileCommand(int key);
 
     CMapPageModel* page_ = nullptr;  // owned by the base
     std::unique_ptr<CMapEditCommands> commands_;
