@@ -29,6 +29,7 @@
 #include <algorithm>
 
 #include "vantor/app/CommandIds.h"
+#include "vantor/app/CompareBridge.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/SessionBridge.h"
@@ -110,6 +111,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
     session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
+    compare_ = std::make_unique<CCompareBridge>(*this, iface_, ui_);
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -124,6 +126,7 @@ CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     // The session is saved whenever the window goes. Pages go first (they use the session and the memory
     // access), then the session closes.
+    compare_.reset();
     if (pages_) pages_->SaveSession();
     pages_.reset();
     if (session_) session_->Close();

@@ -29,6 +29,7 @@ class QToolButton;
 
 namespace vantor::app {
 
+class CCompareBridge;
 class CPagesBridge;
 class CSessionBridge;
 
@@ -177,6 +178,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
 
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;
+    std::unique_ptr<CCompareBridge> compare_;
 };
 
 }  // namespace vantor::app
