@@ -26,6 +26,7 @@
 #include "vantor/pages/map/BreakpointChart.h"
 #include "vantor/pages/map/MapCellDelegate.h"
 #include "vantor/pages/map/MapExport.h"
+#include "vantor/pages/map/MapGraphPanel.h"
 #include "vantor/pages/map/MapFile.h"
 #include "vantor/pages/map/MapGridModel.h"
 #include "vantor/pages/map/MapLayout.h"
@@ -101,11 +102,9 @@ CMapPageWindow::CMapPageWindow(ecu::SScriptContext& context, IPageSite* site, QW
             [this] { SelectionFromView(); });
 
     chart_ = new CBreakpointChart(area_);
-    graph_ = new QLabel(area_);
-    graph_->setAlignment(Qt::AlignCenter);
-    graph_->setFrameShape(QFrame::StyledPanel);
-    graph_->setStyleSheet("QLabel { background: #f4f6fa; color: #7a8494; }");
-    graph_->setText("3D graph");
+    graph_ = new CMapGraphPanel(*page_, context_.settings, true, area_);
+    connect(graph_, &CMapGraphPanel::cellPicked, this,
+            [this](int row, int column, bool extend) { SelectPickedCell(row, column, extend); });
 
     sidePanel_ = new QGroupBox(area_);
     sidePanel_->setTitle(QString::fromStdString("Map"));
@@ -505,6 +504,7 @@ bool CMapPageWindow::LoadScript() {
 
 void CMapPageWindow::OnPageTimer() {
     page_->TimerTick();
+    graph_->Tick();
     chart_->SetView(page_->ChartView(), page_->HasTraceCell());
     UpdateCommandStates();
 }
@@ -572,6 +572,20 @@ void CMapPageWindow::RefreshView() {
     if (grid_->model()->rowCount() != table.Rows() + 1 && table.CellCount() > 0) ResetView();
     chart_->SetView(page_->ChartView(), page_->HasTraceCell());
     UpdateCommandStates();
+    if (graph_ != nullptr) graph_->Redraw();
+}
+
+void CMapPageWindow::SelectPickedCell(int gridRow, int gridColumn, bool extend) {
+    if (!page_->Table().Holds(gridRow - 1, gridColumn - 1)) return;
+    auto& selection = page_->Selection();
+    if (extend)
+        selection.SetCell(gridRow - 1, gridColumn - 1, true);
+    else
+        selection.SelectCell(gridRow - 1, gridColumn - 1);
+    selection.SetFocus(gridRow - 1, gridColumn - 1);
+    SelectionToView();
+    grid_->scrollTo(gridModel_->index(gridRow, gridColumn));
+    if (graph_ != nullptr) graph_->Redraw();
 }
 
 void CMapPageWindow::UpdateCommandStates() {
@@ -602,6 +616,7 @@ void CMapPageWindow::SelectionFromView() {
     const QModelIndex current = grid_->selectionModel()->currentIndex();
     if (current.isValid() && current.row() > 0 && current.column() > 0)
         selection.SetFocus(current.row() - 1, current.column() - 1);
+    if (graph_ != nullptr) graph_->Redraw();
 }
 
 void CMapPageWindow::SelectionToView() {
