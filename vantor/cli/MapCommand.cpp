@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "CliSupport.h"
+#include "common/SafeFile.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/pages/map/MapEditCommands.h"
+#include "vantor/pages/map/MapExport.h"
+#include "vantor/pages/map/MapFile.h"
 #include "vantor/pages/map/MapPageModel.h"
 
 namespace {
@@ -26,12 +29,19 @@ using vantor::pages::CMapEditCommands;
 using vantor::pages::CMapPageModel;
 
 const char* const kUsage =
-    "usage: vantor-cli map --scripts DIR --cal FILE --page SCRIPT [edits] [--save FILE]\n"
+    "usage: vantor-cli map --scripts DIR --cal FILE --page SCRIPT [--load-map FILE] [edits]\n"
+    "                      [--save FILE] [--save-map FILE] [--export-csv FILE] [--export-html FILE]\n"
     "edits, applied in order:\n"
     "  --set ROW,COL=VALUE        type VALUE into a data cell (indices from 0)\n"
     "  --select R0,C0:R1,C1       select the cells between two corners\n"
     "  --add V | --subtract V | --multiply V | --divide V\n"
-    "  --interpolate-rows | --interpolate-columns | --smooth\n";
+    "  --interpolate-rows | --interpolate-columns | --smooth\n"
+    "map files and exports:\n"
+    "  --load-map FILE            load a map file into the table before the edits\n"
+    "  --save-map FILE            write the table's map file (from GetBkpt1Offset to the table's end)\n"
+    "  --export-csv FILE          write the table as comma-separated text\n"
+    "  --export-html FILE         write the table as an HTML table\n"
+    "exit status: 0 done, 1 a failure (script, map file, table), 2 usage, 3 a file not written\n";
 
 std::optional<int> ParseIndex(std::string_view text) {
     int value = 0;
@@ -162,6 +172,34 @@ bool ApplyEdit(const SEdit& edit, CMapPageModel& page, CMapEditCommands& command
     return true;
 }
 
+std::string LoadMapProblem(vantor::pages::EMapFileResult result, const std::string& path) {
+    using vantor::pages::CMapFile;
+    using vantor::pages::EMapFileResult;
+    switch (result) {
+        case EMapFileResult::WrongVersion:
+            return CMapFile::kWrongVersionText;
+        case EMapFileResult::WrongSize:
+            return CMapFile::kWrongSizeText;
+        case EMapFileResult::FileError:
+            return "cannot read map file \"" + path + "\"";
+        default:
+            return "the page has no map file range (GetBkpt1Offset)";
+    }
+}
+
+std::string SaveMapProblem(vantor::pages::EMapFileResult result) {
+    if (result == vantor::pages::EMapFileResult::ReadFailed)
+        return "reading the map's memory failed; nothing written";
+    return "the page has no map file range (GetBkpt1Offset)";
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::string error;
+    if (common::WriteFileAtomically(path, std::string_view(text), &error)) return true;
+    std::cerr << "map: cannot write \"" << path << "\": " << error << "\n";
+    return false;
+}
+
 }  // namespace
 
 int RunMapCommand(int argc, char** argv) {
@@ -169,7 +207,7 @@ int RunMapCommand(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    std::string scripts, cal, script, save;
+    std::string scripts, cal, script, save, saveMap, loadMap, exportCsv, exportHtml;
     std::vector<SEdit> edits;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -187,6 +225,14 @@ int RunMapCommand(int argc, char** argv) {
             ok = value(script);
         else if (option == "--save")
             ok = value(save);
+        else if (option == "--save-map")
+            ok = value(saveMap);
+        else if (option == "--load-map")
+            ok = value(loadMap);
+        else if (option == "--export-csv")
+            ok = value(exportCsv);
+        else if (option == "--export-html")
+            ok = value(exportHtml);
         else if (TakesValue(option)) {
             SEdit edit{option, {}};
             ok = value(edit.value);
@@ -244,6 +290,16 @@ int RunMapCommand(int argc, char** argv) {
         std::cerr << "map: the page script declares no table\n";
         return 1;
     }
+    // The exports' title: the page's name in the page tree, as the window's title is.
+    page.SetTitle(page.ScriptName());
+    if (!loadMap.empty()) {
+        const auto result = vantor::pages::CMapFile::Load(page, loadMap, ui);
+        if (result != vantor::pages::EMapFileResult::Done) {
+            std::cerr << "map: " << LoadMapProblem(result, loadMap) << "\n";
+            return result == vantor::pages::EMapFileResult::FileError ? 3 : 1;
+        }
+        page.FlushWrites();
+    }
     CMapEditCommands commands(page);
     for (const auto& edit : edits) {
         if (!ApplyEdit(edit, page, commands)) return 1;
@@ -260,5 +316,24 @@ int RunMapCommand(int argc, char** argv) {
         return 1;
     }
     if (!save.empty() && !vantor::cli::SaveCalibration(iface, save, "map", std::cerr)) return 1;
+    if (!saveMap.empty()) {
+        std::string error;
+        const auto result = vantor::pages::CMapFile::Save(page, saveMap, &error);
+        if (result == vantor::pages::EMapFileResult::FileError) {
+            std::cerr << "map: cannot write map file: " << error << "\n";
+            return 3;
+        }
+        if (result != vantor::pages::EMapFileResult::Done) {
+            std::cerr << "map: " << SaveMapProblem(result) << "\n";
+            return 1;
+        }
+    }
+    using vantor::pages::CMapExport;
+    const std::string title = page.Title();
+    if (!exportCsv.empty() && !WriteText(exportCsv, CMapExport::CsvBlock(page.Table(), title))) return 3;
+    if (!exportHtml.empty() &&
+        !WriteText(exportHtml, CMapExport::HtmlHeader() + CMapExport::HtmlBlock(page.Table(), title) +
+                                   CMapExport::HtmlFooter()))
+        return 3;
     return 0;
 }

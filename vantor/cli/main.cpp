@@ -1,5 +1,5 @@
 // vantor-cli: the headless tool for batch work on calibrations. Its own command runs a script;
-// the subcommands "check-scripts" and "map" live in their own files.
+// the subcommands "check-scripts", "map" and "compare" live in their own files.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -11,6 +11,7 @@
 int RunCheckScripts(int argc, char** argv);
 int RunMapCommand(int argc, char** argv);
 int RunGaugeScriptCommand(int argc, char** argv);
+int RunCompareCommand(int argc, char** argv);
 
 int main(int argc, char** argv) {
     common::UseCNumericLocale();
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         return vantor::cli::RunTransferCommand(ETransferCommand::CompareEcu, argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "gauge-script") == 0)
         return RunGaugeScriptCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "compare") == 0) return RunCompareCommand(argc - 1, argv + 1);
     std::string error;
     const auto options = vantor::cli::CRunCommand::Parse(argc - 1, argv + 1, &error);
     if (!options) {

@@ -199,3 +199,51 @@ TEST_F(MapCommand, RefusesBadArguments) {
     const auto usage = RunMap({"--scripts", folder});
     EXPECT_EQ(usage.code, 2);
 }
+
+TEST_F(MapCommand, SaveMapThenLoadMapPutsTheTableBack) {
+    maptest::WriteFile(folder + "/map_fuel.lua", R"(
+function setup()
+  SetRows(3) SetColumns(4) SetMapPtr(0x1000) SetMapType(WORD) SetNumType(NT_DEC1) SetMax(2000) SetLabel("ms")
+end
+function GetBkpt1Offset() return 0x1000 end
+function convertraw(mode, raw) return raw / 10 end
+function convertcooked(mode, value) return value * 10 end
+function Name() return "Fuel" end
+)");
+    const std::string mapFile = folder + "/fuel.map";
+    auto args = Base();
+    for (const std::string& a :
+         std::vector<std::string>{"--save-map", mapFile, "--export-csv", folder + "/fuel.csv",
+                                  "--export-html", folder + "/fuel.html"})
+        args.push_back(a);
+    auto run = RunMap(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(std::filesystem::file_size(mapFile), 5u + 24u);
+    std::ifstream csv(folder + "/fuel.csv");
+    std::string first, second;
+    std::getline(csv, first);
+    std::getline(csv, second);
+    EXPECT_EQ(first, "Fuel");
+    EXPECT_EQ(second, "0.00,0.00,0.00,0.00,0.00,");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/fuel.html"));
+
+    // An edited calibration gets the saved table back before its edits.
+    args = Base();
+    for (const std::string& a : std::vector<std::string>{"--set", "0,0=99", "--save", folder + "/edited.cal"})
+        args.push_back(a);
+    ASSERT_EQ(RunMap(args).code, 0);
+    args = {"--scripts", folder,         "--cal",      folder + "/edited.cal",
+            "--page",    "map_fuel.lua", "--load-map", mapFile};
+    run = RunMap(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\t10.0\t11.0\t12.0\t13.0\n"), std::string::npos) << run.out;
+
+    // A map file of another size is refused with the page's message.
+    maptest::WriteFile(folder + "/bad.map", std::string("\x01\x05\x00\x00\x00", 5) + "abcde");
+    args = Base();
+    args.push_back("--load-map");
+    args.push_back(folder + "/bad.map");
+    run = RunMap(args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(".MAP file incorrect (map size wrong), can't load"), std::string::npos) << run.err;
+}

@@ -32,6 +32,7 @@
 #include "vantor/app/KeyRouting.h"
 #include "vantor/app/Looks.h"
 #include "vantor/app/LiveBridge.h"
+#include "vantor/app/CompareBridge.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/SessionBridge.h"
@@ -114,6 +115,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
     shell_ = new CShellCommands(*this, settings_, ui_);
     live_ = std::make_unique<CLiveBridge>(*this, pages_->Controller());
+    compare_ = std::make_unique<CCompareBridge>(*this, iface_, ui_);
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -128,6 +130,7 @@ CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     // The session is saved whenever the window goes. Pages go first (they use the session and the memory
     // access), then the session closes.
+    compare_.reset();
     if (pages_) pages_->SaveSession();
     live_.reset();
     pages_.reset();

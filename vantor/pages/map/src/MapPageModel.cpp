@@ -409,6 +409,23 @@ void CMapPageModel::WriteCell(int row, int column, double raw) {
 // ---------------------------------------------------------------------------------------------
 // The write queue and undo
 
+void CMapPageModel::QueueBlock(std::uint32_t address, std::vector<std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    queue_.Enqueue(address, std::move(bytes));
+    if (callbacks_.writeQueued) callbacks_.writeQueued();
+}
+
+std::optional<double> CMapPageModel::BreakpointOffset() {
+    if (!HasState() || !HasScriptFunction("GetBkpt1Offset")) return std::nullopt;
+    lua_State* L = State();
+    if (!CallScript("GetBkpt1Offset", 0, 1)) return std::nullopt;
+    const bool number = lua_type(L, -1) == LUA_TNUMBER;
+    const double value = number ? lua_tonumber(L, -1) : 0.0;
+    lua_pop(L, 1);
+    if (!number || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 void CMapPageModel::FlushWrites() {
     if (queue_.Empty()) return;
     auto blocks = queue_.TakeAll();
@@ -421,6 +438,13 @@ void CMapPageModel::FlushWrites() {
                                  static_cast<std::uint32_t>(block.bytes.size()));
             host->SetProgressValue(++written);
         }
+    }
+    if (reloadAfterFlush_) {
+        // A loaded map file may have moved breakpoints: the page is built again from memory.
+        reloadAfterFlush_ = false;
+        LoadScript();
+        SelectFirstVisibleCell();
+        return;
     }
     // What the grid shows afterwards is what memory holds; the bold marks stay.
     ReadTable();
@@ -549,6 +573,16 @@ bool CMapPageModel::CallVoid(const char* name) {
     const bool ok = CallScript(name, 0, 0);
     StartTimer();
     return ok;
+}
+
+std::string CMapPageModel::ScriptName() {
+    if (!HasScriptFunction("Name")) return {};
+    if (!CallScript("Name", 0, 1)) return {};
+    lua_State* L = State();
+    std::string text;
+    if (lua_isstring(L, -1)) text = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return text;
 }
 
 std::string CMapPageModel::ScriptHelp() {

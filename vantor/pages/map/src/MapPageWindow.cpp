@@ -25,6 +25,9 @@
 #include "vantor/pages/ControlWidgets.h"
 #include "vantor/pages/map/BreakpointChart.h"
 #include "vantor/pages/map/MapCellDelegate.h"
+#include "vantor/pages/map/MapExport.h"
+#include "vantor/pages/map/MapGraphPanel.h"
+#include "vantor/pages/map/MapFile.h"
 #include "vantor/pages/map/MapGridModel.h"
 #include "vantor/pages/map/MapLayout.h"
 
@@ -99,11 +102,9 @@ CMapPageWindow::CMapPageWindow(ecu::SScriptContext& context, IPageSite* site, QW
             [this] { SelectionFromView(); });
 
     chart_ = new CBreakpointChart(area_);
-    graph_ = new QLabel(area_);
-    graph_->setAlignment(Qt::AlignCenter);
-    graph_->setFrameShape(QFrame::StyledPanel);
-    graph_->setStyleSheet("QLabel { background: #f4f6fa; color: #7a8494; }");
-    graph_->setText("3D graph");
+    graph_ = new CMapGraphPanel(*page_, context_.settings, true, area_);
+    connect(graph_, &CMapGraphPanel::cellPicked, this,
+            [this](int row, int column, bool extend) { SelectPickedCell(row, column, extend); });
 
     sidePanel_ = new QGroupBox(area_);
     sidePanel_->setTitle(QString::fromStdString("Map"));
@@ -117,7 +118,11 @@ CMapPageWindow::CMapPageWindow(ecu::SScriptContext& context, IPageSite* site, QW
 
     writeTimer_.setSingleShot(true);
     connect(&writeTimer_, &QTimer::timeout, this, [this] {
+        const int rows = page_->Table().Rows();
+        const int columns = page_->Table().Columns();
         page_->FlushWrites();
+        // A loaded map file reloads the page: its shape may have changed.
+        if (rows != page_->Table().Rows() || columns != page_->Table().Columns()) ResetView();
         RefreshView();
     });
 
@@ -351,9 +356,42 @@ bool CMapPageWindow::PreTranslatePageKey(int key, Qt::KeyboardModifiers modifier
             commands_->RequestQuickMap();
             RefreshView();
             return true;
+        case Qt::Key_S:
+        case Qt::Key_L:
+        case Qt::Key_D:
+        case Qt::Key_T:
+        case Qt::Key_Y:
+            RunFileCommand(key);
+            return true;
         default:
             return false;
     }
+}
+
+void CMapPageWindow::RunFileCommand(int key) {
+    if (context_.ui == nullptr) return;
+    common::IUserInteraction& ui = *context_.ui;
+    switch (key) {
+        case Qt::Key_S:
+            CMapFile::SaveCommand(*page_, ui);
+            break;
+        case Qt::Key_L:
+            CMapFile::LoadCommand(*page_, ui);
+            break;
+        case Qt::Key_D:
+            CMapExport::ExportCommand(*page_, ui);
+            ResetView();
+            break;
+        case Qt::Key_T:
+            CMapFile::GroupLoadCommand(*page_, ui);
+            break;
+        case Qt::Key_Y:
+            CMapFile::GroupSaveCommand(*page_, ui);
+            break;
+        default:
+            break;
+    }
+    RefreshView();
 }
 
 bool CMapPageWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -466,6 +504,7 @@ bool CMapPageWindow::LoadScript() {
 
 void CMapPageWindow::OnPageTimer() {
     page_->TimerTick();
+    graph_->Tick();
     chart_->SetView(page_->ChartView(), page_->HasTraceCell());
     UpdateCommandStates();
 }
@@ -533,6 +572,20 @@ void CMapPageWindow::RefreshView() {
     if (grid_->model()->rowCount() != table.Rows() + 1 && table.CellCount() > 0) ResetView();
     chart_->SetView(page_->ChartView(), page_->HasTraceCell());
     UpdateCommandStates();
+    if (graph_ != nullptr) graph_->Redraw();
+}
+
+void CMapPageWindow::SelectPickedCell(int gridRow, int gridColumn, bool extend) {
+    if (!page_->Table().Holds(gridRow - 1, gridColumn - 1)) return;
+    auto& selection = page_->Selection();
+    if (extend)
+        selection.SetCell(gridRow - 1, gridColumn - 1, true);
+    else
+        selection.SelectCell(gridRow - 1, gridColumn - 1);
+    selection.SetFocus(gridRow - 1, gridColumn - 1);
+    SelectionToView();
+    grid_->scrollTo(gridModel_->index(gridRow, gridColumn));
+    if (graph_ != nullptr) graph_->Redraw();
 }
 
 void CMapPageWindow::UpdateCommandStates() {
@@ -563,6 +616,7 @@ void CMapPageWindow::SelectionFromView() {
     const QModelIndex current = grid_->selectionModel()->currentIndex();
     if (current.isValid() && current.row() > 0 && current.column() > 0)
         selection.SetFocus(current.row() - 1, current.column() - 1);
+    if (graph_ != nullptr) graph_->Redraw();
 }
 
 void CMapPageWindow::SelectionToView() {

@@ -117,20 +117,22 @@ void CMapTable::ResetSizes() {
     std::fill(columnWidths_.begin(), columnWidths_.end(), kDefaultColumnWidth);
 }
 
+// A table that was never sized has no header sizes yet: its sizes read 0.
 void CMapTable::SetGridRowHeight(int gridRow, int height) {
-    if (gridRow >= 0 && gridRow <= rows_) rowHeights_[gridRow] = std::max(height, 0);
+    if (gridRow >= 0 && gridRow < static_cast<int>(rowHeights_.size())) rowHeights_[gridRow] = std::max(height, 0);
 }
 
 void CMapTable::SetGridColumnWidth(int gridColumn, int width) {
-    if (gridColumn >= 0 && gridColumn <= columns_) columnWidths_[gridColumn] = std::max(width, 0);
+    if (gridColumn >= 0 && gridColumn < static_cast<int>(columnWidths_.size()))
+        columnWidths_[gridColumn] = std::max(width, 0);
 }
 
 int CMapTable::GridRowHeight(int gridRow) const {
-    return gridRow >= 0 && gridRow <= rows_ ? rowHeights_[gridRow] : 0;
+    return gridRow >= 0 && gridRow < static_cast<int>(rowHeights_.size()) ? rowHeights_[gridRow] : 0;
 }
 
 int CMapTable::GridColumnWidth(int gridColumn) const {
-    return gridColumn >= 0 && gridColumn <= columns_ ? columnWidths_[gridColumn] : 0;
+    return gridColumn >= 0 && gridColumn < static_cast<int>(columnWidths_.size()) ? columnWidths_[gridColumn] : 0;
 }
 
 std::vector<bool> CMapTable::HiddenRows() const {

@@ -31,6 +31,7 @@ class QToolButton;
 namespace vantor::app {
 
 class CLiveBridge;
+class CCompareBridge;
 class CPagesBridge;
 class CSessionBridge;
 class CShellCommands;
@@ -189,6 +190,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     // The widget that had the focus when the window was deactivated.
     QPointer<QWidget> lastFocus_;
     std::unique_ptr<CLiveBridge> live_;
+    std::unique_ptr<CCompareBridge> compare_;
 };
 
 }  // namespace vantor::app

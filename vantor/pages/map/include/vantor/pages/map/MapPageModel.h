@@ -128,8 +128,16 @@ class CMapPageModel : public CPageModel {
 
     // --- the pending-write queue ---
     const CMapWriteQueue& WriteQueue() const { return queue_; }
-    // The 100 ms write timer fired: write each block, then re-read the table.
+    // The 100 ms write timer fired: write each block, then re-read the table (after a map file
+    // was loaded, the page is reloaded first).
     void FlushWrites();
+    // Queues one block of raw bytes (a map file's contents) as it stands.
+    void QueueBlock(std::uint32_t address, std::vector<std::uint8_t> bytes);
+    void RequestReloadAfterFlush() { reloadAfterFlush_ = true; }
+
+    // GetBkpt1Offset of the script: the start of the table's first breakpoint list. Empty when the
+    // page has no state, the function is missing or fails, or it gives no number.
+    std::optional<double> BreakpointOffset();
 
     // --- undo ---
     CMapUndoRing& UndoRing() { return undo_; }
@@ -173,6 +181,8 @@ class CMapPageModel : public CPageModel {
     bool CallUpdateRc(int row, int column, double raw);
     // The script's Help text, or empty.
     std::string ScriptHelp();
+    // The script's Name (its page's text in the tree), or empty.
+    std::string ScriptName();
 
     void StopTimer();
     void StartTimer();
@@ -236,6 +246,7 @@ class CMapPageModel : public CPageModel {
     bool lockTraceCell_ = false;
 
     bool readRequested_ = false;
+    bool reloadAfterFlush_ = false;
     bool changed_ = false;
     bool colourDirty_ = true;
     bool graphDirty_ = true;

@@ -28,6 +28,7 @@ namespace vantor::pages {
 class CBreakpointChart;
 class CControlWidgets;
 class CMapCellDelegate;
+class CMapGraphPanel;
 class CMapGridModel;
 
 class CMapPageWindow : public CPageWindow {
@@ -48,6 +49,7 @@ class CMapPageWindow : public CPageWindow {
     QLineEdit* OperandField() const { return operand_; }
     QCheckBox* LockTraceBox() const { return lockTrace_; }
     CBreakpointChart* Chart() const { return chart_; }
+    CMapGraphPanel* Graph() const { return graph_; }
     QGroupBox* SidePanel() const { return sidePanel_; }
     // The toolbar action of a command ID (null when the page has none).
     QAction* Action(int command) const;
@@ -85,6 +87,10 @@ class CMapPageWindow : public CPageWindow {
     void ClearAltGrid();
     void CopyToClipboard();
     void PasteFromClipboard();
+    // Ctrl+S, Ctrl+L (map files), Ctrl+D (export), Ctrl+T and Ctrl+Y (group load and save).
+    void RunFileCommand(int key);
+    // A cell picked on the 3D graph (grid indices): it becomes the selection, or joins it.
+    void SelectPickedCell(int gridRow, int gridColumn, bool extend);
 
     CMapPageModel* page_ = nullptr;  // owned by the base
     std::unique_ptr<CMapEditCommands> commands_;
@@ -100,7 +106,7 @@ class CMapPageWindow : public CPageWindow {
     CMapGridModel* altModel_ = nullptr;
     CMapCellDelegate* delegate_ = nullptr;
     CBreakpointChart* chart_ = nullptr;
-    QLabel* graph_ = nullptr;
+    CMapGraphPanel* graph_ = nullptr;
     QGroupBox* sidePanel_ = nullptr;
     QWidget* panelBody_ = nullptr;
     std::unique_ptr<CControlWidgets> controls_;

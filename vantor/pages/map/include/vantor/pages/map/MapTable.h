@@ -68,6 +68,14 @@ class CMapTable {
     // Header text as the grid shows it: the text when one was set, else the number formatted.
     std::string RowHeader(int row) const;
     std::string ColumnHeader(int column) const;
+    bool RowHasText(int row) const {
+        return row >= 0 && row < static_cast<int>(rowHasText_.size()) &&
+               rowHasText_[static_cast<std::size_t>(row)];
+    }
+    bool ColumnHasText(int column) const {
+        return column >= 0 && column < static_cast<int>(columnHasText_.size()) &&
+               columnHasText_[static_cast<std::size_t>(column)];
+    }
 
     // Sizes by grid index (0 = header). A size of 0 hides.
     void ResetSizes();
