@@ -1,5 +1,5 @@
 // vantor-cli: the headless tool for batch work on calibrations. Its own command runs a script;
-// the subcommands "check-scripts" and "map" live in their own files.
+// the subcommands "check-scripts", "map" and "check-update" live in their own files.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -9,11 +9,14 @@
 
 int RunCheckScripts(int argc, char** argv);
 int RunMapCommand(int argc, char** argv);
+int RunCheckUpdateCommand(int argc, char** argv);
 
 int main(int argc, char** argv) {
     common::UseCNumericLocale();
     if (argc >= 2 && std::strcmp(argv[1], "check-scripts") == 0) return RunCheckScripts(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "map") == 0) return RunMapCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "check-update") == 0)
+        return RunCheckUpdateCommand(argc - 1, argv + 1);
     std::string error;
     const auto options = vantor::cli::CRunCommand::Parse(argc - 1, argv + 1, &error);
     if (!options) {
