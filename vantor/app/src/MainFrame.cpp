@@ -32,6 +32,7 @@
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/SessionBridge.h"
+#include "vantor/app/UpdateBridge.h"
 #include "vantor/app/WindowTitles.h"
 
 namespace vantor::app {
@@ -110,6 +111,11 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
     session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
+    // Taking an update ends the program as closing the window does; the installer starts after.
+    update_ = std::make_unique<CUpdateBridge>(*this, settings_, ui_, [this] {
+        close();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -207,6 +213,7 @@ void CMainFrame::CreateActions() {
         {kCmdSearch, "Search"},
         {kCmdLaunchHelp, "&Launch Help"},
         {kCmdCheckForUpdates, "&Check For Updates"},
+        {kCmdCheckForUpdatesAlt, "&Check For Updates"},  // in no menu
     };
     for (const auto& command : kForeignCommands) AddCommand(command.id, command.text)->setEnabled(false);
 }
@@ -444,10 +451,12 @@ void CMainFrame::ReloadOpenPages() {
 
 void CMainFrame::RebuildPageTree(const std::string& folder) {
     if (pages_) pages_->Rebuild(folder);
+    if (update_) update_->CheckSilently();
 }
 
 void CMainFrame::BuildPages() {
     if (pages_) pages_->Rebuild(startup_.ScriptFolder());
+    if (update_) update_->CheckSilently();
 }
 
 void CMainFrame::RestoreSession() {

@@ -17,6 +17,7 @@
 #include "vantor/app/NamedLock.h"
 #include "vantor/app/Restarter.h"
 #include "vantor/app/StartupController.h"
+#include "vantor/app/UpdateBridge.h"
 #include "vantor/ecu/Interface.h"
 #include "vantor/session/LinkLibraryLoader.h"
 
@@ -79,12 +80,15 @@ int main(int argc, char** argv) {
 
     int status = app.exec();
     const bool restart = frame->RestartRequested();
+    const auto installer = frame->Updates()->PendingInstaller();
 
     // The window (and with it the session) goes before the save offer, as at the end of a session.
     ui.SetParentWindow(nullptr);
     host.Detach();
     frame.reset();
     startup.OfferSaveAtExit();
+    // An update the user took starts once the program has ended as on exit.
+    if (installer) return RunInstallerAfterExit(*installer);
 
     if (restart) {
         CRestarter restarter(CNamedLock::RuntimeFolder());

@@ -31,6 +31,7 @@ namespace vantor::app {
 
 class CPagesBridge;
 class CSessionBridge;
+class CUpdateBridge;
 
 class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public IShellView {
     Q_OBJECT
@@ -89,6 +90,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void BuildPages();
     // Reopens the pages of the last session and gives the page tree the focus.
     void RestoreSession();
+    // The update check (its commands, the check after the page tree is built, a pending installer).
+    CUpdateBridge* Updates() const { return update_.get(); }
 
     // ecu::IHostWindow
     bool IsOnline() const override;
@@ -177,6 +180,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
 
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;
+    std::unique_ptr<CUpdateBridge> update_;
 };
 
 }  // namespace vantor::app
