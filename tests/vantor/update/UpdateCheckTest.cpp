@@ -264,6 +264,16 @@ TEST_P(UpdateCheckHttpTest, ADroppedConnectionIsAFailedDownloadAndLeavesNothing)
     EXPECT_EQ(view.events.back(), "downloaded");  // the download window went and the main window is back
 }
 
+TEST_P(UpdateCheckHttpTest, AServerThatSendsAByteNowAndThenCannotHoldTheVersionRead) {
+    // Whole, this would be a newer version (and the offer declined); sent a byte every 0.3 s it
+    // takes 9 s, longer than the read may take.
+    Publish("3" + std::string(29, '0'), Installer(10));
+    options.baseUrl = server->BaseUrl("slow");
+    const SUpdateOutcome o = Check();
+    EXPECT_EQ(o.result, EUpdateResult::NoVersionData) << o.error;
+    EXPECT_FALSE(Asked());
+}
+
 TEST_P(UpdateCheckHttpTest, NoServerListeningIsARequestThatFailedToOpen) {
     const int port = server->Port();
     server.reset();

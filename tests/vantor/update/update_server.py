@@ -3,11 +3,13 @@ port of 127.0.0.1, prints the port on a line of its own, and serves until standa
 is killed.
 
 Over HTTP, "/drop/NAME" serves ROOT/NAME too, except that for the installer the full length is
-announced and the connection is closed after half of the bytes: a dropped transfer."""
+announced and the connection is closed after half of the bytes: a dropped transfer. "/slow/NAME" serves
+ROOT/NAME one byte every 0.3 seconds."""
 import functools
 import os
 import sys
 import threading
+import time
 
 
 def serve_http(root):
@@ -26,6 +28,25 @@ def serve_http(root):
             return True
 
         def do_GET(self):
+            if self.path.startswith("/slow/"):
+                try:
+                    with open(os.path.join(root, os.path.basename(self.path)), "rb") as f:
+                        data = f.read()
+                except OSError:
+                    self.send_error(404)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                try:
+                    for i in range(len(data)):
+                        self.wfile.write(data[i : i + 1])
+                        self.wfile.flush()
+                        time.sleep(0.3)
+                except OSError:
+                    pass
+                self.close_connection = True
+                return
             if self.dropped():
                 name = os.path.join(root, os.path.basename(self.path))
                 try:

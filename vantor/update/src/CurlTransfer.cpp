@@ -78,7 +78,7 @@ CCurlTransfer::~CCurlTransfer() {
     curl_slist_free_all(static_cast<curl_slist*>(headers_));
 }
 
-void CCurlTransfer::Prepare(const std::string& url) {
+void CCurlTransfer::Prepare(const std::string& url, bool bounded) {
     CURL* c = static_cast<CURL*>(curl_);
     curl_easy_reset(c);
     errorBuffer_[0] = '\0';
@@ -99,6 +99,7 @@ void CCurlTransfer::Prepare(const std::string& url) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds);
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+    if (bounded) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits_.connectTimeoutMs + limits_.stallTimeoutMs);
 }
 
 STransferResult CCurlTransfer::Finish(int rawCode, const SFetchState* state) {
@@ -145,16 +146,16 @@ STransferResult CCurlTransfer::Finish(int rawCode, const SFetchState* state) {
 
 STransferResult CCurlTransfer::Probe(const std::string& url) {
     if (!Valid()) return {ETransferStatus::NoHandle, 0, -1, "no transfer handle"};
-    Prepare(url);
+    Prepare(url, true);
     CURL* c = static_cast<CURL*>(curl_);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     return Finish(curl_easy_perform(c), nullptr);
 }
 
 STransferResult CCurlTransfer::Fetch(const std::string& url, std::int64_t maxBytes, const DataSink& sink,
-                                     bool truncate) {
+                                     bool truncate, bool bounded) {
     if (!Valid()) return {ETransferStatus::NoHandle, 0, -1, "no transfer handle"};
-    Prepare(url);
+    Prepare(url, bounded);
     CURL* c = static_cast<CURL*>(curl_);
     SFetchState state;
     state.sink = &sink;

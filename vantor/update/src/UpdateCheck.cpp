@@ -76,7 +76,7 @@ SUpdateOutcome CUpdateCheck::Check(const SUpdateOptions& options, CCurlTransfer&
             text.append(data, size);
             return true;
         },
-        true);
+        true, true);
     if (read.status == ETransferStatus::OpenFailed || read.status == ETransferStatus::NoHandle)
         return Ended(outcome, EUpdateResult::RequestFailed, EUpdateDetail::None,
                      versionUrl + ": " + read.error);
@@ -149,11 +149,13 @@ SUpdateOutcome CUpdateCheck::Download(const SUpdateOptions& options, CCurlTransf
 
     std::string signature;
     const std::string signatureUrl = JoinUrl(options.baseUrl, kSignatureFileName);
-    const STransferResult sig =
-        transfer.Fetch(signatureUrl, kMaxSignatureBytes, [&](const char* data, std::size_t size) {
+    const STransferResult sig = transfer.Fetch(
+        signatureUrl, kMaxSignatureBytes,
+        [&](const char* data, std::size_t size) {
             signature.append(data, size);
             return true;
-        });
+        },
+        false, true);
     if (sig.status != ETransferStatus::Ok || signature.empty())
         return deleted(EUpdateDetail::SignatureMissing,
                        signatureUrl + ": " + (sig.error.empty() ? "empty" : sig.error));

@@ -44,17 +44,20 @@ class CCurlTransfer {
     bool Valid() const { return curl_ != nullptr; }
 
     // Whether url can be opened, without its body; announced is its length when the server says.
+    // Takes at most the connect and the stall time-out together.
     STransferResult Probe(const std::string& url);
 
     // The body of url into sink. More than maxBytes is TooLarge, unless truncate is set: then the
     // first maxBytes are kept and the transfer ends there as a success (a read of one block).
-    // A body shorter than the length the server announced is Dropped.
+    // A body shorter than the length the server announced is Dropped. A short read (bounded) takes
+    // at most the connect and the stall time-out together, so a server that sends a byte now and
+    // then cannot hold it; a long download is only bounded by the stall time-out and maxBytes.
     STransferResult Fetch(const std::string& url, std::int64_t maxBytes, const DataSink& sink,
-                          bool truncate = false);
+                          bool truncate = false, bool bounded = false);
 
   private:
     struct SFetchState;
-    void Prepare(const std::string& url);
+    void Prepare(const std::string& url, bool bounded);
     STransferResult Finish(int code, const SFetchState* state);
 
     void* curl_ = nullptr;     // CURL*
