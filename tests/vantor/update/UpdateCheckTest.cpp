@@ -274,6 +274,16 @@ TEST_P(UpdateCheckHttpTest, AServerThatSendsAByteNowAndThenCannotHoldTheVersionR
     EXPECT_FALSE(Asked());
 }
 
+TEST_P(UpdateCheckHttpTest, AFileAddressNamingAFifoOrAFolderIsRefusedWithoutWaiting) {
+    // Opening a FIFO for reading would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo((site / "update.txt").c_str(), 0600), 0);
+    options.baseUrl = "file://" + site.string() + "/";
+    EXPECT_EQ(Check().result, EUpdateResult::RequestFailed);
+    fs::remove(site / "update.txt");
+    fs::create_directories(site / "update.txt");
+    EXPECT_EQ(Check().result, EUpdateResult::RequestFailed);
+}
+
 TEST_P(UpdateCheckHttpTest, NoServerListeningIsARequestThatFailedToOpen) {
     const int port = server->Port();
     server.reset();

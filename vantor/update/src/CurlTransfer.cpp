@@ -1,8 +1,10 @@
 #include "vantor/update/CurlTransfer.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "vantor/update/UpdateTexts.h"
 
@@ -48,6 +50,27 @@ bool IsOpenFailure(CURLcode code) {
         default:
             return false;
     }
+}
+
+// A file address must name a regular file: libcurl would open a FIFO and wait for a writer for
+// ever, or read a device without end. Empty when the address is not a file address or is fine.
+std::optional<std::string> LocalFileProblem(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<std::string> problem;
+    char* scheme = nullptr;
+    char* path = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && std::string(scheme) == "file" &&
+        curl_url_get(u, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK) {
+        struct stat st {};
+        if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+            problem = std::string(path) + " is not a regular file";
+    }
+    curl_free(scheme);
+    curl_free(path);
+    curl_url_cleanup(u);
+    return problem;
 }
 
 }  // namespace
@@ -146,6 +169,7 @@ STransferResult CCurlTransfer::Finish(int rawCode, const SFetchState* state) {
 
 STransferResult CCurlTransfer::Probe(const std::string& url) {
     if (!Valid()) return {ETransferStatus::NoHandle, 0, -1, "no transfer handle"};
+    if (auto problem = LocalFileProblem(url)) return {ETransferStatus::OpenFailed, 0, -1, *problem};
     Prepare(url, true);
     CURL* c = static_cast<CURL*>(curl_);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -155,6 +179,7 @@ STransferResult CCurlTransfer::Probe(const std::string& url) {
 STransferResult CCurlTransfer::Fetch(const std::string& url, std::int64_t maxBytes, const DataSink& sink,
                                      bool truncate, bool bounded) {
     if (!Valid()) return {ETransferStatus::NoHandle, 0, -1, "no transfer handle"};
+    if (auto problem = LocalFileProblem(url)) return {ETransferStatus::OpenFailed, 0, -1, *problem};
     Prepare(url, bounded);
     CURL* c = static_cast<CURL*>(curl_);
     SFetchState state;
