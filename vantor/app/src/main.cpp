@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     startupLock.Unlock();
     if (commandLine.connect) frame->OnConnect();
 
-    int status = app.exec();
+    // The check after the first page-tree build may already have ended the program for an update.
+    int status = frame->Updates()->PendingInstaller() ? 0 : app.exec();
     const bool restart = frame->RestartRequested();
     const auto installer = frame->Updates()->PendingInstaller();
 
