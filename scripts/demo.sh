@@ -36,7 +36,20 @@ if ! grep -q '^ready' "$sim_log"; then
   exit 1
 fi
 
-# The demo's own settings: script folder, link library and the simulator's port.
+# The demo's update location: a local folder that Help > Check For Updates reads. It offers the build's
+# own version, so the check answers "No update available"; README.md shows how to publish a newer one,
+# signed with the demo's publisher key (made once here).
+update="$demo/update"
+mkdir -p "$update"
+if [ ! -f "$demo/update-key.pem" ]; then
+  (umask 077 && openssl genpkey -algorithm ed25519 -out "$demo/update-key.pem")
+fi
+publisher_key="$(openssl pkey -in "$demo/update-key.pem" -pubout -outform DER | base64 -w0)"
+if [ ! -f "$update/update.txt" ]; then
+  sed -n 's/^project(VantorSuite VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt >"$update/update.txt"
+fi
+
+# The demo's own settings: script folder, link library, the simulator's port and the update location.
 cat >"$demo/config/Morvane Ltd/Vantor2.conf" <<CONF
 [General]
 ScriptPath0=$root/examples/scripts
@@ -46,6 +59,8 @@ ExtraCOMPorts=$port
 COMBaud=234000
 TimerInterval=50
 bLASTFILE=0
+UpdateURL=file://$update/
+UpdatePublisherKey=$publisher_key
 CONF
 cat >"$demo/config/Morvane Ltd/Kestomir.conf" <<CONF
 [Directories]

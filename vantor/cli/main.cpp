@@ -1,5 +1,5 @@
 // vantor-cli: the headless tool for batch work on calibrations. Its own command runs a script;
-// the subcommands "check-scripts", "map" and "compare" live in their own files.
+// the subcommands live in their own files.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -12,6 +12,7 @@ int RunCheckScripts(int argc, char** argv);
 int RunMapCommand(int argc, char** argv);
 int RunGaugeScriptCommand(int argc, char** argv);
 int RunCompareCommand(int argc, char** argv);
+int RunCheckUpdateCommand(int argc, char** argv);
 
 int main(int argc, char** argv) {
     common::UseCNumericLocale();
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "gauge-script") == 0)
         return RunGaugeScriptCommand(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "compare") == 0) return RunCompareCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "check-update") == 0)
+        return RunCheckUpdateCommand(argc - 1, argv + 1);
     std::string error;
     const auto options = vantor::cli::CRunCommand::Parse(argc - 1, argv + 1, &error);
     if (!options) {

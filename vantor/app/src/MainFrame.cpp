@@ -37,6 +37,7 @@
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/SessionBridge.h"
 #include "vantor/app/ShellCommands.h"
+#include "vantor/app/UpdateBridge.h"
 #include "vantor/app/WindowTitles.h"
 
 namespace vantor::app {
@@ -116,6 +117,11 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
     shell_ = new CShellCommands(*this, settings_, ui_);
     live_ = std::make_unique<CLiveBridge>(*this, pages_->Controller());
     compare_ = std::make_unique<CCompareBridge>(*this, iface_, ui_);
+    // Taking an update ends the program as closing the window does; the installer starts after.
+    update_ = std::make_unique<CUpdateBridge>(*this, settings_, ui_, [this] {
+        close();
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -201,6 +207,7 @@ void CMainFrame::CreateActions() {
         {kCmdSearch, "Search"},
         {kCmdLaunchHelp, "&Launch Help"},
         {kCmdCheckForUpdates, "&Check For Updates"},
+        {kCmdCheckForUpdatesAlt, "&Check For Updates"},  // in no menu
     };
     for (const auto& command : kForeignCommands) AddCommand(command.id, command.text)->setEnabled(false);
 }
@@ -441,10 +448,12 @@ void CMainFrame::ReloadOpenPages() {
 
 void CMainFrame::RebuildPageTree(const std::string& folder) {
     if (pages_) pages_->Rebuild(folder);
+    if (update_) update_->CheckSilently();
 }
 
 void CMainFrame::BuildPages() {
     if (pages_) pages_->Rebuild(startup_.ScriptFolder());
+    if (update_) update_->CheckSilently();
 }
 
 void CMainFrame::RestoreSession() {

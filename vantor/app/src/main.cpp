@@ -19,6 +19,7 @@
 #include "vantor/app/Restarter.h"
 #include "vantor/app/Splash.h"
 #include "vantor/app/StartupController.h"
+#include "vantor/app/UpdateBridge.h"
 #include "vantor/ecu/Interface.h"
 #include "vantor/session/LinkLibraryLoader.h"
 
@@ -84,14 +85,18 @@ int main(int argc, char** argv) {
     startupLock.Unlock();
     if (commandLine.connect) frame->OnConnect();
 
-    int status = app.exec();
+    // The check after the first page-tree build may already have ended the program for an update.
+    int status = frame->Updates()->PendingInstaller() ? 0 : app.exec();
     const bool restart = frame->RestartRequested();
+    const auto installer = frame->Updates()->PendingInstaller();
 
     // The window (and with it the session) goes before the save offer, as at the end of a session.
     ui.SetParentWindow(nullptr);
     host.Detach();
     frame.reset();
     startup.OfferSaveAtExit();
+    // An update the user took starts once the program has ended as on exit.
+    if (installer) return RunInstallerAfterExit(*installer);
 
     if (restart) {
         CRestarter restarter(CNamedLock::RuntimeFolder());

@@ -35,6 +35,7 @@ class CCompareBridge;
 class CPagesBridge;
 class CSessionBridge;
 class CShellCommands;
+class CUpdateBridge;
 
 class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public IShellView {
     Q_OBJECT
@@ -98,6 +99,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void BuildPages();
     // Reopens the pages of the last session and gives the page tree the focus.
     void RestoreSession();
+    // The update check (its commands, the check after the page tree is built, a pending installer).
+    CUpdateBridge* Updates() const { return update_.get(); }
 
     // ecu::IHostWindow
     bool IsOnline() const override;
@@ -191,6 +194,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     QPointer<QWidget> lastFocus_;
     std::unique_ptr<CLiveBridge> live_;
     std::unique_ptr<CCompareBridge> compare_;
+    std::unique_ptr<CUpdateBridge> update_;
 };
 
 }  // namespace vantor::app
