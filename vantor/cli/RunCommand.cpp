@@ -45,6 +45,7 @@ const char* CRunCommand::Usage() {
            "                  [--accept-id-mismatch] --scripts DIR --run SCRIPT [--verbose]\n"
            "       vantor-cli check-scripts ...   (checks the page scripts of a folder)\n"
            "       vantor-cli map ...             (shows and edits a map page headless)\n"
+           "       vantor-cli scope-script ...    (writes a custom scope page script from a catalog)\n"
            "       vantor-cli --help\n"
            "\n"
            "Runs SCRIPT in a script state as a page gets it: the standard Lua libraries, the\n"

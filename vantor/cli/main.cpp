@@ -9,11 +9,14 @@
 
 int RunCheckScripts(int argc, char** argv);
 int RunMapCommand(int argc, char** argv);
+int RunScopeScriptCommand(int argc, char** argv);
 
 int main(int argc, char** argv) {
     common::UseCNumericLocale();
     if (argc >= 2 && std::strcmp(argv[1], "check-scripts") == 0) return RunCheckScripts(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "map") == 0) return RunMapCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "scope-script") == 0)
+        return RunScopeScriptCommand(argc - 1, argv + 1);
     std::string error;
     const auto options = vantor::cli::CRunCommand::Parse(argc - 1, argv + 1, &error);
     if (!options) {
