@@ -31,6 +31,7 @@
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
+#include "vantor/app/ScopeBridge.h"
 #include "vantor/app/SessionBridge.h"
 #include "vantor/app/WindowTitles.h"
 
@@ -110,6 +111,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
     session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
+    scope_ = std::make_unique<CScopeBridge>(*this, pages_->Controller());
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -125,6 +127,7 @@ CMainFrame::~CMainFrame() {
     // The session is saved whenever the window goes. Pages go first (they use the session and the memory
     // access), then the session closes.
     if (pages_) pages_->SaveSession();
+    scope_.reset();
     pages_.reset();
     if (session_) session_->Close();
     session_.reset();

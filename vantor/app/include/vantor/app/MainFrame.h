@@ -30,6 +30,7 @@ class QToolButton;
 namespace vantor::app {
 
 class CPagesBridge;
+class CScopeBridge;
 class CSessionBridge;
 
 class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public IShellView {
@@ -177,6 +178,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
 
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;
+    std::unique_ptr<CScopeBridge> scope_;
 };
 
 }  // namespace vantor::app

@@ -10,6 +10,10 @@
 #include "common/UserInteraction.h"
 #include "vantor/ecu/Interface.h"
 
+namespace vantor::pages {
+class CPagesController;
+}
+
 namespace vantor::app {
 
 class CMainFrame;
@@ -39,6 +43,9 @@ class CPagesBridge {
     // A key-down the main window routes to the pages: F2 and F3 step through Recent Pages (always
     // consumed), any other key is offered to the current page. True when consumed.
     bool OfferKey(int key, Qt::KeyboardModifiers modifiers);
+
+    // The page machinery, for the bridges of the page kinds.
+    pages::CPagesController& Controller();
 
   private:
     void StepRecentPages(bool forwards);
