@@ -163,3 +163,49 @@ function Periodic() scope.Append(4, 0) end
 
 }  // namespace
 }  // namespace vantor::live
+
+namespace vantor::live {
+namespace {
+
+// The live values as the simulator serves them to ReceiveData (selector = offset, big-endian).
+std::int32_t LiveValue(std::uint8_t selector, std::uint8_t count) {
+    if (count != 2) return 0;
+    switch (selector) {
+        case 64:
+            return 500;  // battery steps: ignition on
+        case 0:
+            return 6250;  // rpm
+        case 2:
+            return 455;  // throttle % x10
+        case 4:
+            return 1234;  // speed km/h x10
+        case 14:
+            return 65536 - 1500;  // lateral acceleration, -1.5 g in milli-g
+        default:
+            return 0;
+    }
+}
+
+TEST(ScopeExamples, CustomScopePagePlotsTheLiveValues) {
+    SScriptEnvironment env;
+    ecu::SLinkFunctions link;
+    link.ReceiveData = &LiveValue;
+    env.iface.SetLinkFunctions(link);
+    env.host.online = true;
+    CScopePageModel page(env.context, nullptr);
+    page.SetTitle("Custom Plots");
+    page.SetScriptPath(std::string(SUITE_EXAMPLES_DIR) + "/scripts/scope_custom.lua");
+    ASSERT_TRUE(page.LoadScript()) << page.LastError();
+    page.Recorder().Record();
+    page.TimerTick();
+    const CScopeRecorder& r = page.Recorder();
+    EXPECT_EQ(r.Channel(0).name, "Engine Speed");
+    EXPECT_DOUBLE_EQ(r.Value(0, 0), 6250);
+    EXPECT_DOUBLE_EQ(r.Value(1, 0), 45.5);
+    EXPECT_DOUBLE_EQ(r.Value(2, 0), 123.4);
+    EXPECT_DOUBLE_EQ(r.Value(3, 0), -1.5);
+    EXPECT_TRUE(page.LastError().empty()) << page.LastError();
+}
+
+}  // namespace
+}  // namespace vantor::live
