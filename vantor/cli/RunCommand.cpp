@@ -49,6 +49,7 @@ const char* CRunCommand::Usage() {
            "       vantor-cli save-ecu ...        (saves the ECU's calibration to a file)\n"
            "       vantor-cli compare-ecu ...     (compares a file with the ECU's calibration)\n"
            "       vantor-cli gauge-script ...    (writes a gauges page script from the gauge catalog)\n"
+           "       vantor-cli scope-script ...    (writes a custom scope page script from a catalog)\n"
            "       vantor-cli --help\n"
            "\n"
            "Runs SCRIPT in a script state as a page gets it: the standard Lua libraries, the\n"

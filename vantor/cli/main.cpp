@@ -13,6 +13,7 @@ int RunMapCommand(int argc, char** argv);
 int RunGaugeScriptCommand(int argc, char** argv);
 int RunCompareCommand(int argc, char** argv);
 int RunCheckUpdateCommand(int argc, char** argv);
+int RunScopeScriptCommand(int argc, char** argv);
 
 int main(int argc, char** argv) {
     common::UseCNumericLocale();
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "compare") == 0) return RunCompareCommand(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "check-update") == 0)
         return RunCheckUpdateCommand(argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "scope-script") == 0)
+        return RunScopeScriptCommand(argc - 1, argv + 1);
     std::string error;
     const auto options = vantor::cli::CRunCommand::Parse(argc - 1, argv + 1, &error);
     if (!options) {

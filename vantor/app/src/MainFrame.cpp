@@ -35,6 +35,7 @@
 #include "vantor/app/CompareBridge.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
+#include "vantor/app/ScopeBridge.h"
 #include "vantor/app/SessionBridge.h"
 #include "vantor/app/ShellCommands.h"
 #include "vantor/app/UpdateBridge.h"
@@ -122,6 +123,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
         close();
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
+    scope_ = std::make_unique<CScopeBridge>(*this, pages_->Controller());
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -139,6 +141,7 @@ CMainFrame::~CMainFrame() {
     compare_.reset();
     if (pages_) pages_->SaveSession();
     live_.reset();
+    scope_.reset();
     pages_.reset();
     if (session_) session_->Close();
     session_.reset();

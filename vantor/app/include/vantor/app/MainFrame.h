@@ -33,6 +33,7 @@ namespace vantor::app {
 class CLiveBridge;
 class CCompareBridge;
 class CPagesBridge;
+class CScopeBridge;
 class CSessionBridge;
 class CShellCommands;
 class CUpdateBridge;
@@ -195,6 +196,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     std::unique_ptr<CLiveBridge> live_;
     std::unique_ptr<CCompareBridge> compare_;
     std::unique_ptr<CUpdateBridge> update_;
+    std::unique_ptr<CScopeBridge> scope_;
 };
 
 }  // namespace vantor::app
