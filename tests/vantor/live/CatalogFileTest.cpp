@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "vantor/live/CatalogFile.h"
 
@@ -49,9 +49,18 @@ TEST(CatalogFile, FollowsTheCharacterRules) {
         std::string unitOfFirst;
     };
     const std::vector<SCase> cases = {
-        {"the first line is always a header, even a real gauge", Record("Lost") + Record("Kept"), {"Kept"}, "rpm"},
-        {"a # line without quotes is skipped", std::string(kHeader) + "# old gauges\r\n" + Record("A"), {"A"}, "rpm"},
-        {"a space after a closing quote loses that field", std::string(kHeader) + "\"A\" ,\"rpm\"\r\n", {""}, "rpm"},
+        {"the first line is always a header, even a real gauge",
+         Record("Lost") + Record("Kept"),
+         {"Kept"},
+         "rpm"},
+        {"a # line without quotes is skipped",
+         std::string(kHeader) + "# old gauges\r\n" + Record("A"),
+         {"A"},
+         "rpm"},
+        {"a space after a closing quote loses that field",
+         std::string(kHeader) + "\"A\" ,\"rpm\"\r\n",
+         {""},
+         "rpm"},
         {"text outside quotes is ignored", std::string(kHeader) + "x\"A\",y\"rpm\"\r\n", {"A"}, "rpm"},
         {"LF alone ends a record", std::string("\"h\"\n\"A\",\"u1\"\n\"B\",\"u2\"\n"), {"B", "A"}, "u2"},
         {"a last line without its end still counts", std::string(kHeader) + "\"A\",\"rpm\"", {"A"}, "rpm"},
@@ -72,14 +81,16 @@ TEST(CatalogFile, BoundsFieldsAndTheirLength) {
     std::string line = "\"A\"";
     for (int i = 1; i < 40; ++i) line += ",\"f" + std::to_string(i) + "\"";
     const std::string longText(100000, 'x');
-    const auto records = ParseCatalog(std::string(kHeader) + line + "\r\n" + Record("B", "\"" + longText + "\""));
+    const auto records =
+        ParseCatalog(std::string(kHeader) + line + "\r\n" + Record("B", "\"" + longText + "\""));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1][9], "f9");  // surplus fields do not overwrite the tenth
     EXPECT_EQ(records[0][1].size(), kMaxCatalogFieldBytes);
 }
 
 TEST(CatalogFile, ReadsTheFileInTheScriptFolder) {
-    const auto folder = std::filesystem::temp_directory_path() / ("catalog-test-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("catalog-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::vector<SCatalogRecord> records{SCatalogRecord{}};
     std::string error;

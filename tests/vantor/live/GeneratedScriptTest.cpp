@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <lua.hpp>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 #include "vantor/live/GeneratedScript.h"
 
@@ -25,8 +25,15 @@ std::string EvaluateLiteral(const std::string& literal) {
 
 TEST(GeneratedScript, QuotedTextsReadBackAsTheSameBytes) {
     const std::vector<std::string> texts = {
-        "Fuel", "Fuel \"hot\"", "back\\slash", "two\r\nlines", std::string("nul\0byte", 8), "bell\a7", "tab\there",
-        "Latin-1 \xe9", "",
+        "Fuel",
+        "Fuel \"hot\"",
+        "back\\slash",
+        "two\r\nlines",
+        std::string("nul\0byte", 8),
+        "bell\a7",
+        "tab\there",
+        "Latin-1 \xe9",
+        "",
     };
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
@@ -37,7 +44,8 @@ TEST(GeneratedScript, QuotedTextsReadBackAsTheSameBytes) {
 }
 
 TEST(GeneratedScript, ReplacesThePageScriptOnlyWithOneThatLoads) {
-    const auto folder = std::filesystem::temp_directory_path() / ("genscript-test-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("genscript-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto path = folder / "Custom.lua";
     std::ofstream(path) << "function Name() return \"old\" end\n";

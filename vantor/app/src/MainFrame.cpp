@@ -29,10 +29,10 @@
 #include <algorithm>
 
 #include "vantor/app/CommandIds.h"
-#include "vantor/app/KeyRouting.h"
-#include "vantor/app/Looks.h"
-#include "vantor/app/LiveBridge.h"
 #include "vantor/app/CompareBridge.h"
+#include "vantor/app/KeyRouting.h"
+#include "vantor/app/LiveBridge.h"
+#include "vantor/app/Looks.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/ScopeBridge.h"

@@ -17,6 +17,7 @@ bool ScriptCompiles(std::string_view script, std::string_view chunkName, std::st
 
 // Replaces the page script at path with script, atomically, only when it compiles. On failure the
 // old script is untouched and error says why.
-bool WritePageScript(const std::filesystem::path& path, std::string_view script, std::string* error = nullptr);
+bool WritePageScript(const std::filesystem::path& path, std::string_view script,
+                     std::string* error = nullptr);
 
 }  // namespace vantor::live
