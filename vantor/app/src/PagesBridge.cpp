@@ -61,7 +61,6 @@ void CPagesBridge::Rebuild(const std::string& folder) {
         impl_->frame.SetEcuPaneWidget(impl_->controller.TreeWidget());
 }
 
-pages::CPagesController& CPagesBridge::Controller() { return impl_->controller; }
 
 void CPagesBridge::ReloadOpenPages() { impl_->controller.ReloadOpenPages(); }
 void CPagesBridge::RefreshActivePage() { impl_->controller.RefreshActivePage(); }

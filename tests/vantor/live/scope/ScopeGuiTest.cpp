@@ -93,8 +93,8 @@ TEST(ScopeGui, RecordingScrollsTheTracesAndPausedViewShowsTheCursor) {
     // Nothing is drawn outside the plot, however far a value leaves the range.
     const QImage& plot = w.page->Oscilloscope().PlotImage();
     for (int x = 0; x < plot.width(); x += 3) {
-        EXPECT_EQ(plot.pixelColor(x, l.plotBottom + 2), QColor(0, 0, 0));
-        EXPECT_EQ(plot.pixelColor(x, l.plotTop - 1), QColor(0, 0, 0));
+        EXPECT_EQ(plot.pixelColor(x, l.plotBottom + 2).alpha(), 0);
+        EXPECT_EQ(plot.pixelColor(x, l.plotTop - 1).alpha(), 0);
     }
     EXPECT_FALSE(live.isNull());
     SaveShot(w.page->Oscilloscope(), "scope-recording.png");

@@ -56,12 +56,13 @@ void COScopeWidget::DrawGrid() {
     const QSize s = size().expandedTo(QSize(1, 1));
     if (grid_.size() != s) {
         grid_ = QImage(s, QImage::Format_RGB32);
-        plot_ = QImage(s, QImage::Format_RGB32);
+        plot_ = QImage(s, QImage::Format_ARGB32_Premultiplied);
     }
     const QColor background = ColourOf(recorder_.Background());
     const QColor gridColour = ColourOf(recorder_.GridColour());
     grid_.fill(background);
-    plot_.fill(background);
+    // The traces lie over the grid: where nothing is drawn the plot image is transparent.
+    plot_.fill(Qt::transparent);
     gridRevision_ = recorder_.GridRevision();
 
     const SScopeLayout l = recorder_.Layout();
@@ -104,7 +105,6 @@ void COScopeWidget::DrawLive(const SLiveStep& step) {
     EnsureGrid();
     if (step.shift <= 0) return;
     const SScopeLayout l = recorder_.Layout();
-    const QColor background = ColourOf(recorder_.Background());
     const int top = std::max(0, l.plotTop);
     const int bottom = std::min(plot_.height() - 1, l.plotBottom);
     const int left = std::max(0, l.plotLeft + 1);
@@ -121,7 +121,9 @@ void COScopeWidget::DrawLive(const SLiveStep& step) {
     }
     QPainter p(&plot_);
     const int strip = step.scroll ? step.shift : right - left + 1;
-    p.fillRect(QRect(QPoint(std::max(left, right - strip + 1), top), QPoint(right, bottom)), background);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(QPoint(std::max(left, right - strip + 1), top), QPoint(right, bottom)), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // Nothing is drawn outside the plot, so a value beyond the range leaves no trace around it.
     p.setClipRect(QRect(QPoint(left, top), QPoint(right, bottom)));
     for (const SLiveSegment& s : step.segments) {
@@ -130,7 +132,16 @@ void COScopeWidget::DrawLive(const SLiveStep& step) {
         p.drawLine(l.plotRight, s.minY, l.plotRight, s.maxY);
     }
     p.end();
-    update(QRect(QPoint(left, top), QPoint(right, bottom)));
+    RequestRepaint(QRect(QPoint(left, top), QPoint(right, bottom)));
+}
+
+void COScopeWidget::RequestRepaint(const QRect& area) {
+    // The timer may tick every 10 ms; the screen follows at most every kRepaintMs, so a tick costs
+    // its new column and not a full repaint each time.
+    pendingRepaint_ |= area;
+    if (repaintTimer_.isActive()) return;
+    const qint64 since = sinceRepaint_.isValid() ? sinceRepaint_.elapsed() : kRepaintMs;
+    repaintTimer_.start(static_cast<int>(std::max<qint64>(0, kRepaintMs - since)));
 }
 
 void COScopeWidget::DrawPausedView(QImage& target, const SPausedView& view) const {
@@ -174,9 +185,7 @@ void COScopeWidget::ComposeInto(QPainter& p) {
         p.drawImage(0, 0, paused_);
     } else {
         p.drawImage(0, 0, grid_);
-        p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
         p.drawImage(0, 0, plot_);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     DrawOverlay(p);
 }
@@ -213,6 +222,7 @@ QImage COScopeWidget::Composed() {
 }
 
 void COScopeWidget::paintEvent(QPaintEvent*) {
+    sinceRepaint_.start();
     QPainter p(this);
     ComposeInto(p);
 }

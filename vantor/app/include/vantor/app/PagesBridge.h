@@ -49,8 +49,6 @@ class CPagesBridge {
     // consumed), any other key is offered to the current page. True when consumed.
     bool OfferKey(int key, Qt::KeyboardModifiers modifiers);
 
-    // The page machinery, for the bridges of the page kinds.
-    pages::CPagesController& Controller();
 
   private:
     void StepRecentPages(bool forwards);

@@ -3,7 +3,9 @@
 // (background, frame, axis labels, time span, legend) and the plot, which each live step scrolls left
 // and extends by the newest pixel column only, so a tick costs the same however long the recording
 // is. Paused, the visible window is rebuilt from the recorder's frames with the cursor read-out.
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
@@ -42,6 +44,9 @@ class COScopeWidget : public QWidget {
     void DrawGrid();
     void DrawOverlay(QPainter& p);
     void ComposeInto(QPainter& p);
+    void RequestRepaint(const QRect& area);
+
+    static constexpr qint64 kRepaintMs = 40;
 
     CScopeRecorder& recorder_;
     QImage grid_;
@@ -50,6 +55,9 @@ class COScopeWidget : public QWidget {
     std::uint64_t gridRevision_ = ~0ull;
     std::uint64_t pausedRevision_ = ~0ull;
     int pausedPosition_ = -1;
+    QTimer repaintTimer_;
+    QElapsedTimer sinceRepaint_;
+    QRect pendingRepaint_;
 };
 
 }  // namespace vantor::live
