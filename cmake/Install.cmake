@@ -2,7 +2,7 @@
 # desktop entry and MIME type for calibration files, and the examples (script folder, calibrations, recordings).
 include(GNUInstallDirs)
 
-install(TARGETS vantor vantor-cli kestomir-cli ecusim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vantor vantor-cli kestomir kestomir-cli ecusim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ecutalk LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 # The same entry the program writes for itself at start, pointing at the installed program; written at install

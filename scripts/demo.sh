@@ -2,25 +2,49 @@
 # Builds the programs and starts the demo: the interface box and ECU simulator on a pseudo-terminal, and Vantor on
 # the example script folder and calibration, connected through the link library. Settings, runtime files and the
 # desktop association are kept in build/demo/, apart from the user's own.
+#
+# `scripts/demo.sh kestomir` starts the log analysis program instead, on a copy of the example recordings (in
+# build/demo/recordings, so edits made in the demo leave examples/ as it is).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+mode="${1:-vantor}"
+case "$mode" in
+  vantor | kestomir) ;;
+  *) echo "usage: scripts/demo.sh [vantor | kestomir]" >&2; exit 2 ;;
+esac
 bash scripts/bootstrap.sh
 
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 cmake --preset default >/dev/null
 # Only what the demo runs: the tests and benchmarks are the test command's business.
-cmake --build --preset default -j "$(nproc)" --target vantor ecusim ecutalk vantor-cli kestomir-cli
+cmake --build --preset default -j "$(nproc)" --target vantor ecusim ecutalk vantor-cli kestomir-cli kestomir
 
 bin="$root/build/default/bin"
 lib="$root/build/default/lib"
 demo="$root/build/demo"
-mkdir -p "$demo/config/Morvane Ltd" "$demo/runtime" "$demo/data" "$demo/logs"
+mkdir -p "$demo/config/Morvane Ltd" "$demo/runtime" "$demo/data" "$demo/logs" "$demo/home"
 chmod 700 "$demo/runtime"
 export XDG_CONFIG_HOME="$demo/config"
 export XDG_RUNTIME_DIR="$demo/runtime"
 export XDG_DATA_HOME="$demo/data"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "demo: no display found; running inside a virtual X server (nothing will be visible)." >&2
+  exec_prefix=(xvfb-run -a)
+else
+  exec_prefix=()
+fi
+
+if [ "$mode" = kestomir ]; then
+  # A fresh copy each time: the File Manager rewrites recordings (lap edits, info, calibrations).
+  rm -rf "$demo/recordings"
+  mkdir -p "$demo/recordings"
+  cp "$root"/examples/recordings/*.dt[td] "$demo/recordings/"
+  # The folders the program proposes (Layouts, Tracks) go under build/demo/home/Documents.
+  HOME="$demo/home" exec "${exec_prefix[@]}" "$bin/kestomir" "$demo/recordings"
+fi
 
 port="$demo/ttyECU"
 sim_log="$demo/ecusim.log"
@@ -67,11 +91,5 @@ cat >"$demo/config/Morvane Ltd/Kestomir.conf" <<CONF
 Data=$demo/logs
 CONF
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "demo: no display found; running inside a virtual X server (nothing will be visible)." >&2
-  exec_prefix=(xvfb-run -a)
-else
-  exec_prefix=()
-fi
 # Connected at once, so the pages show the simulated ECU live; "Open Cal for Offline Edit" works as usual.
 "${exec_prefix[@]}" "$bin/vantor" --connect

@@ -242,3 +242,37 @@ TEST_F(FileManager, TableEditsAreSavedThroughTheDescriptorUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's recordings: listed, opened, two laps of every channel loaded into a chart document.
+TEST(ExampleRecordings, ListAndLoadTwoLapsOfEveryChannel) {
+    kestomir::testing::CTempFolder folder;
+    for (const auto& e : std::filesystem::directory_iterator(SUITE_EXAMPLES_DIR "/recordings"))
+        if (e.path().extension() == ".dtt" || e.path().extension() == ".dtd")
+            std::filesystem::copy_file(e.path(), folder / e.path().filename().string());
+    SKestomirSettings settings;
+    settings.dataFolder = folder.Path().string();
+    common::CScriptedInteraction ui;
+    CFileManagerModel model(settings, ui);
+    const auto rows = model.Refresh();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        ASSERT_TRUE(model.Choose(row.basePath)) << row.fileName;
+        ASSERT_GE(model.LapTexts().size(), 2u) << row.fileName;
+        std::vector<std::string> names;
+        for (const auto& c : model.ChannelRows()) names.push_back(c.loadName);
+        ASSERT_FALSE(names.empty());
+        ASSERT_TRUE(model.CheckLoad(EDestination::NewTimeHistory, {0, 1}, names.size()));
+        CChannelColourMap colours;
+        CKestomirDoc doc(colours, ui);
+        CDocumentView& view = doc.AddView();
+        ASSERT_TRUE(model.LoadInto(doc, &view, {0, 1}, names)) << row.fileName;
+        EXPECT_EQ(view.Channels().size(), 2 * names.size()) << row.fileName;
+        EXPECT_TRUE(ui.MessageTexts().empty()) << ui.MessageTexts().front();
+        doc.MoveToLap(doc.ActiveLap(), kMoveBest, 0);
+        EXPECT_TRUE(ui.MessageTexts().empty()) << ui.MessageTexts().front();
+    }
+}
+
+}  // namespace

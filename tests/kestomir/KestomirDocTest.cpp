@@ -130,6 +130,19 @@ TEST_F(Doc, MovesGoToTheRightLapAndReloadByTheLoadName) {
     EXPECT_TRUE(ui.MessageTexts().empty()) << ui.MessageTexts().front();
 }
 
+TEST_F(Doc, AViewOfSeveralLapsMovesToOneLapWithEachChannelOnce) {
+    CDocumentView& view = doc.AddView();
+    ASSERT_TRUE(doc.LoadSelection(file, {1, 3}, {"Engine speed", "Vehicle speed"}, &view));
+    ASSERT_EQ(view.Channels().size(), 4u);
+    doc.MoveToLap(doc.LapNodeOf(view.LapChannel()), kMoveRelative, 1);
+    ASSERT_EQ(view.Channels().size(), 2u);
+    EXPECT_EQ(view.Channels()[0]->key, "RPM");
+    EXPECT_EQ(view.Channels()[1]->key, "SPD");
+    for (const auto* lap : view.Channels()) EXPECT_EQ(lap->lapId, 2);
+    EXPECT_EQ(doc.LapChannels().size(), 2u);
+    EXPECT_EQ(doc.Track("Oldtown")->Children()[0]->Children().size(), 1u) << "the laps left empty go";
+}
+
 TEST_F(Doc, MoveFailuresShowTheirMessages) {
     CDocumentView& view = doc.AddView();
     ASSERT_TRUE(doc.LoadSelection(file, {2}, {"Engine speed"}, &view));

@@ -357,3 +357,18 @@ TEST_F(Gui, SaveWritesADesktopFileOfTheOpenCharts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gui, AHandOverWhileTheFileManagerIsOpenChoosesTheRecordingThere) {
+    app::CFileManagerDialog& fm = OpenFileManager();
+    frame->HandOver(QString::fromStdString((data / "beta.dtt").string()));
+    Settle();
+    ASSERT_EQ(frame->FileManager(), &fm) << "the open File Manager stays";
+    EXPECT_EQ(fm.ActiveInfoTexts()[0], "Race");
+    EXPECT_EQ(fm.Tabs()->currentIndex(), app::CFileManagerDialog::kDataTab);
+    EXPECT_EQ(fm.DataPage().Laps()->count(), 4);
+    EXPECT_TRUE(frame->isVisible());
+}
+
+}  // namespace

@@ -53,6 +53,10 @@ TEST(KestomirSettings, EveryValueIsWrittenUnderItsKeyAndReadBack) {
     s.groupsManager = true;
     s.autorange["RPM"] = "auto";
     s.SetChannelSelected("Engine speed", true);
+    s.SetChannelSelected(
+        "Temp \xB0"
+        "C",
+        true);  // 8-bit names as the recordings hold them
     s.defaultTracks["OLDTOWN"] = "old.trk";
     s.logActive = true;
     ASSERT_TRUE(WriteKestomirSettings(store, s));
@@ -78,6 +82,13 @@ TEST(KestomirSettings, EveryValueIsWrittenUnderItsKeyAndReadBack) {
     EXPECT_TRUE(r.groupsManager);
     EXPECT_EQ(r.autorange, s.autorange);
     EXPECT_TRUE(r.IsChannelSelected("Engine speed"));
+    EXPECT_TRUE(
+        r.IsChannelSelected("Temp \xB0"
+                            "C"));
+    EXPECT_EQ(store.ReadText("SOFTWARE\\Morvane Ltd\\Kestomir\\Selected Channels",
+                             "Temp \xC2\xB0"
+                             "C"),
+              "selected");
     EXPECT_EQ(r.defaultTracks, s.defaultTracks);
     EXPECT_TRUE(r.logActive);
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -193,11 +194,24 @@ void CMainFrame::OpenFileManager(const std::filesystem::path& path) {
             if (IsRecordingFile(choose)) choose.replace_extension();
         }
     }
-    if (fileManager_ != nullptr) {
-        fileManager_->close();
-        delete fileManager_;
-        fileManager_ = nullptr;
+    if (fileManager_ != nullptr && fileManager_->isVisible()) {
+        // Open already (perhaps asking something): it takes the new folder or recording where it is.
+        if (!path.empty()) {
+            fileManager_->DirectoryPage().FolderEdit()->setText(
+                QString::fromStdString(app_.Settings().dataFolder));
+            fileManager_->DirectoryPage().Refresh();
+            if (!choose.empty()) {
+                fileManager_->ChooseRecording(choose);
+                fileManager_->DirectoryPage().Refresh();
+                fileManager_->Tabs()->setCurrentIndex(CFileManagerDialog::kDataTab);
+            }
+        }
+        fileManager_->raise();
+        fileManager_->activateWindow();
+        return;
     }
+    delete fileManager_;
+    fileManager_ = nullptr;
     openedFrom_ = ActiveChart();
     fileManagerModel_ = std::make_unique<model::CFileManagerModel>(app_.Settings(), ui_);
     fileManagerModel_->closeChartsOf = [this](const std::filesystem::path& base) { CloseChartsOf(base); };

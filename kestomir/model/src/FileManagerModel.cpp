@@ -32,7 +32,7 @@ CFileManagerModel::CFileManagerModel(SKestomirSettings& settings, common::IUserI
 CFileManagerModel::~CFileManagerModel() = default;
 
 const std::vector<SRecordingRow>& CFileManagerModel::Refresh() {
-    rows_ = CRecordingList::Scan(settings_.dataFolder, settings_.filter);
+    rows_ = CRecordingList::Scan(settings_.dataFolder, settings_.filter, &listed_);
     return rows_;
 }
 
@@ -66,10 +66,17 @@ bool CFileManagerModel::DeleteRecording(std::size_t row) {
 }
 
 bool CFileManagerModel::Choose(const std::filesystem::path& basePath) {
-    auto file = std::make_unique<recording::CDataFile>(nullptr);
     file_.reset();
     writable_ = false;
-    if (!file->Open(basePath, true) || !file->LoadLapTable() || !file->LoadChannelTable()) return false;
+    std::unique_ptr<recording::CDataFile> file;
+    if (const auto it = listed_.find(basePath); it != listed_.end()) {
+        file = std::move(it->second);
+        listed_.erase(it);
+    } else {
+        file = std::make_unique<recording::CDataFile>(nullptr);
+        if (!file->Open(basePath, true)) return false;
+    }
+    if (!file->LoadLapTable() || !file->LoadChannelTable()) return false;
     file_ = std::move(file);
     return true;
 }

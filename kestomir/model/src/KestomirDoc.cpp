@@ -112,15 +112,23 @@ void CKestomirDoc::GotoLap(CDocumentView& view, int movement, int argument) {
     const std::vector<CLapData*> old = view.Channels();
     std::vector<CLapData*> shown;
     std::vector<CLapData*> replaced;
+    std::vector<std::string> reloadedNames;
     for (CLapData* channel : old) {
         const std::string key = channel->key;
-        CLapData* fresh = LoadChannelFromFile(file, target, LoadName(channel));
+        const std::string name = LoadName(channel);
+        // A view showing a channel on several laps shows it once on the target lap.
+        if (std::find(reloadedNames.begin(), reloadedNames.end(), name) != reloadedNames.end()) {
+            replaced.push_back(channel);
+            continue;
+        }
+        CLapData* fresh = LoadChannelFromFile(file, target, name);
         if (fresh == nullptr) {
             ui_.Message("newLapChannelData not OK for " + key, "Info", common::EButtons::Ok,
                         common::EIcon::Error);
             shown.push_back(channel);
             continue;
         }
+        reloadedNames.push_back(name);
         fresh->key = key;
         fresh->colour = channel->colour;
         fresh->secondColour = channel->secondColour;

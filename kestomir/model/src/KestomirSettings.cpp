@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "common/Latin1.h"
 #include "common/SettingsStore.h"
 
 namespace kestomir::model {
@@ -33,7 +34,9 @@ bool WriteAliases(common::ISettingsStore& store, const char* key, const std::vec
 
 std::map<std::string, std::string> ReadTextMap(const common::ISettingsStore& store, const char* key) {
     std::map<std::string, std::string> out;
-    for (const std::string& name : store.ValueNames(key)) out[name] = store.ReadText(key, name);
+    // Value names are channel names and places, 8-bit texts of the recordings; the store holds them as UTF-8.
+    for (const std::string& name : store.ValueNames(key))
+        out[common::Utf8ToLatin1(name).value_or(name)] = store.ReadText(key, name);
     return out;
 }
 
@@ -41,7 +44,7 @@ bool WriteTextMap(common::ISettingsStore& store, const char* key,
                   const std::map<std::string, std::string>& map) {
     store.DeleteKey(key);
     bool ok = true;
-    for (const auto& [name, value] : map) ok = store.WriteText(key, name, value) && ok;
+    for (const auto& [name, value] : map) ok = store.WriteText(key, common::Latin1ToUtf8(name), value) && ok;
     return ok;
 }
 

@@ -41,21 +41,25 @@ std::string CRecordingList::DateText(std::int32_t seconds) {
     return text;
 }
 
-std::vector<SRecordingRow> CRecordingList::Scan(const std::filesystem::path& folder,
-                                                const std::string& filter) {
+std::vector<SRecordingRow> CRecordingList::Scan(
+    const std::filesystem::path& folder, const std::string& filter,
+    std::map<std::filesystem::path, std::unique_ptr<recording::CDataFile>>* opened) {
     std::vector<SRecordingRow> rows;
+    if (opened != nullptr) opened->clear();
+    // A folder that is missing or not a folder fails the iterator's opening; no separate check is needed.
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return rows;
-    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(
-                                         QString::fromStdString(filter.empty() ? "*" : filter)),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const bool all = filter.empty() || filter == "*";
+    const QRegularExpression pattern(
+        all ? QString() : QRegularExpression::wildcardToRegularExpression(QString::fromStdString(filter)),
+        QRegularExpression::CaseInsensitiveOption);
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::filesystem::path path = it->path();
         if (!HasExtension(path, ".dtt") || !it->is_regular_file(ec)) continue;
-        if (!pattern.match(QString::fromStdString(path.stem().string())).hasMatch()) continue;
+        if (!all && !pattern.match(QString::fromStdString(path.stem().string())).hasMatch()) continue;
         std::filesystem::path base = path;
         base.replace_extension();
-        recording::CDataFile file(nullptr);
+        auto owned = std::make_unique<recording::CDataFile>(nullptr);
+        recording::CDataFile& file = *owned;
         if (!file.Open(base, true) || !file.LoadLapTable()) continue;
         const recording::SHeaderInfo info = file.HeaderInfo();
         SRecordingRow row;
@@ -69,6 +73,7 @@ std::vector<SRecordingRow> CRecordingList::Scan(const std::filesystem::path& fol
         for (const auto& lap : file.Laps()) row.totalTicks += lap.ticks;
         row.totalTime = TotalTimeText(row.totalTicks);
         row.fileName = path.filename().string();
+        if (opened != nullptr) (*opened)[base] = std::move(owned);
         rows.push_back(std::move(row));
     }
     std::sort(rows.begin(), rows.end(),

@@ -105,6 +105,8 @@ class CFileManagerModel {
     SKestomirSettings& settings_;
     common::IUserInteraction& ui_;
     std::vector<SRecordingRow> rows_;
+    // The recordings as the list opened them, read-only; choosing one takes it from here.
+    std::map<std::filesystem::path, std::unique_ptr<recording::CDataFile>> listed_;
     std::unique_ptr<recording::CDataFile> file_;
     bool writable_ = false;
     std::vector<std::string> mathFunctions_;

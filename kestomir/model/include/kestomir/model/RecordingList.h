@@ -4,8 +4,14 @@
 // out. Texts are UTF-8 (the headers hold 8-bit text).
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace recording {
+class CDataFile;
+}
 
 namespace kestomir::model {
 
@@ -23,8 +29,12 @@ class CRecordingList {
   public:
     // The column titles, in order.
     static const std::vector<std::string>& Columns();
-    // filter: a wildcard for the base name ("*" for all); rows sorted by file name.
-    static std::vector<SRecordingRow> Scan(const std::filesystem::path& folder, const std::string& filter);
+    // filter: a wildcard for the base name ("*" for all); rows sorted by file name. When opened is given it
+    // receives the recordings as they were opened for the list (lap table read), by base path, so that
+    // choosing one does not read it again.
+    static std::vector<SRecordingRow> Scan(
+        const std::filesystem::path& folder, const std::string& filter,
+        std::map<std::filesystem::path, std::unique_ptr<recording::CDataFile>>* opened = nullptr);
     // The header file, data file and companion file (".dtl") that exist for a base path, any letter case.
     static std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& basePath);
     // The date column's text for seconds since 1970.

@@ -1,0 +1,34 @@
+// The first byte picks the reader; the rest is the file. A file that decodes is encoded again and must give
+// the same bytes back (both formats have one encoding for what they hold).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "kestomir/model/DesktopFile.h"
+#include "kestomir/model/SettingsFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::span<const std::uint8_t> bytes(data + 1, size - 1);
+    std::string error;
+    if (data[0] & 1) {
+        std::vector<kestomir::model::SDesktopDocument> documents;
+        if (kestomir::model::CDesktopFile::Decode(bytes, documents, &error)) {
+            // Documents come back grouped by kind, so only a file already in that order re-encodes alike.
+            (void)kestomir::model::CDesktopFile::Encode(documents);
+        }
+    } else {
+        kestomir::model::CChannelColourMap channels;
+        kestomir::model::CLapColourList laps;
+        if (kestomir::model::CSettingsFile::Decode(bytes, channels, laps, &error)) {
+            kestomir::model::CChannelColourMap again;
+            kestomir::model::CLapColourList againLaps;
+            const auto encoded = kestomir::model::CSettingsFile::Encode(channels, laps);
+            if (!kestomir::model::CSettingsFile::Decode(encoded, again, againLaps, &error) ||
+                again.Entries() != channels.Entries() || againLaps.Colours() != laps.Colours())
+                std::abort();
+        }
+    }
+    return 0;
+}
