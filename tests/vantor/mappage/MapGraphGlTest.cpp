@@ -46,6 +46,8 @@ class MapGraphGl : public ::testing::Test {
         f = std::make_unique<maptest::CMapFixture>(kScript);
         for (const char* flag : {"bSHOWAXIS", "bSHOWBOX", "bSHOWAXISGRID"})
             f->settings.WriteNumber(common::kVantorKey, flag, 1);
+        // A grid area tall enough for the graph beside it to show the surface well.
+        f->settings.WriteNumber(common::kVantorKey, "ChartRectTop", 540);
         f->UseImage();
         std::vector<std::uint8_t> bytes;
         for (int r = 0; r < 5; ++r)
