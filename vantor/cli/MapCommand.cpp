@@ -293,7 +293,9 @@ int RunMapCommand(int argc, char** argv) {
     // The exports' title: the page's name in the page tree, as the window's title is.
     page.SetTitle(page.ScriptName());
     if (!loadMap.empty()) {
-        const auto result = vantor::pages::CMapFile::Load(page, loadMap, ui);
+        // The page's message is printed once, below, with the command's prefix.
+        common::CScriptedInteraction quiet;
+        const auto result = vantor::pages::CMapFile::Load(page, loadMap, quiet);
         if (result != vantor::pages::EMapFileResult::Done) {
             std::cerr << "map: " << LoadMapProblem(result, loadMap) << "\n";
             return result == vantor::pages::EMapFileResult::FileError ? 3 : 1;

@@ -13,6 +13,7 @@
 #include "vantor/compare/CompareDecision.h"
 #include "vantor/compare/CompareGrid.h"
 #include "vantor/compare/CompareJob.h"
+#include "vantor/ecu/LoadConstants.h"
 
 using vantor::compare::CCalibrationExporter;
 using vantor::compare::CCompareDecision;
@@ -193,4 +194,24 @@ TEST(CompareJob, AFileThatFailsToLoadStopsTheJobNamingIt) {
         // Nothing of the other calibration is compared in its place.
         EXPECT_TRUE(job.SecondText().empty());
     }
+}
+
+TEST(CompareJob, TheEcuSideReadsThroughTheProgramsInterfaceAndLeavesItsImageAlone) {
+    // The program's interface (here with the example calibration as its image) stands for the ECU.
+    common::CMemorySettingsStore settings;
+    common::CScriptedInteraction ui;
+    vantor::ecu::CHeadlessHost host;
+    vantor::ecu::CInterface iface(settings, ui, host);
+    iface.SetScriptFolder(kScripts);
+    ASSERT_TRUE(iface.LoadImage(kCal, vantor::ecu::RunConstantsForLoad(iface)));
+    const std::vector<std::uint8_t> before(iface.ImageData(), iface.ImageData() + iface.ImageLength());
+    QTemporaryDir dir;
+    const std::string edited = EditedCopy(dir, {{0x0101, 0x00}});
+    CCompareJob job(kScripts, {{}, &iface, &host}, {edited, nullptr, nullptr}, ui);
+    ASSERT_TRUE(job.Run()) << job.Error();
+    const auto left = Grid(job.FirstText()), right = Grid(job.SecondText());
+    EXPECT_EQ(CCompareDecision::Decide(left, right, false).Differences(), 1);
+    // Loading the second calibration went to the job's own image.
+    EXPECT_EQ(std::vector<std::uint8_t>(iface.ImageData(), iface.ImageData() + iface.ImageLength()), before);
+    EXPECT_FALSE(iface.IsImageModified());
 }

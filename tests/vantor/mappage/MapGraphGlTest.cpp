@@ -13,6 +13,11 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define MAPGRAPH_LSAN 1
+#endif
+
 #include "MapTestSupport.h"
 #include "vantor/pages/map/MapGraphPanel.h"
 #include "vantor/pages/map/MapGraphView.h"
@@ -41,6 +46,8 @@ class MapGraphGl : public ::testing::Test {
         f = std::make_unique<maptest::CMapFixture>(kScript);
         for (const char* flag : {"bSHOWAXIS", "bSHOWBOX", "bSHOWAXISGRID"})
             f->settings.WriteNumber(common::kVantorKey, flag, 1);
+        // A grid area tall enough for the graph beside it to show the surface well.
+        f->settings.WriteNumber(common::kVantorKey, "ChartRectTop", 540);
         f->UseImage();
         std::vector<std::uint8_t> bytes;
         for (int r = 0; r < 5; ++r)
@@ -153,6 +160,21 @@ int main(int argc, char** argv) {
     else
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+#ifdef MAPGRAPH_LSAN
+    // The system's OpenGL driver keeps a few blocks of its first drawing for the process's life and
+    // is unloaded before the leak check, so no suppression can name it: one first drawing on a
+    // window of its own runs unwatched.
+    __lsan_disable();
+    if (CMapGraphView::OpenGlAvailable()) {
+        vantor::pages::CGraphScene scene;
+        CMapGraphView warmUp(scene, {});
+        warmUp.resize(64, 64);
+        warmUp.show();
+        if (QTest::qWaitForWindowExposed(&warmUp)) QTest::qWait(50);
+        warmUp.grabFramebuffer();
+    }
+    __lsan_enable();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -136,12 +136,13 @@ void CMapGraphPanel::Redraw() {
 
 void CMapGraphPanel::Tick() {
     if (settings_ != nullptr) {
-        if (xMoved_) settings_->WriteNumber(common::kVantorKey, Key(".xPos"),
-                                                       static_cast<std::uint32_t>(x_->value()));
-        if (yMoved_) settings_->WriteNumber(common::kVantorKey, Key(".yPos"),
-                                                       static_cast<std::uint32_t>(y_->value()));
-        if (zoomMoved_) settings_->WriteNumber(common::kVantorKey, Key(".Radius"),
-                                                       static_cast<std::uint32_t>(zoom_->value()));
+        if (xMoved_)
+            settings_->WriteNumber(common::kVantorKey, Key(".xPos"), static_cast<std::uint32_t>(x_->value()));
+        if (yMoved_)
+            settings_->WriteNumber(common::kVantorKey, Key(".yPos"), static_cast<std::uint32_t>(y_->value()));
+        if (zoomMoved_)
+            settings_->WriteNumber(common::kVantorKey, Key(".Radius"),
+                                   static_cast<std::uint32_t>(zoom_->value()));
     }
     xMoved_ = yMoved_ = zoomMoved_ = false;
     if (page_.GraphNeedsRedraw()) {
@@ -162,7 +163,8 @@ void CMapGraphPanel::Layout() {
     message_->setGeometry(0, 0, w, graphHeight);
     if (view_ != nullptr) view_->setGeometry(0, 0, w, graphHeight);
     int y = graphHeight;
-    for (auto [label, slider] : {std::pair{xLabel_, x_}, std::pair{yLabel_, y_}, std::pair{zoomLabel_, zoom_}}) {
+    for (auto [label, slider] :
+         {std::pair{xLabel_, x_}, std::pair{yLabel_, y_}, std::pair{zoomLabel_, zoom_}}) {
         label->setGeometry(2, y, kLabelWidth, kSliderHeight);
         slider->setGeometry(kLabelWidth + 2, y, std::max(w - kLabelWidth - 4, 0), kSliderHeight);
         y += kSliderHeight;

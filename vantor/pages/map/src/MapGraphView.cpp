@@ -187,6 +187,8 @@ bool CMapGraphView::DrawGl(SGraphFrame& frame) {
         Point(f, v);
     }
     f->glEnd();
+    // The labels are painted over the drawing afterwards, on the whole widget and in front of it.
+    f->glDisable(GL_DEPTH_TEST);
     const GLenum error = f->glGetError();
     if (error != GL_NO_ERROR) {
         Fail(QString("OpenGL error %1").arg(error));

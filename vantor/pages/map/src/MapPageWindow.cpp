@@ -26,8 +26,8 @@
 #include "vantor/pages/map/BreakpointChart.h"
 #include "vantor/pages/map/MapCellDelegate.h"
 #include "vantor/pages/map/MapExport.h"
-#include "vantor/pages/map/MapGraphPanel.h"
 #include "vantor/pages/map/MapFile.h"
+#include "vantor/pages/map/MapGraphPanel.h"
 #include "vantor/pages/map/MapGridModel.h"
 #include "vantor/pages/map/MapLayout.h"
 

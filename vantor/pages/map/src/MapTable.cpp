@@ -119,7 +119,8 @@ void CMapTable::ResetSizes() {
 
 // A table that was never sized has no header sizes yet: its sizes read 0.
 void CMapTable::SetGridRowHeight(int gridRow, int height) {
-    if (gridRow >= 0 && gridRow < static_cast<int>(rowHeights_.size())) rowHeights_[gridRow] = std::max(height, 0);
+    if (gridRow >= 0 && gridRow < static_cast<int>(rowHeights_.size()))
+        rowHeights_[gridRow] = std::max(height, 0);
 }
 
 void CMapTable::SetGridColumnWidth(int gridColumn, int width) {
@@ -132,7 +133,8 @@ int CMapTable::GridRowHeight(int gridRow) const {
 }
 
 int CMapTable::GridColumnWidth(int gridColumn) const {
-    return gridColumn >= 0 && gridColumn < static_cast<int>(columnWidths_.size()) ? columnWidths_[gridColumn] : 0;
+    return gridColumn >= 0 && gridColumn < static_cast<int>(columnWidths_.size()) ? columnWidths_[gridColumn]
+                                                                                  : 0;
 }
 
 std::vector<bool> CMapTable::HiddenRows() const {

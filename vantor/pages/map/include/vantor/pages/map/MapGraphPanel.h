@@ -29,7 +29,8 @@ class CMapGraphPanel : public QWidget {
     static constexpr const char* kNoOpenGlText = "The 3D graph needs OpenGL, which cannot draw here.";
 
     // useOpenGl false shows the message without trying (the offscreen platform).
-    CMapGraphPanel(CMapPageModel& page, common::ISettingsStore* settings, bool useOpenGl, QWidget* parent = nullptr);
+    CMapGraphPanel(CMapPageModel& page, common::ISettingsStore* settings, bool useOpenGl,
+                   QWidget* parent = nullptr);
 
     CGraphScene& Scene() { return scene_; }
     CMapGraphView* View() const { return view_; }
