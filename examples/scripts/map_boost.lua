@@ -43,3 +43,7 @@ end
 function Group() return "Engine" end
 function SubGroup1() return "Boost control" end
 function Name() return "Boost target" end
+
+-- Map files (Ctrl+S / Ctrl+L) carry the memory from here to the table's end. The maps of this
+-- calibration keep no breakpoint lists in front of their tables, so a map file holds the table values.
+function GetBkpt1Offset() return TABLE end

@@ -40,3 +40,7 @@ end
 -- Where the page sits in the page tree.
 function Group() return "Engine" end
 function Name() return "Lambda target" end
+
+-- Map files (Ctrl+S / Ctrl+L) carry the memory from here to the table's end. The maps of this
+-- calibration keep no breakpoint lists in front of their tables, so a map file holds the table values.
+function GetBkpt1Offset() return TABLE end

@@ -203,7 +203,7 @@ void COScopeWidget::DrawOverlay(QPainter& p) {
         if (ch.name.empty()) continue;
         const double value = cursor ? ch.cursorValue : ch.lastPlotted;
         if (value == kNoValue) continue;
-        const QString text = QString::fromStdString(FormatFixed(value, ch.decimals));
+        const QString text = QString::fromStdString(FormatScopeNumber(value, ch.decimals));
         const int width = p.fontMetrics().horizontalAdvance(text);
         const int baseline = 32 + 16 * c;
         p.fillRect(QRect(170 - width, baseline - p.fontMetrics().ascent(), width, p.fontMetrics().height()),

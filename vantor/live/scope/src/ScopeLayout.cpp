@@ -57,7 +57,7 @@ int ValueToY(double value, const SScopeChannel& channel, double scale, const SSc
     return layout.plotBottom - static_cast<int>(std::trunc(bounded));
 }
 
-std::string FormatFixed(double value, int decimals) {
+std::string FormatScopeNumber(double value, int decimals) {
     char text[512];
     std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, kMaxScopeDecimals), value);
     return text;
@@ -67,7 +67,7 @@ SGridTexts GridTexts(const SScopeLayout& layout, const SScopeChannel& axis, unsi
     SGridTexts t;
     const int decimals = std::clamp(axis.decimals, 0, kMaxScopeDecimals);
     t.axisTitle = {layout.plotLeft - 4, layout.plotTop, ETextAlign::Right,
-                   axis.name + " " + FormatFixed(axis.maximum, decimals)};
+                   axis.name + " " + FormatScopeNumber(axis.maximum, decimals)};
     const int height = layout.PlotHeight();
     const int n = static_cast<int>(std::trunc((height / 14) / 2.5));
     if (n >= 1) {
@@ -75,7 +75,7 @@ SGridTexts GridTexts(const SScopeLayout& layout, const SScopeChannel& axis, unsi
         for (int k = 0; k < n; ++k) {
             const double value = axis.minimum + k * (axis.maximum - axis.minimum) / n;
             t.valueLabels.push_back({layout.plotLeft - 4, layout.plotBottom - k * step, ETextAlign::Right,
-                                     FormatFixed(value, decimals)});
+                                     FormatScopeNumber(value, decimals)});
         }
     }
     t.zero = {layout.plotLeft, layout.plotBottom - 4, ETextAlign::Left, "0"};

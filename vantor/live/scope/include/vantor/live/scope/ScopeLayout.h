@@ -36,7 +36,7 @@ double ChannelScale(const SScopeChannel& channel, const SScopeLayout& layout);
 int ValueToY(double value, const SScopeChannel& channel, double scale, const SScopeLayout& layout);
 
 // "%.*f" in the C locale.
-std::string FormatFixed(double value, int decimals);
+std::string FormatScopeNumber(double value, int decimals);
 
 enum class ETextAlign { Left, Right, Centre };
 
