@@ -68,6 +68,19 @@ void BM_GaugesPaint32Dials(benchmark::State& state) {
 }
 BENCHMARK(BM_GaugesPaint32Dials)->Unit(benchmark::kMillisecond);
 
+// As the page draws them: the part the look decides comes from each gauge's face cache.
+void BM_GaugesPaint32DialsCached(benchmark::State& state) {
+    CGaugeSet set;
+    MakeGauges(set);
+    QImage image = Canvas();
+    std::vector<CDialFaceCache> faces(kGauges);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        for (int i = 0; i < kGauges; ++i) PaintGauge(painter, *set.Gauge(i), set.Rect(i), &faces[i]);
+    }
+}
+BENCHMARK(BM_GaugesPaint32DialsCached)->Unit(benchmark::kMillisecond);
+
 void BM_PlainPaint32Circles(benchmark::State& state) {
     CGaugeSet set;
     MakeGauges(set);
