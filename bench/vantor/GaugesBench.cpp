@@ -2,31 +2,42 @@
 // one text each; saving and loading full buffers (79,999 samples of 32 gauges) next to a plain
 // "%f"/strtod loop over the same numbers. Compare each BM_Gauges* with its BM_Plain* of the same
 // run. With --cpu SECONDS the program instead runs a 32-gauge page on a 10 ms timer for that long
-// and prints the share of one core it used.
+// and prints the share of one core it used; --cpu-online SECONDS ECUSIM LIBECUTALK EXAMPLES does
+// the same in the main window connected to the simulator, each gauge reading a live value.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "EcusimProcess.h"
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
+#include "vantor/app/HostRelay.h"
+#include "vantor/app/MainFrame.h"
+#include "vantor/app/StartupController.h"
 #include "vantor/ecu/HostWindow.h"
 #include "vantor/ecu/Interface.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/live/gauges/DialPainter.h"
 #include "vantor/live/gauges/GaugeCsv.h"
 #include "vantor/live/gauges/GaugesPageWindow.h"
+#include "vantor/session/LinkLibraryLoader.h"
 
 namespace {
 
@@ -245,12 +256,92 @@ int RunCpu(double seconds) {
     return 0;
 }
 
+// The program itself, connected to the simulator through the real link library, showing a page of
+// 32 gauges that each read a live value with ReceiveData on every 10 ms tick.
+int RunCpuOnline(double seconds, const std::string& ecusim, const std::string& ecutalk,
+                 const std::string& examples) {
+    namespace fs = std::filesystem;
+    QTemporaryDir scratch;
+    const fs::path folder = fs::path(scratch.path().toStdString()) / "scripts";
+    fs::copy(fs::path(examples) / "scripts", folder, fs::copy_options::recursive);
+    std::string page =
+        "function Name() return 'Bench Gauges' end\nfunction Setup()\n for i = 0, 31 do\n"
+        "  local g = NewGauge() SetName(g, 'Live ' .. i) SetRange(g, 0, 65535)\n end\nend\n"
+        "function Periodic()\n for i = 0, 31 do UpdateNeedle(i, ReceiveData((i % 13) * 2, 2)) end\nend\n";
+    std::ofstream(folder / "graph_bench.lua") << page;
+    const std::string port = (fs::path(scratch.path().toStdString()) / "tty").string();
+    testsupport::CEcusimProcess simulator;
+    const std::string started = simulator.Start(
+        ecusim, port, {"--cal", (fs::path(examples) / "calibrations" / "example.cal").string()});
+    if (!started.empty()) {
+        std::fprintf(stderr, "%s\n", started.c_str());
+        return 1;
+    }
+    common::CQtSettingsStore store;
+    store.WriteText(common::kVantorKey, "COMPort", port);
+    store.WriteText(common::kVantorKey, "ExtraCOMPorts", port);
+    store.WriteText(common::kVantorKey, "ScriptPath0", folder.string());
+    store.WriteNumber(common::kVantorKey, "TimerInterval", 10);
+    common::CScriptedInteraction ui;
+    vantor::app::CHostRelay relay;
+    vantor::ecu::CInterface iface(store, ui, relay);
+    if (!vantor::session::LoadLinkLibraryFile(iface, ecutalk).loaded) return 1;
+    vantor::app::CStartupController startup(store, ui, iface, relay);
+    startup.ReadSettings();
+    auto frame = std::make_unique<vantor::app::CMainFrame>(startup, iface, store, ui);
+    relay.Attach(frame.get());
+    frame->BuildPages();
+    frame->resize(1600, 1000);
+    frame->show();
+    QApplication::processEvents();
+    frame->OnlineBox()->click();
+    if (!frame->IsOnline()) return 1;
+    auto* tree = frame->findChild<QTreeWidget*>();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->text(0) == "Bench Gauges") {
+            tree->setCurrentItem(*it);
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Return);
+        }
+    }
+    auto* gauges = frame->findChild<CGaugesPageWindow*>();
+    if (gauges == nullptr) return 1;
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = CpuSeconds();
+    double last = gauges->Gauges().Gauges().Gauge(0)->LiveValue();
+    int changes = 0;
+    while (wall.elapsed() < seconds * 1000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double now = gauges->Gauges().Gauges().Gauge(0)->LiveValue();
+        if (now != last) ++changes;
+        last = now;
+    }
+    const double cpu = CpuSeconds() - cpu0;
+    std::printf(
+        "32 gauges reading the simulator every 10 ms for %.1f s: %.1f %% of one core (%d value changes "
+        "of gauge 0)\n",
+        wall.elapsed() / 1000.0, 100.0 * cpu / (wall.elapsed() / 1000.0), changes);
+    frame->OnlineBox()->click();
+    relay.Detach();
+    frame.reset();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    static QTemporaryDir config;
+    if (argc >= 6 && std::strcmp(argv[1], "--cpu-online") == 0) {
+        // The program and the link library meet in settings of their own.
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--cpu") == 0) return RunCpu(std::atof(argv[2]));
+    if (argc >= 6 && std::strcmp(argv[1], "--cpu-online") == 0) {
+        return RunCpuOnline(std::atof(argv[2]), argv[3], argv[4], argv[5]);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
