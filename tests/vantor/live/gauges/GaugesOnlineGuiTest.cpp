@@ -106,6 +106,15 @@ TEST(GaugesOnline, CustomPageNeedlesFollowTheSimulatorAndPlayBackTheirRecording)
     EXPECT_EQ(speed.SampleCount(), samples);  // playing adds nothing
     for (double v : played) EXPECT_GE(v, 0.0);
 
+    // A place stored under the page script's key (a path full of slashes) in the real settings comes back.
+    const std::string key = page->Gauges().PositionKey(3);
+    store.WriteNumber(key, "Left", 77);
+    store.WriteNumber(key, "Top", 88);
+    page->Gauges().RestorePositions();
+    EXPECT_EQ(page->Gauges().Gauges().Rect(3).x, 77);
+    EXPECT_EQ(page->Gauges().Gauges().Rect(3).y, 88);
+    page->LayoutGauges();
+
     const QString shots = QStringLiteral(GAUGES_SCREENSHOT_DIR);
     QDir().mkpath(shots);
     EXPECT_TRUE(page->grab().save(shots + "/vantor-gauges-custom-online.png", "PNG"));
