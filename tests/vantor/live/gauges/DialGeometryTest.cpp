@@ -100,6 +100,18 @@ TEST(DialGeometry, StatusLineCountsWholePercentsOfTheBuffer) {
     EXPECT_EQ(StatusText(EGaugeState::Paused, 3), "Paused");
 }
 
+TEST(DialGeometry, ScaleCrossingZeroShowsZeroNotMinusZero) {
+    SGaugeLook look;
+    look.minimum = -2;
+    look.maximum = 2;
+    look.rangeDecimals = 1;
+    const SDialGeometry g = ComputeDial(look, EGaugeState::Stopped, 0, 0, 0, 200, 200);
+    ASSERT_EQ(g.labels.size(), 11u);
+    EXPECT_EQ(g.labels[4].text, "-0.4");
+    EXPECT_EQ(g.labels[5].text, "0.0");
+    EXPECT_EQ(g.labels[10].text, "2.0");
+}
+
 TEST(DialGeometry, DegenerateInputsDrawSanely) {
     SGaugeLook look;
     look.minimum = 5;

@@ -97,8 +97,10 @@ SDialGeometry ComputeDial(const SGaugeLook& look, EGaugeState state, int sampleC
     g.minorTicks.reserve(static_cast<std::size_t>(majors) * static_cast<std::size_t>(minors + 1));
     for (int i = 0; i <= majors; ++i) {
         const double a = Radians(theta);
+        // Adding the step again and again leaves a crumb where the scale crosses zero; it is 0, not "-0.0".
+        const double shown = std::abs(labelValue) < std::abs(step) * 1e-9 ? 0.0 : labelValue;
         g.labels.push_back({{g.cx + std::cos(a) * labelRadius, g.cy - W / 25 + std::sin(a) * labelRadius},
-                            FormatFixed(labelValue, look.rangeDecimals)});
+                            FormatFixed(shown, look.rangeDecimals)});
         g.majorTicks.push_back({Polar(g.cx, g.cy, theta, g.radius), Polar(g.cx, g.cy, theta, majorInner)});
         labelValue += step;
         if (i == majors) break;

@@ -69,17 +69,12 @@ QColor ColourOf(std::uint32_t colourRef, int alpha) {
                   static_cast<int>((colourRef >> 16) & 0xFF), alpha);
 }
 
-void PaintDialFace(QPainter& painter, const CGauge& gauge, const SGaugeRect& rect) {
-    const SGaugeLook& look = gauge.Look();
-    if (look.digital) {
-        PaintDigital(painter, gauge, gauge.ShownValue(), rect);
-        return;
-    }
+void PaintDialStatic(QPainter& painter, const SGaugeLook& look, const SGaugeRect& rect) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const SDialGeometry g =
-        ComputeDial(look, gauge.State(), gauge.SampleCount(), rect.x, rect.y, rect.width, rect.height);
+        ComputeDial(look, EGaugeState::Stopped, 0, rect.x, rect.y, rect.width, rect.height);
 
     painter.setPen(QPen(kOutline, 1.0));
     painter.setBrush(ColourOf(look.faceColour));
@@ -109,12 +104,46 @@ void PaintDialFace(QPainter& painter, const CGauge& gauge, const SGaugeRect& rec
         painter.setPen(QPen(ColourOf(band.colour), std::max(1.0, band.penWidth), Qt::SolidLine, Qt::FlatCap));
         DrawArc(painter, band.arc);
     }
+    painter.restore();
+}
 
-    // Status line: opaque, below the gauge's rectangle.
+const QPixmap& CDialFaceCache::Face(const SGaugeLook& look, int width, int height, qreal devicePixelRatio) {
+    if (!(look == look_) || width != width_ || height != height_ || devicePixelRatio != ratio_ ||
+        face_.isNull()) {
+        look_ = look;
+        width_ = width;
+        height_ = height;
+        ratio_ = devicePixelRatio;
+        face_ = QPixmap(std::max(1, static_cast<int>(std::ceil(width * devicePixelRatio))),
+                        std::max(1, static_cast<int>(std::ceil(height * devicePixelRatio))));
+        face_.setDevicePixelRatio(devicePixelRatio);
+        // The page behind a dial is black: an opaque face is copied, not blended, on every frame.
+        face_.fill(Qt::black);
+        QPainter painter(&face_);
+        PaintDialStatic(painter, look, {0, 0, width, height});
+    }
+    return face_;
+}
+
+void PaintDialFace(QPainter& painter, const CGauge& gauge, const SGaugeRect& rect, CDialFaceCache* cache) {
+    const SGaugeLook& look = gauge.Look();
+    if (look.digital) {
+        PaintDigital(painter, gauge, gauge.ShownValue(), rect);
+        return;
+    }
+    if (cache != nullptr && rect.width > 0 && rect.height > 0) {
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        painter.drawPixmap(QPointF(rect.x, rect.y), cache->Face(look, rect.width, rect.height, ratio));
+    } else {
+        PaintDialStatic(painter, look, rect);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Status line: opaque, in the gauge's lower left corner.
     painter.setFont(DialFont(std::max(10, rect.width / 16)));
     const QFontMetricsF metrics(painter.font());
-    const QString status = Text(g.statusText);
-    const QRectF statusBox(g.statusAnchor.x, g.statusAnchor.y - metrics.height(),
+    const QString status = Text(StatusText(gauge.State(), gauge.SampleCount()));
+    const QRectF statusBox(rect.x, rect.y + rect.height - metrics.height(),
                            metrics.horizontalAdvance(status) + 4, metrics.height());
     painter.fillRect(statusBox, Qt::black);
     painter.setPen(ColourOf(look.textColour));
@@ -159,8 +188,8 @@ void PaintDialNeedle(QPainter& painter, const CGauge& gauge, double value, const
     painter.restore();
 }
 
-void PaintGauge(QPainter& painter, const CGauge& gauge, const SGaugeRect& rect) {
-    PaintDialFace(painter, gauge, rect);
+void PaintGauge(QPainter& painter, const CGauge& gauge, const SGaugeRect& rect, CDialFaceCache* cache) {
+    PaintDialFace(painter, gauge, rect, cache);
     PaintDialNeedle(painter, gauge, gauge.ShownValue(), rect);
 }
 

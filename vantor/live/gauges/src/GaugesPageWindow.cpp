@@ -3,8 +3,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QSlider>
 
 #include "vantor/live/gauges/DialPainter.h"
@@ -97,8 +99,9 @@ void CGaugesPageWindow::LayoutGauges() {
 }
 
 void CGaugesPageWindow::UpdateSlider() {
-    slider_->setRange(0, std::max(0, model_->SliderMaximum()));
-    slider_->setValue(model_->SliderPosition());
+    const int maximum = std::max(0, model_->SliderMaximum());
+    if (slider_->maximum() != maximum) slider_->setRange(0, maximum);
+    if (slider_->value() != model_->SliderPosition()) slider_->setValue(model_->SliderPosition());
 }
 
 bool CGaugesPageWindow::LoadScript() {
@@ -156,14 +159,27 @@ bool CGaugesPageWindow::PreTranslatePageKey(int key, Qt::KeyboardModifiers) {
 void CGaugesPageWindow::OnPageTimer() {
     model_->TimerTick();
     UpdateSlider();
-    update();
+    // A tick changes the gauges only; the rest of the page stays as it is.
+    QRegion dirty;
+    const CGaugeSet& gauges = model_->Gauges();
+    for (int i = 0; i < gauges.Count(); ++i) {
+        const SGaugeRect& r = gauges.Rect(i);
+        dirty += QRect(r.x, r.y, r.width, r.height);
+    }
+    if (dirty.isEmpty()) {
+        model_->FrameDrawn();  // nothing to draw, but playback still moves on
+    } else {
+        update(dirty);
+    }
 }
 
-void CGaugesPageWindow::paintEvent(QPaintEvent*) {
+void CGaugesPageWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    for (const QRect& r : event->region()) painter.fillRect(r, Qt::black);
     const CGaugeSet& gauges = model_->Gauges();
-    for (int i = 0; i < gauges.Count(); ++i) PaintGauge(painter, *gauges.Gauge(i), gauges.Rect(i));
+    for (int i = 0; i < gauges.Count(); ++i) {
+        PaintGauge(painter, *gauges.Gauge(i), gauges.Rect(i), &faces_[static_cast<std::size_t>(i)]);
+    }
     model_->FrameDrawn();
 }
 

@@ -21,6 +21,7 @@ struct SBand {
     double low = 10.0;
     double high = 10.0;
     bool Hidden() const { return low == high; }
+    bool operator==(const SBand&) const = default;
 };
 
 struct SGaugeLook {
@@ -52,6 +53,7 @@ struct SGaugeLook {
     std::uint32_t redColour = 0x0000FF;
 
     void SetGlarePercent(double percent);
+    bool operator==(const SGaugeLook&) const = default;
 };
 
 class CGauge {

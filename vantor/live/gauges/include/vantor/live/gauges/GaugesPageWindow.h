@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "vantor/live/gauges/DialPainter.h"
 #include "vantor/live/gauges/GaugesPageModel.h"
 #include "vantor/pages/PageWindow.h"
 
@@ -63,6 +64,7 @@ class CGaugesPageWindow : public pages::CPageWindow {
     CGaugesPageModel* model_;
     std::array<QPushButton*, 6> buttons_{};
     QSlider* slider_ = nullptr;
+    std::array<CDialFaceCache, kMaxGauges> faces_;
 };
 
 }  // namespace vantor::live
