@@ -73,23 +73,44 @@ if [ ! -f "$update/update.txt" ]; then
   sed -n 's/^project(VantorSuite VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt >"$update/update.txt"
 fi
 
-# The demo's own settings: script folder, link library, the simulator's port and the update location.
-cat >"$demo/config/Morvane Ltd/Vantor2.conf" <<CONF
+# The demo's own settings. The paths (script folder, link library, the simulator's port, the update location)
+# are set at every start; everything else the program stores (the open pages of the last session, the placement
+# of page windows, what the settings page changed) is kept, so the session reopens after a restart.
+settings="$demo/config/Morvane Ltd/Vantor2.conf"
+set_setting() { # key value: replaces the key in [General], or adds it there
+  local tmp="$settings.tmp"
+  if grep -q "^$1=" "$settings"; then
+    awk -v k="$1" -v v="$2" 'index($0, k "=") == 1 { print k "=" v; next } { print }' "$settings" >"$tmp"
+  else
+    awk -v k="$1" -v v="$2" '{ print } $0 == "[General]" { print k "=" v }' "$settings" >"$tmp"
+  fi
+  mv "$tmp" "$settings"
+}
+if [ ! -f "$settings" ] || ! grep -q '^\[General\]$' "$settings"; then
+  # First start: the demo's preferences, which the settings page may change afterwards.
+  cat >"$settings" <<CONF
 [General]
-ScriptPath0=$root/examples/scripts
-DLLName=$lib/libecutalk.so
-COMPort=$port
-ExtraCOMPorts=$port
-COMBaud=234000
 TimerInterval=50
 bLASTFILE=0
-UpdateURL=file://$update/
-UpdatePublisherKey=$publisher_key
+bRESTORESESSION=1
+bSHOWAXIS=1
+bSHOWBOX=1
+bSHOWAXISGRID=1
 CONF
-cat >"$demo/config/Morvane Ltd/Kestomir.conf" <<CONF
+fi
+set_setting ScriptPath0 "$root/examples/scripts"
+set_setting DLLName "$lib/libecutalk.so"
+set_setting COMPort "$port"
+set_setting ExtraCOMPorts "$port"
+set_setting COMBaud 234000
+set_setting UpdateURL "file://$update/"
+set_setting UpdatePublisherKey "$publisher_key"
+if [ ! -f "$demo/config/Morvane Ltd/Kestomir.conf" ]; then
+  cat >"$demo/config/Morvane Ltd/Kestomir.conf" <<CONF
 [Directories]
 Data=$demo/logs
 CONF
+fi
 
 # Connected at once, so the pages show the simulated ECU live; "Open Cal for Offline Edit" works as usual.
 "${exec_prefix[@]}" "$bin/vantor" --connect
