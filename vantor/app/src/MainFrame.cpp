@@ -519,16 +519,12 @@ bool CMainFrame::RouteKey(int key, Qt::KeyboardModifiers modifiers, QWidget* foc
 }
 
 void CMainFrame::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow()) {
-            // Back to where the user was; else the current page, else the page area.
-            QWidget* target = lastFocus_ && isAncestorOf(lastFocus_) ? lastFocus_.data() : nullptr;
-            if (target == nullptr && pages_) target = pages_->CurrentPageWidget();
-            if (target == nullptr) target = mdi_;
-            target->setFocus(Qt::ActiveWindowFocusReason);
-        } else if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus)) {
-            lastFocus_ = focus;
-        }
+    // Qt keeps the widget that had the focus when the window was deactivated (focusWidget()) and
+    // gives it back on activation; the focus may also have moved meanwhile (a search result). Only a
+    // window without one sends the focus to the current page, or to the page area.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && focusWidget() == nullptr) {
+        QWidget* target = pages_ ? pages_->CurrentPageWidget() : nullptr;
+        (target != nullptr ? target : mdi_)->setFocus(Qt::ActiveWindowFocusReason);
     }
     QMainWindow::changeEvent(event);
 }

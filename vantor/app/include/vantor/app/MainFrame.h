@@ -185,8 +185,6 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;
     CShellCommands* shell_ = nullptr;
-    // The widget that had the focus when the window was deactivated.
-    QPointer<QWidget> lastFocus_;
 };
 
 }  // namespace vantor::app
