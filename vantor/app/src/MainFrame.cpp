@@ -33,6 +33,7 @@
 #include "vantor/app/Looks.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
+#include "vantor/app/PowerBridge.h"
 #include "vantor/app/SessionBridge.h"
 #include "vantor/app/ShellCommands.h"
 #include "vantor/app/WindowTitles.h"
@@ -112,6 +113,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
     session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
     shell_ = new CShellCommands(*this, settings_, ui_);
+    power_ = new CPowerBridge(*this, shell_->Busy(), this);
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -474,6 +476,20 @@ void CMainFrame::OnOpenCalibration() {
 void CMainFrame::OnSaveCalibrationAs() {
     if (session_ && session_->SaveCalibration()) return;
     startup_.SaveCalibrationAs();
+}
+
+void CMainFrame::Connect() {
+    if (!session_ || IsOnline()) return;
+    PauseOpenPages();
+    session_->Connect();
+    ResumeOpenPages();
+}
+
+void CMainFrame::Disconnect() {
+    if (!session_ || !IsOnline()) return;
+    PauseOpenPages();
+    session_->Disconnect();
+    ResumeOpenPages();
 }
 
 void CMainFrame::OnConnect() {

@@ -32,6 +32,7 @@ namespace vantor::app {
 
 class CPagesBridge;
 class CSessionBridge;
+class CPowerBridge;
 class CShellCommands;
 
 class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public IShellView {
@@ -62,6 +63,10 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     CPagesBridge* Pages() const { return pages_.get(); }
     // Full screen, window list, looks, help and the message window of long operations.
     CShellCommands* Shell() const { return shell_; }
+    CPowerBridge* Power() const { return power_; }
+    // Connecting and disconnecting without the command's toggle (sleep and wake).
+    void Connect();
+    void Disconnect();
 
     // Command table: the action of a command number, and whether it is enabled.
     QAction* AddCommand(int commandId, const QString& text, const QIcon& icon = QIcon());
@@ -185,6 +190,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;
     CShellCommands* shell_ = nullptr;
+    CPowerBridge* power_ = nullptr;
 };
 
 }  // namespace vantor::app
