@@ -78,6 +78,13 @@ TEST_F(ShellCommandsTest, FullScreenTogglesAndTheNormalPlacementComesBack) {
     EXPECT_EQ(frame->size(), before);
 }
 
+TEST_F(ShellCommandsTest, TheWindowStopsAt200PixelsHigh) {
+    frame->show();
+    frame->resize(900, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->height(), 200);
+}
+
 TEST_F(ShellCommandsTest, LockTraceCellWritesZeroOrOne) {
     QAction* lock = frame->Action(kCmdLockTraceCell);
     ASSERT_TRUE(lock->isCheckable());

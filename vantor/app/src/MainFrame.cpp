@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -114,6 +115,12 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
     shell_ = new CShellCommands(*this, settings_, ui_);
     power_ = new CPowerBridge(*this, shell_->Busy(), this);
+    resizeEnded_ = new QTimer(this);
+    resizeEnded_->setSingleShot(true);
+    resizeEnded_->setInterval(kResizeSettleMs);
+    connect(resizeEnded_, &QTimer::timeout, this, [this] {
+        if (pages_) pages_->FrameResized();
+    });
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -532,6 +539,16 @@ bool CMainFrame::RouteKey(int key, Qt::KeyboardModifiers modifiers, QWidget* foc
             return false;
     }
     return false;
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (resizeEnded_) resizeEnded_->start();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (resizeEnded_) resizeEnded_->start();
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

@@ -1,6 +1,8 @@
 #include "vantor/app/PagesBridge.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/MainFrame.h"
@@ -11,6 +13,7 @@
 #include "vantor/app/SettingsPageWindow.h"
 #include "vantor/pages/PageWindow.h"  // the controller header needs the complete page type
 #include "vantor/pages/PagesController.h"
+#include "vantor/pages/VariablesPageWindow.h"
 #include "vantor/pages/map/MapPageWindow.h"
 
 namespace vantor::app {
@@ -105,6 +108,14 @@ void CPagesBridge::SaveSession() {
         paths.push_back(impl_->controller.PagePathOf(page));
     }
     COpenedViews::Save(impl_->settings, paths, current);
+}
+
+void CPagesBridge::FrameResized() {
+    auto* page = qobject_cast<pages::CVariablesPageWindow*>(impl_->controller.CurrentPage());
+    if (page == nullptr) return;
+    QMdiSubWindow* active = impl_->frame.MdiArea()->activeSubWindow();
+    if (active == nullptr || active->widget() != page) return;
+    impl_->controller.RefreshActivePage();
 }
 
 QWidget* CPagesBridge::CurrentPageWidget() const { return impl_->controller.CurrentPage(); }

@@ -27,6 +27,7 @@ class QLabel;
 class QMdiArea;
 class QProgressBar;
 class QToolButton;
+class QTimer;
 
 namespace vantor::app {
 
@@ -46,6 +47,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     inline static const char* const kAboutText = "&About Vantor...";
     // The window cannot be made lower than this.
     static constexpr int kMinimumHeight = 200;
+    // A move or resize counts as ended when no other follows within this time.
+    static constexpr int kResizeSettleMs = 250;
 
     CMainFrame(CStartupController& startup, ecu::CInterface& iface, common::ISettingsStore& settings,
                common::IUserInteraction& ui, QWidget* parent = nullptr);
@@ -141,6 +144,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     // A key-down as the main window routes it: keys of the page tree stay with the tree, F2 and F3
@@ -191,6 +196,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     std::unique_ptr<CSessionBridge> session_;
     CShellCommands* shell_ = nullptr;
     CPowerBridge* power_ = nullptr;
+    // Restarted by every move and resize of the window; fires once they have ended.
+    QTimer* resizeEnded_ = nullptr;
 };
 
 }  // namespace vantor::app

@@ -43,6 +43,9 @@ class CPagesBridge {
     void RestoreSession();
     // Stores the open pages as the session.
     void SaveSession();
+    // A move or resize of the main window ended: a variables page that is current and active is laid
+    // out again (the open pages paused around it).
+    void FrameResized();
     // The current page's window (inside its sub-window), or null.
     QWidget* CurrentPageWidget() const;
     // Focus to the page tree.
