@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
@@ -96,6 +97,20 @@ TEST_F(SettingsPageTest, ConfigOpensTheFormWithEveryControlLoaded) {
     CLooks::Apply(*qApp, CLooks::kDarkLook);
     EXPECT_FALSE(testing::SaveScreenshot(*frame, "vantor-settings-dark.png").empty());
     CLooks::Apply(*qApp, CLooks::kProgramLook);
+}
+
+TEST_F(SettingsPageTest, ConfigOpenedAgainShowsTheOnePageRefreshed) {
+    CSettingsPageWindow* page = OpenSettings();
+    ASSERT_NE(page, nullptr);
+    store.WriteText(kVantorKey, "COMPort", "/dev/ttyS9");
+    EXPECT_EQ(OpenSettings(), page);
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(ControlOf<QLineEdit>(*page, kIdComPort)->text(), "/dev/ttyS9");
+    QPointer<QMdiSubWindow> window = qobject_cast<QMdiSubWindow*>(page->parentWidget());
+    window->close();
+    QApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "a closed settings page goes";
 }
 
 TEST_F(SettingsPageTest, FastCommsTwiceLeavesTheFirstValueAndTheBoxMatching) {

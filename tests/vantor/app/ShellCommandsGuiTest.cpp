@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "FakeEcu.h"
 #include "MainFrameFixture.h"
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/HelpLink.h"
 #include "vantor/app/Looks.h"
+#include "vantor/app/PowerBridge.h"
 #include "vantor/app/ShellCommands.h"
 
 namespace vantor::app {
@@ -75,6 +78,13 @@ TEST_F(ShellCommandsTest, FullScreenTogglesAndTheNormalPlacementComesBack) {
     EXPECT_EQ(frame->size(), before);
 }
 
+TEST_F(ShellCommandsTest, TheWindowStopsAt200PixelsHigh) {
+    frame->show();
+    frame->resize(900, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->height(), 200);
+}
+
 TEST_F(ShellCommandsTest, LockTraceCellWritesZeroOrOne) {
     QAction* lock = frame->Action(kCmdLockTraceCell);
     ASSERT_TRUE(lock->isCheckable());
@@ -127,6 +137,59 @@ TEST_F(ShellCommandsTest, TheMessageWindowShowsOnlyDuringALongOperation) {
     }
     // The operation ended: its window goes with it.
     EXPECT_FALSE(frame->Shell()->MessageWindow()->isVisible());
+}
+
+}  // namespace
+}  // namespace vantor::app
+
+namespace vantor::app {
+namespace {
+
+namespace fakeecu = testsupport::fakeecu;
+
+// Sleep and wake with the shared fake ECU behind the link entry points.
+class PowerEventsGuiTest : public MainFrameTest {
+  protected:
+    bool UseExamples() const override { return false; }
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        fakeecu::Reset();
+        fakeecu::Put(0, std::string("FAKE ECU") + std::string(24, '\0'));
+        iface.SetLinkFunctions(fakeecu::FunctionsWithError());
+        frame->OnlineBox()->click();
+        ASSERT_TRUE(frame->IsOnline());
+    }
+};
+
+TEST_F(PowerEventsGuiTest, SleepDisconnectsAndWakingConnectsAgain) {
+    frame->Power()->OnPrepareForSleep(true);
+    EXPECT_FALSE(frame->IsOnline());
+    EXPECT_EQ(fakeecu::State().stops, 1);
+    frame->Power()->OnPrepareForSleep(false);
+    EXPECT_TRUE(frame->IsOnline());
+    EXPECT_EQ(fakeecu::State().starts, 2);
+}
+
+TEST_F(PowerEventsGuiTest, SleepDuringALongOperationDisconnectsWhenItEnds) {
+    {
+        CBusyScope programming(frame->Shell()->Busy());
+        frame->Power()->OnPrepareForSleep(true);
+        EXPECT_TRUE(frame->IsOnline()) << "the operation keeps its link";
+        EXPECT_EQ(fakeecu::State().stops, 0);
+    }
+    EXPECT_FALSE(frame->IsOnline());
+    EXPECT_EQ(fakeecu::State().stops, 1);
+    frame->Power()->OnPrepareForSleep(false);
+    EXPECT_TRUE(frame->IsOnline());
+}
+
+TEST_F(PowerEventsGuiTest, WakingWhileNotConnectedBeforeSleepConnectsNothing) {
+    frame->Action(kCmdConnect)->trigger();
+    ASSERT_FALSE(frame->IsOnline());
+    frame->Power()->OnPrepareForSleep(true);
+    frame->Power()->OnPrepareForSleep(false);
+    EXPECT_FALSE(frame->IsOnline());
+    EXPECT_EQ(fakeecu::State().starts, 1);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(PowerEventsTest, SleepDuringALongOperationDisconnectsWhenItEnds) {
 TEST(PowerEventsTest, TheLastBusyScopeToEndRunsTheIdleCallback) {
     CBusyState busy;
     int idle = 0;
-    busy.SetIdleCallback([&] { ++idle; });
+    busy.AddIdleCallback([&] { ++idle; });
     {
         CBusyScope outer(busy);
         {

@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/ScopeBridge.h"
+#include "vantor/app/PowerBridge.h"
 #include "vantor/app/SessionBridge.h"
 #include "vantor/app/ShellCommands.h"
 #include "vantor/app/UpdateBridge.h"
@@ -124,6 +126,13 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     scope_ = std::make_unique<CScopeBridge>(*this, pages_->Controller());
+    power_ = new CPowerBridge(*this, shell_->Busy(), this);
+    resizeEnded_ = new QTimer(this);
+    resizeEnded_->setSingleShot(true);
+    resizeEnded_->setInterval(kResizeSettleMs);
+    connect(resizeEnded_, &QTimer::timeout, this, [this] {
+        if (pages_) pages_->FrameResized();
+    });
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -494,6 +503,20 @@ void CMainFrame::OnSaveCalibrationAs() {
     startup_.SaveCalibrationAs();
 }
 
+void CMainFrame::Connect() {
+    if (!session_ || IsOnline()) return;
+    PauseOpenPages();
+    session_->Connect();
+    ResumeOpenPages();
+}
+
+void CMainFrame::Disconnect() {
+    if (!session_ || !IsOnline()) return;
+    PauseOpenPages();
+    session_->Disconnect();
+    ResumeOpenPages();
+}
+
 void CMainFrame::OnConnect() {
     if (!session_) return;
     PauseOpenPages();
@@ -536,17 +559,23 @@ bool CMainFrame::RouteKey(int key, Qt::KeyboardModifiers modifiers, QWidget* foc
     return false;
 }
 
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (resizeEnded_) resizeEnded_->start();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (resizeEnded_) resizeEnded_->start();
+}
+
 void CMainFrame::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow()) {
-            // Back to where the user was; else the current page, else the page area.
-            QWidget* target = lastFocus_ && isAncestorOf(lastFocus_) ? lastFocus_.data() : nullptr;
-            if (target == nullptr && pages_) target = pages_->CurrentPageWidget();
-            if (target == nullptr) target = mdi_;
-            target->setFocus(Qt::ActiveWindowFocusReason);
-        } else if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus)) {
-            lastFocus_ = focus;
-        }
+    // Qt keeps the widget that had the focus when the window was deactivated (focusWidget()) and
+    // gives it back on activation; the focus may also have moved meanwhile (a search result). Only a
+    // window without one sends the focus to the current page, or to the page area.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && focusWidget() == nullptr) {
+        QWidget* target = pages_ ? pages_->CurrentPageWidget() : nullptr;
+        (target != nullptr ? target : mdi_)->setFocus(Qt::ActiveWindowFocusReason);
     }
     QMainWindow::changeEvent(event);
 }

@@ -1,12 +1,19 @@
 #include "vantor/app/PagesBridge.h"
 
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "vantor/app/CommandIds.h"
 #include "vantor/app/MainFrame.h"
 #include "vantor/app/OpenedViews.h"
 #include "vantor/app/PageAreaPlacer.h"
+#include "vantor/app/SearchDialog.h"
 #include "vantor/app/SettingsPageHost.h"
 #include "vantor/app/SettingsPageWindow.h"
 #include "vantor/pages/PageWindow.h"  // the controller header needs the complete page type
 #include "vantor/pages/PagesController.h"
+#include "vantor/pages/VariablesPageWindow.h"
 #include "vantor/pages/map/MapPageWindow.h"
 
 namespace vantor::app {
@@ -48,7 +55,25 @@ struct CPagesBridge::SImpl {
 
 CPagesBridge::CPagesBridge(CMainFrame& frame, ecu::CInterface& iface, common::ISettingsStore& settings,
                            common::IUserInteraction& ui)
-    : impl_(std::make_unique<SImpl>(frame, iface, settings, ui)) {}
+    : impl_(std::make_unique<SImpl>(frame, iface, settings, ui)) {
+    if (QAction* search = frame.Action(kCmdSearch)) {
+        QObject::connect(search, &QAction::triggered, &impl_->controller, [this] { Search(); });
+    }
+}
+
+void CPagesBridge::Search() {
+    // Opened from the last scan's index; the chosen page opens from the tree and, for a variable,
+    // the page puts the focus on it once laid out.
+    CSearchDialog dialog(impl_->controller.Catalog().SearchIndex(), &impl_->frame);
+    int result = QDialog::Rejected;
+    if (searchHook_) {
+        searchHook_(dialog);
+        result = dialog.result();
+    } else {
+        result = dialog.exec();
+    }
+    if (result == QDialog::Accepted && dialog.Chosen()) impl_->controller.OpenSearchResult(*dialog.Chosen());
+}
 
 CPagesBridge::~CPagesBridge() = default;
 
@@ -56,6 +81,7 @@ pages::CPagesController& CPagesBridge::Controller() { return impl_->controller; 
 
 void CPagesBridge::Rebuild(const std::string& folder) {
     impl_->controller.Rebuild(folder);
+    impl_->frame.SetCommandEnabled(kCmdSearch, true);
     impl_->controller.SetTimerInterval(static_cast<int>(impl_->frame.TimerInterval()));
     if (impl_->frame.EcuPaneWidget() != impl_->controller.TreeWidget())
         impl_->frame.SetEcuPaneWidget(impl_->controller.TreeWidget());
@@ -83,6 +109,14 @@ void CPagesBridge::SaveSession() {
         paths.push_back(impl_->controller.PagePathOf(page));
     }
     COpenedViews::Save(impl_->settings, paths, current);
+}
+
+void CPagesBridge::FrameResized() {
+    auto* page = qobject_cast<pages::CVariablesPageWindow*>(impl_->controller.CurrentPage());
+    if (page == nullptr) return;
+    QMdiSubWindow* active = impl_->frame.MdiArea()->activeSubWindow();
+    if (active == nullptr || active->widget() != page) return;
+    impl_->controller.RefreshActivePage();
 }
 
 QWidget* CPagesBridge::CurrentPageWidget() const { return impl_->controller.CurrentPage(); }

@@ -4,7 +4,9 @@ namespace vantor::app {
 
 void CBusyState::Leave() {
     if (depth_ == 0) return;
-    if (--depth_ == 0 && idle_) idle_();
+    if (--depth_ != 0) return;
+    for (const auto& callback : idle_)
+        if (callback) callback();
 }
 
 EPowerAction CPowerState::Suspend(bool connected, bool busy) {

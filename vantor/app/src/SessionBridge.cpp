@@ -52,6 +52,10 @@ void CSessionBridge::RefreshSaveIndicator() { impl_->session.RefreshSaveIndicato
 
 void CSessionBridge::ToggleConnection() { impl_->session.ToggleConnection(&impl_->ui); }
 
+void CSessionBridge::Connect() { impl_->session.Connect(&impl_->ui); }
+
+void CSessionBridge::Disconnect() { impl_->session.Disconnect(); }
+
 void CSessionBridge::SaveIndicatorClicked() { impl_->session.SaveToEcu(); }
 
 void CSessionBridge::Close() { impl_->session.Close(); }

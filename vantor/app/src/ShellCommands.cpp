@@ -28,7 +28,7 @@ CShellCommands::CShellCommands(CMainFrame& frame, common::ISettingsStore& settin
     openUrl_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     CreateCommands();
     // When the last long operation ends its message window goes with it.
-    busy_.SetIdleCallback([this] {
+    busy_.AddIdleCallback([this] {
         if (messageWindow_) messageWindow_->hide();
     });
 }

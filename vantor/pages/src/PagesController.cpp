@@ -111,11 +111,21 @@ void CPagesController::OpenItem(int treeItem) {
     info.site = this;
 
     if (item->pageClass == EPageClass::Settings) {
+        // One settings page: opening it again brings the open one up to date and to the front.
+        for (QMdiSubWindow* window : area_.subWindowList()) {
+            auto* open = qobject_cast<CPageWindow*>(window->widget());
+            if (open != nullptr && open->PageClass() == EPageClass::Settings) {
+                area_.setActiveSubWindow(window);
+                open->RefreshPage();
+                return;
+            }
+        }
         openLocked_ = true;
         CPageWindow* page = CreatePage(info);
         if (page != nullptr) {
             page->SetPageTitle(info.title);
             QMdiSubWindow* window = area_.addSubWindow(page);
+            window->setAttribute(Qt::WA_DeleteOnClose);
             window->setWindowTitle(QString::fromStdString(info.title));
             window->showMaximized();
         }

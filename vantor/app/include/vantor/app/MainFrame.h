@@ -27,6 +27,7 @@ class QLabel;
 class QMdiArea;
 class QProgressBar;
 class QToolButton;
+class QTimer;
 
 namespace vantor::app {
 
@@ -35,6 +36,7 @@ class CCompareBridge;
 class CPagesBridge;
 class CScopeBridge;
 class CSessionBridge;
+class CPowerBridge;
 class CShellCommands;
 class CUpdateBridge;
 
@@ -49,6 +51,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     inline static const char* const kAboutText = "&About Vantor...";
     // The window cannot be made lower than this.
     static constexpr int kMinimumHeight = 200;
+    // A move or resize counts as ended when no other follows within this time.
+    static constexpr int kResizeSettleMs = 250;
 
     CMainFrame(CStartupController& startup, ecu::CInterface& iface, common::ISettingsStore& settings,
                common::IUserInteraction& ui, QWidget* parent = nullptr);
@@ -66,6 +70,10 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     CPagesBridge* Pages() const { return pages_.get(); }
     // Full screen, window list, looks, help and the message window of long operations.
     CShellCommands* Shell() const { return shell_; }
+    CPowerBridge* Power() const { return power_; }
+    // Connecting and disconnecting without the command's toggle (sleep and wake).
+    void Connect();
+    void Disconnect();
 
     // Command table: the action of a command number, and whether it is enabled.
     QAction* AddCommand(int commandId, const QString& text, const QIcon& icon = QIcon());
@@ -142,6 +150,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     // A key-down as the main window routes it: keys of the page tree stay with the tree, F2 and F3
@@ -191,12 +201,13 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;
     CShellCommands* shell_ = nullptr;
-    // The widget that had the focus when the window was deactivated.
-    QPointer<QWidget> lastFocus_;
     std::unique_ptr<CLiveBridge> live_;
     std::unique_ptr<CCompareBridge> compare_;
     std::unique_ptr<CUpdateBridge> update_;
     std::unique_ptr<CScopeBridge> scope_;
+    CPowerBridge* power_ = nullptr;
+    // Restarted by every move and resize of the window; fires once they have ended.
+    QTimer* resizeEnded_ = nullptr;
 };
 
 }  // namespace vantor::app

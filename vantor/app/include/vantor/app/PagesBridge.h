@@ -3,6 +3,7 @@
 // and the window's page operations and keys are passed on.
 #include <qnamespace.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@ class CPagesController;
 namespace vantor::app {
 
 class CMainFrame;
+class CSearchDialog;
 
 class CPagesBridge {
   public:
@@ -41,6 +43,9 @@ class CPagesBridge {
     void RestoreSession();
     // Stores the open pages as the session.
     void SaveSession();
+    // A move or resize of the main window ended: a variables page that is current and active is laid
+    // out again (the open pages paused around it).
+    void FrameResized();
     // The current page's window (inside its sub-window), or null.
     QWidget* CurrentPageWidget() const;
     // Focus to the page tree.
@@ -49,9 +54,14 @@ class CPagesBridge {
     // consumed), any other key is offered to the current page. True when consumed.
     bool OfferKey(int key, Qt::KeyboardModifiers modifiers);
 
+    // The "Search" command: the search dialog, then the chosen page opened.
+    void Search();
+    // Tests answer the dialog: with a hook set, the hook gets the dialog instead of the user.
+    void SetSearchHook(std::function<void(CSearchDialog&)> hook) { searchHook_ = std::move(hook); }
 
   private:
     void StepRecentPages(bool forwards);
+    std::function<void(CSearchDialog&)> searchHook_;
 
     struct SImpl;
     std::unique_ptr<SImpl> impl_;

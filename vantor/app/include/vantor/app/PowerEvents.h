@@ -4,6 +4,7 @@
 // in the middle, so the disconnect waits until the operation ends. Headless: the system's signals
 // arrive through the window, which carries out the returned action.
 #include <functional>
+#include <vector>
 
 namespace vantor::app {
 
@@ -11,14 +12,15 @@ namespace vantor::app {
 class CBusyState {
   public:
     void Enter() { ++depth_; }
-    // The last Leave runs the idle callback (a disconnect that waited for the operation).
+    // The last Leave runs the idle callbacks (a disconnect that waited for the operation, the
+    // operation's message window going).
     void Leave();
     bool IsBusy() const { return depth_ > 0; }
-    void SetIdleCallback(std::function<void()> callback) { idle_ = std::move(callback); }
+    void AddIdleCallback(std::function<void()> callback) { idle_.push_back(std::move(callback)); }
 
   private:
     int depth_ = 0;
-    std::function<void()> idle_;
+    std::vector<std::function<void()>> idle_;
 };
 
 class CBusyScope {

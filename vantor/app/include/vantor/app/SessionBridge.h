@@ -26,6 +26,9 @@ class CSessionBridge {
     void RefreshSaveIndicator();
     // The connect/disconnect command.
     void ToggleConnection();
+    // Connecting and disconnecting as such (sleep and wake).
+    void Connect();
+    void Disconnect();
     // The save-to-ECU indicator was clicked.
     void SaveIndicatorClicked();
     // Online "Save Cal to File As..." belongs to the calibration transfer; false: not handled here.
