@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -31,6 +32,7 @@
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
+#include "vantor/app/ProgrammingBridge.h"
 #include "vantor/app/SessionBridge.h"
 #include "vantor/app/WindowTitles.h"
 
@@ -110,6 +112,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
     session_ = std::make_unique<CSessionBridge>(*this, iface_, settings_, ui_);
     pages_ = std::make_unique<CPagesBridge>(*this, iface_, settings_, ui_);
+    programming_ = std::make_unique<CProgrammingBridge>(*this, iface_, ui_);
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -122,12 +125,21 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    programming_.reset();
     // The session is saved whenever the window goes. Pages go first (they use the session and the memory
     // access), then the session closes.
     if (pages_) pages_->SaveSession();
     pages_.reset();
     if (session_) session_->Close();
     session_.reset();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (closeGuard_ && closeGuard_()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::ApplyLook(QApplication& app) {

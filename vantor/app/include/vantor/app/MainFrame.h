@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ class QToolButton;
 namespace vantor::app {
 
 class CPagesBridge;
+class CProgrammingBridge;
 class CSessionBridge;
 
 class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public IShellView {
@@ -120,6 +122,9 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void ShowSaveIndicatorState(bool visible, bool unsaved);
     void ProgressToEnd();
 
+    // While busy answers true the window refuses to close (programming must not be cut off).
+    void SetCloseGuard(std::function<bool()> busy) { closeGuard_ = std::move(busy); }
+
   public slots:
     void OnOpenCalibration();
     void OnSaveCalibrationAs();
@@ -128,6 +133,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     // A key-down as the main window routes it: keys of the page tree stay with the tree, F2 and F3
@@ -177,6 +183,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
 
     std::unique_ptr<CPagesBridge> pages_;
     std::unique_ptr<CSessionBridge> session_;
+    std::unique_ptr<CProgrammingBridge> programming_;
+    std::function<bool()> closeGuard_;
 };
 
 }  // namespace vantor::app
