@@ -6,6 +6,7 @@
 #include "BootLoader.h"
 #include "CommandDispatcher.h"
 #include "EcuImage.h"
+#include "EngineCalibration.h"
 #include "FaultInjector.h"
 #include "LineAssembler.h"
 #include "LiveValues.h"
@@ -59,7 +60,9 @@ struct CBox::SImpl {
         ShowState(IdleState());
     }
 
-    void ShowState(const common::SDriveState& state) {
+    void ShowState(const common::SDriveState& modelState) {
+        // The engine runs as the calibration in RAM says.
+        const common::SDriveState state = CEngineCalibration(memory, kRamCalibration).Apply(modelState);
         WriteLiveValues(state, memory);
         const auto inputs = AnalogueInputs(state);
         for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -27,11 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan & 0x10) faults.vanish.at = data[3] % 32 + 1;
     if (plan & 0x20) faults.reset.next = 1;
     if (plan & 0x40) faults.unplug.at = data[3] % 16 + 1;
+    if (plan & 0x80) {
+        // Flash programming's own faults.
+        faults.noHeaderAck.at = data[3] % 3 + 1;
+        faults.garbleFrame.at = data[3] % 5 + 1;
+        faults.vanishAtFrame.at = data[3] % 7 + 2;
+    }
     faults.lateSeconds = 0.01;
     data += 4;
     size -= 4;
 
     std::size_t produced = 0;
+    std::size_t boots = 0;
     std::size_t at = 0;
     while (at < size) {
         // The first byte of each piece says how long the piece is.
@@ -45,8 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         produced += output.size();
         if (data[at - 1] == 0x7F) box.Advance(0.5);
         if (data[at - 1] == 0x7E) box.PlugIn();
+        // The ignition: off, and on again (the boot loader announces itself unasked).
+        if (data[at - 1] == 0x7D) box.SetIgnition(false);
+        if (data[at - 1] == 0x7C) {
+            box.SetIgnition(true);
+            ++boots;
+        }
+        if (data[at - 1] == 0x7B) now += std::chrono::seconds(4);  // past the boot loader's window
     }
-    // Every answer is bounded by the longest one (a block read) per line received.
-    if (produced > (box.ReceivedLines().size() + 1) * 200) std::abort();
+    // Every answer is bounded by the longest one (a block read) per line received, and each
+    // power-up adds its announcements.
+    if (produced > (box.ReceivedLines().size() + 1) * 200 + boots * 16) std::abort();
     return 0;
 }

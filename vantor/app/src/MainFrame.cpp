@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -38,6 +39,7 @@
 #include "vantor/app/PagesBridge.h"
 #include "vantor/app/ScopeBridge.h"
 #include "vantor/app/PowerBridge.h"
+#include "vantor/app/ProgrammingBridge.h"
 #include "vantor/app/SessionBridge.h"
 #include "vantor/app/ShellCommands.h"
 #include "vantor/app/UpdateBridge.h"
@@ -133,6 +135,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
     connect(resizeEnded_, &QTimer::timeout, this, [this] {
         if (pages_) pages_->FrameResized();
     });
+    programming_ = std::make_unique<CProgrammingBridge>(*this, iface_, ui_);
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -145,6 +148,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    programming_.reset();
     // The session is saved whenever the window goes. Pages go first (they use the session and the memory
     // access), then the session closes.
     compare_.reset();
@@ -154,6 +158,14 @@ CMainFrame::~CMainFrame() {
     pages_.reset();
     if (session_) session_->Close();
     session_.reset();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (closeGuard_ && closeGuard_()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::ApplyLook(QApplication& app) { CLooks::Apply(app, CLooks::kProgramLook); }

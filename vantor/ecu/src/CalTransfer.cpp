@@ -26,11 +26,15 @@ int ClampInt(std::uint64_t value) { return static_cast<int>(std::min<std::uint64
 
 CCalTransfer::CCalTransfer(CInterface& iface) : iface_(iface) {}
 
+common::IUserInteraction& CCalTransfer::Windows() const {
+    return windows_ != nullptr ? *windows_ : iface_.Ui();
+}
+
 bool CCalTransfer::ProgramFlashFromFile(const std::string& path, std::uint32_t address) {
     if (programming_) return false;
     SGuard guard(programming_);
     const SLinkFunctions& link = iface_.Link();
-    common::IUserInteraction& ui = iface_.Ui();
+    common::IUserInteraction& ui = Windows();
     IHostWindow& host = iface_.Host();
 
     // The file first: one that cannot be read must cost neither the calibration image nor the
@@ -92,7 +96,7 @@ bool CCalTransfer::WriteRamFromFile(const std::string& path, std::uint32_t addre
     std::vector<std::uint8_t> data;
     if (!ReadCalFile(path, data, kMaxTransferLength)) return false;
     const auto length = static_cast<std::uint32_t>(data.size());
-    common::IUserInteraction& ui = iface_.Ui();
+    common::IUserInteraction& ui = Windows();
     IHostWindow& host = iface_.Host();
     ui.ShowWait("Programming ECU", "Please Wait");
     host.SetProgressRange(0, ClampInt(length));
@@ -108,7 +112,7 @@ bool CCalTransfer::SaveFromEcu(const std::string& path, std::uint32_t address, s
     if (saving_ || length > kMaxTransferLength) return false;
     SGuard guard(saving_);
     std::vector<std::uint8_t> buffer(length);
-    common::IUserInteraction& ui = iface_.Ui();
+    common::IUserInteraction& ui = Windows();
     IHostWindow& host = iface_.Host();
     ui.ShowWait("Saving from ECU", "Please Wait");
     host.SetProgressRange(0, ClampInt(length));
@@ -124,7 +128,7 @@ int CCalTransfer::CompareWithEcu(const std::string& path, std::uint32_t address,
     std::vector<std::uint8_t> ecu(length);
     std::vector<std::uint8_t> file;
     if (iface_.Link().Clear) iface_.Link().Clear();
-    common::IUserInteraction& ui = iface_.Ui();
+    common::IUserInteraction& ui = Windows();
     IHostWindow& host = iface_.Host();
     ui.ShowWait("Downloading Calibration from ECU", "Please Wait");
     host.SetProgressRange(0, ClampInt(length));
@@ -150,7 +154,7 @@ int CCalTransfer::CompareWithEcu(const std::string& path, std::uint32_t address,
 }
 
 std::string CCalTransfer::AskCalFile() {
-    return iface_.Ui().OpenFile("Choose Cal file to Load", iface_.ImagePath(), kCalFilter);
+    return Windows().OpenFile("Choose Cal file to Load", iface_.ImagePath(), kCalFilter);
 }
 
 int CCalTransfer::ScriptLoadCAL(std::uint32_t address, int argCount) {
@@ -174,7 +178,7 @@ int CCalTransfer::ScriptSaveCAL(std::uint32_t address, std::uint32_t length) {
     SGuard guard(saveCalRunning_);
     IHostWindow& host = iface_.Host();
     host.HideForDialog();
-    std::string file = iface_.Ui().SaveFile("Choose Cal file to Save", iface_.ImagePath(), kCalFilter);
+    std::string file = Windows().SaveFile("Choose Cal file to Save", iface_.ImagePath(), kCalFilter);
     host.RestoreAfterDialog();
     if (file.empty()) return -1;
     if (file.find(".cal") == std::string::npos) file += ".cal";

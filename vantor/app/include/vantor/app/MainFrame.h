@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ class CLiveBridge;
 class CCompareBridge;
 class CPagesBridge;
 class CScopeBridge;
+class CProgrammingBridge;
 class CSessionBridge;
 class CPowerBridge;
 class CShellCommands;
@@ -141,6 +143,9 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void ShowSaveIndicatorState(bool visible, bool unsaved);
     void ProgressToEnd();
 
+    // While busy answers true the window refuses to close (programming must not be cut off).
+    void SetCloseGuard(std::function<bool()> busy) { closeGuard_ = std::move(busy); }
+
   public slots:
     void OnOpenCalibration();
     void OnSaveCalibrationAs();
@@ -152,6 +157,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     // A key-down as the main window routes it: keys of the page tree stay with the tree, F2 and F3
@@ -208,6 +214,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     CPowerBridge* power_ = nullptr;
     // Restarted by every move and resize of the window; fires once they have ended.
     QTimer* resizeEnded_ = nullptr;
+    std::unique_ptr<CProgrammingBridge> programming_;
+    std::function<bool()> closeGuard_;
 };
 
 }  // namespace vantor::app

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/UserInteraction.h"
+
 namespace vantor::ecu {
 
 class CInterface;
@@ -30,6 +32,10 @@ class CCalTransfer {
     int ScriptSaveCAL(std::uint32_t address, std::uint32_t length);
     int ScriptCompareCAL(std::uint32_t address, std::uint32_t length, int argCount);
 
+    // The windows of the operations (wait and progress windows, their messages and dialogs);
+    // nullptr: the interface's own interaction. Not owned.
+    void SetWindows(common::IUserInteraction* windows) { windows_ = windows; }
+
     // True while a flash programming run is under way (the main window must not close: the ECU
     // would be left half written).
     bool IsProgramming() const { return programming_; }
@@ -44,8 +50,10 @@ class CCalTransfer {
         bool& flag_;
     };
     std::string AskCalFile();
+    common::IUserInteraction& Windows() const;
 
     CInterface& iface_;
+    common::IUserInteraction* windows_ = nullptr;
     bool programming_ = false;
     bool writingRam_ = false;
     bool saving_ = false;
