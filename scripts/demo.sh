@@ -50,6 +50,7 @@ port="$demo/ttyECU"
 sim_log="$demo/ecusim.log"
 "$bin/ecusim" --link "$port" --cal "$root/examples/calibrations/example.cal" >"$sim_log" 2>&1 &
 sim_pid=$!
+echo "$sim_pid" >"$demo/ecusim.pid"
 trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 50); do
   grep -q '^ready' "$sim_log" 2>/dev/null && break

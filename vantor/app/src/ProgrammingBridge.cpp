@@ -4,6 +4,8 @@
 
 #include "vantor/app/CommandIds.h"
 #include "vantor/app/MainFrame.h"
+#include "vantor/app/PowerEvents.h"
+#include "vantor/app/ShellCommands.h"
 #include "vantor/programming/ProgramEcuCommand.h"
 #include "vantor/programming/ProgrammingWindows.h"
 #include "vantor/programming/SaveCalAsCommand.h"
@@ -74,10 +76,16 @@ bool CProgrammingBridge::IsBusy() const {
     return impl_->program.IsRunning() || impl_->save.IsRunning() || impl_->iface.Transfer().IsProgramming();
 }
 
-void CProgrammingBridge::ProgramEcu() { impl_->program.Run(); }
+// A sleep that comes while the ECU is being written waits for the end before it disconnects.
+void CProgrammingBridge::ProgramEcu() {
+    CBusyScope busy(impl_->frame.Shell()->Busy());
+    impl_->program.Run();
+}
 
 void CProgrammingBridge::SaveCalibrationOnline() {
-    if (impl_->host.IsOnline()) impl_->save.Run();
+    if (!impl_->host.IsOnline()) return;
+    CBusyScope busy(impl_->frame.Shell()->Busy());
+    impl_->save.Run();
 }
 
 }  // namespace vantor::app
