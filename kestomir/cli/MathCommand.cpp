@@ -100,7 +100,8 @@ void PrintMathUsage(std::FILE* to) {
 }
 
 int MathCommand(const std::vector<std::string>& args) {
-    if (args.empty()) return Usage("math needs define, delete, list or constant");
+    if (args.empty() || args[0].compare(0, 1, "-") == 0)
+        return Usage("math needs define, delete, list or constant");
     const std::string& verb = args[0];
     SOptions o;
     for (std::size_t i = 1; i < args.size(); ++i) {

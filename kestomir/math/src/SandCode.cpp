@@ -81,7 +81,8 @@ void CSandCode::Next() {
     if (IsDigit(c)) {
         const std::size_t start = pos_;
         while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
-        if (pos_ < text_.size() && text_[pos_] == '.') {
+        // A point belongs to the number only with digits after it.
+        if (pos_ + 1 < text_.size() && text_[pos_] == '.' && IsDigit(text_[pos_ + 1])) {
             ++pos_;
             while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
         }
