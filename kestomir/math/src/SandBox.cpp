@@ -82,6 +82,14 @@ std::optional<std::vector<float>> CSandBox::Evaluate(const std::vector<SSandStac
                                                      const std::string& what) {
     if (active_.empty()) error_.clear();
     const std::size_t n = source_.LapLength();
+    // Plain arithmetic on channels, the common case, runs fused in cache-sized blocks.
+    const bool arithmetic = std::all_of(items.begin(), items.end(), [](const SSandStackItem& item) {
+        return item.type != EItemType::StoredFunction && item.type != EItemType::Builtin;
+    });
+    const bool anyChannel = std::any_of(items.begin(), items.end(), [](const SSandStackItem& item) {
+        return item.type == EItemType::Channel;
+    });
+    if (arithmetic && anyChannel && n > 0) return EvaluateArithmetic(items);
     std::vector<SOperand> stack;
     for (const SSandStackItem& item : items) {
         switch (item.type) {
@@ -202,6 +210,7 @@ void Apply(std::vector<float>& out, std::span<const float> a, std::span<const fl
     const float* x = a.data();
     const float* y = b.data();
     const std::size_t n = out.size();
+#pragma GCC ivdep
     for (std::size_t i = 0; i < n; ++i) o[i] = op(x[i], y[i]);
 }
 
@@ -210,6 +219,7 @@ void ApplyRight(std::vector<float>& out, std::span<const float> a, float y, Op o
     float* o = out.data();
     const float* x = a.data();
     const std::size_t n = out.size();
+#pragma GCC ivdep
     for (std::size_t i = 0; i < n; ++i) o[i] = op(x[i], y);
 }
 
@@ -218,6 +228,7 @@ void ApplyLeft(std::vector<float>& out, float x, std::span<const float> b, Op op
     float* o = out.data();
     const float* y = b.data();
     const std::size_t n = out.size();
+#pragma GCC ivdep
     for (std::size_t i = 0; i < n; ++i) o[i] = op(x, y[i]);
 }
 
@@ -271,7 +282,7 @@ bool CSandBox::Combine(std::vector<SOperand>& stack, EItemType op) {
     else if (right.Owns())
         out = std::move(right.owned), right.view = out;
     else
-        out.resize(n);
+        out = Acquire(n);
     const float x = static_cast<float>(left.number), y = static_cast<float>(right.number);
     switch (op) {
         case EItemType::Multiply:
@@ -287,8 +298,196 @@ bool CSandBox::Combine(std::vector<SOperand>& stack, EItemType op) {
             Dispatch(out, this, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p - q; });
             break;
     }
+    if (right.Owns() && right.owned.data() != out.data()) Release(std::move(right.owned));
     stack.push_back(SOperand::Owned(std::move(out)));
     return true;
+}
+
+namespace {
+
+// One step of a fused arithmetic program. Numbers combined with numbers are folded while the program is
+// built (in double, as the general evaluation does), so every step works on at least one channel.
+struct SStep {
+    enum class EKind { Push, ChannelChannel, ChannelNumber, NumberChannel } kind = EKind::Push;
+    EItemType op = EItemType::Add;
+    const float* data = nullptr;  // Push
+    float number = 0.0f;          // the number of a mixed step
+};
+
+template <typename Op>
+void Block(EItemType type, float* out, const float* a, const float* b, float x, float y, SStep::EKind kind,
+           std::size_t len, Op op) {
+    (void)type;
+    // out may be a or b (an operation in place); element i reads only element i, so there is no
+    // dependence between iterations and the loops vectorise.
+    if (kind == SStep::EKind::ChannelChannel) {
+#pragma GCC ivdep
+        for (std::size_t i = 0; i < len; ++i) out[i] = op(a[i], b[i]);
+    } else if (kind == SStep::EKind::ChannelNumber) {
+#pragma GCC ivdep
+        for (std::size_t i = 0; i < len; ++i) out[i] = op(a[i], y);
+    } else {
+#pragma GCC ivdep
+        for (std::size_t i = 0; i < len; ++i) out[i] = op(x, b[i]);
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector<SSandStackItem>& items) {
+    const std::size_t n = source_.LapLength();
+    struct SSymbol {
+        bool number = false;
+        double value = 0.0;
+        const SSandStackItem* pending = nullptr;
+    };
+    std::vector<SSymbol> symbols;
+    std::vector<SStep> steps;
+    std::vector<std::vector<float>> padded;
+    std::size_t depth = 0, maxDepth = 0;
+    const auto syntaxError = [&]() {
+        Fail("MATH-EVALUATOR\nExpression syntax error!");
+        return std::nullopt;
+    };
+    for (const SSandStackItem& item : items) {
+        switch (item.type) {
+            case EItemType::Number:
+                symbols.push_back({true, item.value, nullptr});
+                break;
+            case EItemType::Constant:
+            case EItemType::Channel:
+                symbols.push_back({false, 0.0, &item});
+                break;
+            case EItemType::Resolve: {
+                if (symbols.empty() || !symbols.back().pending) return syntaxError();
+                const SSandStackItem& named = *symbols.back().pending;
+                symbols.pop_back();
+                if (named.type == EItemType::Constant) {
+                    const std::optional<double> value = names_.Constant(named.text);
+                    if (!value) {
+                        Fail("The constant '" + named.text + "' no longer exists.");
+                        return std::nullopt;
+                    }
+                    symbols.push_back({true, *value, nullptr});
+                    break;
+                }
+                const std::optional<std::span<const float>> values = source_.Channel(named.text);
+                if (!values) {
+                    Fail(Format("Unable to load channel '%s' from this file.\nMathematic function stopped.",
+                                named.text));
+                    return std::nullopt;
+                }
+                const float* data = values->data();
+                if (values->size() != n) {
+                    padded.emplace_back(n, kGap);
+                    std::copy_n(values->begin(), std::min(n, values->size()), padded.back().begin());
+                    data = padded.back().data();
+                }
+                steps.push_back({SStep::EKind::Push, EItemType::Add, data, 0.0f});
+                maxDepth = std::max(maxDepth, ++depth);
+                symbols.push_back({false, 0.0, nullptr});
+                break;
+            }
+            case EItemType::Multiply:
+            case EItemType::Divide:
+            case EItemType::Add:
+            case EItemType::Subtract: {
+                if (symbols.size() < 2) return syntaxError();
+                const SSymbol right = symbols.back();
+                symbols.pop_back();
+                const SSymbol left = symbols.back();
+                symbols.pop_back();
+                if (left.pending || right.pending) return syntaxError();
+                if (left.number && right.number) {
+                    const double a = left.value, b = right.value;
+                    const double r = item.type == EItemType::Multiply ? a * b
+                                     : item.type == EItemType::Divide ? a / b
+                                     : item.type == EItemType::Add    ? a + b
+                                                                      : a - b;
+                    symbols.push_back({true, r, nullptr});
+                    break;
+                }
+                SStep step;
+                step.op = item.type;
+                if (left.number) {
+                    step.kind = SStep::EKind::NumberChannel;
+                    step.number = static_cast<float>(left.value);
+                } else if (right.number) {
+                    step.kind = SStep::EKind::ChannelNumber;
+                    step.number = static_cast<float>(right.value);
+                } else {
+                    step.kind = SStep::EKind::ChannelChannel;
+                    --depth;
+                }
+                steps.push_back(step);
+                symbols.push_back({false, 0.0, nullptr});
+                break;
+            }
+            case EItemType::End:
+                if (symbols.size() != 1 || symbols.back().number || symbols.back().pending)
+                    return syntaxError();
+                break;
+            default:
+                return syntaxError();
+        }
+    }
+    // Blocks small enough that every intermediate stays in the first-level cache.
+    constexpr std::size_t kBlock = 1024;
+    std::vector<float> scratch(maxDepth * kBlock);
+    std::vector<const float*> at(maxDepth);
+    std::vector<float> out = Acquire(n);
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t len = std::min(kBlock, n - start);
+        std::size_t sp = 0;
+        for (const SStep& step : steps) {
+            if (step.kind == SStep::EKind::Push) {
+                at[sp++] = step.data + start;
+                continue;
+            }
+            const bool both = step.kind == SStep::EKind::ChannelChannel;
+            const std::size_t target = both ? sp - 2 : sp - 1;
+            float* dest = scratch.data() + target * kBlock;
+            const float* a = at[target];
+            const float* b = both ? at[sp - 1] : at[target];
+            const float x = step.number, y = step.number;
+            switch (step.op) {
+                case EItemType::Multiply:
+                    Block(step.op, dest, a, b, x, y, step.kind, len, [](float p, float q) { return p * q; });
+                    break;
+                case EItemType::Divide:
+                    Block(step.op, dest, a, b, x, y, step.kind, len, [](float p, float q) { return p / q; });
+                    break;
+                case EItemType::Add:
+                    Block(step.op, dest, a, b, x, y, step.kind, len, [](float p, float q) { return p + q; });
+                    break;
+                default:
+                    Block(step.op, dest, a, b, x, y, step.kind, len, [](float p, float q) { return p - q; });
+                    break;
+            }
+            at[target] = dest;
+            sp = target + 1;
+        }
+        float* o = out.data() + start;
+        const float* result = at[0];
+        // |v| <= max is false for infinities and NaN, and compiles to a compare and a blend.
+#pragma GCC ivdep
+        for (std::size_t i = 0; i < len; ++i)
+            o[i] = std::fabs(result[i]) <= std::numeric_limits<float>::max() ? result[i] : kGap;
+    }
+    return out;
+}
+
+std::vector<float> CSandBox::Acquire(std::size_t n) {
+    if (spare_.empty()) return std::vector<float>(n);
+    std::vector<float> buffer = std::move(spare_.back());
+    spare_.pop_back();
+    buffer.resize(n);
+    return buffer;
+}
+
+void CSandBox::Release(std::vector<float>&& buffer) {
+    constexpr std::size_t kMaxSpare = 4;
+    if (spare_.size() < kMaxSpare && !buffer.empty()) spare_.push_back(std::move(buffer));
 }
 
 bool CSandBox::CallBuiltin(std::vector<SOperand>& stack, const SBuiltinFunction& f) {

@@ -218,6 +218,37 @@ TEST_F(Formula, ChannelsOfAnotherLengthArePaddedWithGaps) {
     ExpectValues(c->values, {2, 4, kNaN, kNaN}, "Short * 2");
 }
 
+TEST_F(Formula, FusedArithmeticMatchesTheGeneralEvaluation) {
+    // Long enough for several blocks and a short last one; a built-in sends a formula the general way.
+    source.length = 5000;
+    std::vector<float>& rpm = source.channels["RPM"];
+    std::vector<float>& ramp = source.channels["Ramp"];
+    rpm.resize(5000);
+    ramp.resize(5000);
+    for (std::size_t i = 0; i < 5000; ++i) {
+        rpm[i] = static_cast<float>(1000 + (i * 37) % 7000);
+        ramp[i] = static_cast<float>(i % 11) - 5.0f;
+    }
+    const char* pairs[][2] = {
+        {"RPM * 2 + Ramp / 3.6", "RPM * 2 + Ramp / 3.6 + SQRT(0)"},
+        {"(RPM - Ramp) / (Ramp + 1) - G * 2", "(RPM - Ramp) / (Ramp + 1) - G * 2 + SQRT(0)"},
+        {"1 / 3 * RPM", "1 / 3 * RPM + SQRT(0)"},
+        {"RPM / Ramp * 0 + 1 / Ramp", "RPM / Ramp * 0 + 1 / Ramp + SQRT(0)"},
+    };
+    for (const auto& pair : pairs) {
+        const std::optional<SMathChannel> fused = Inline(pair[0]), general = Inline(pair[1]);
+        ASSERT_TRUE(fused && general) << pair[0];
+        ASSERT_EQ(fused->values.size(), 5000u);
+        for (std::size_t i = 0; i < 5000; ++i) {
+            if (std::isnan(general->values[i]))
+                ASSERT_TRUE(std::isnan(fused->values[i])) << pair[0] << " " << i;
+            else
+                ASSERT_EQ(fused->values[i], general->values[i]) << pair[0] << " " << i;
+        }
+    }
+    EXPECT_EQ(source.loads, 18);  // one load per mention of a channel, in both ways of evaluating
+}
+
 TEST_F(Formula, SelfReferenceIsRefused) {
     std::string error;
     EXPECT_FALSE(functions.Define({"Loop", "@Loop + 1", 0, 1, 0, "", ""}, names, &error));

@@ -70,11 +70,17 @@ class CSandBox {
     bool Combine(std::vector<SOperand>& stack, EItemType op);
     std::optional<std::vector<float>> EvaluateFunction(const std::string& name);
     bool Fail(const std::string& message);
+    std::optional<std::vector<float>> EvaluateArithmetic(const std::vector<SSandStackItem>& items);
+    std::vector<float> Acquire(std::size_t n);
+    void Release(std::vector<float>&& buffer);
 
     const CMathNames& names_;
     IChannelSource& source_;
     std::vector<std::string> active_;  // stored functions being evaluated, outermost first
     std::string error_;
+    // Arrays of finished intermediate results, reused so that a formula over a long lap does not ask the
+    // allocator (and the kernel) for fresh pages at every operation.
+    std::vector<std::vector<float>> spare_;
 };
 
 }  // namespace kestomir::math
