@@ -233,8 +233,8 @@ void ApplyLeft(std::vector<float>& out, float x, std::span<const float> b, Op op
 }
 
 template <typename Op>
-void Dispatch(std::vector<float>& out, CSandBox* /*unused*/, bool leftIsChannel, bool rightIsChannel,
-              std::span<const float> a, float x, std::span<const float> b, float y, Op op) {
+void Dispatch(std::vector<float>& out, bool leftIsChannel, bool rightIsChannel, std::span<const float> a,
+              float x, std::span<const float> b, float y, Op op) {
     if (leftIsChannel && rightIsChannel)
         Apply(out, a, b, op);
     else if (leftIsChannel)
@@ -286,16 +286,16 @@ bool CSandBox::Combine(std::vector<SOperand>& stack, EItemType op) {
     const float x = static_cast<float>(left.number), y = static_cast<float>(right.number);
     switch (op) {
         case EItemType::Multiply:
-            Dispatch(out, this, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p * q; });
+            Dispatch(out, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p * q; });
             break;
         case EItemType::Divide:
-            Dispatch(out, this, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p / q; });
+            Dispatch(out, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p / q; });
             break;
         case EItemType::Add:
-            Dispatch(out, this, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p + q; });
+            Dispatch(out, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p + q; });
             break;
         default:
-            Dispatch(out, this, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p - q; });
+            Dispatch(out, lc, rc, left.view, x, right.view, y, [](float p, float q) { return p - q; });
             break;
     }
     if (right.Owns() && right.owned.data() != out.data()) Release(std::move(right.owned));
@@ -315,9 +315,8 @@ struct SStep {
 };
 
 template <typename Op>
-void Block(EItemType type, float* out, const float* a, const float* b, float x, float y, SStep::EKind kind,
-           std::size_t len, Op op) {
-    (void)type;
+void Block(float* out, const float* a, const float* b, float x, float y, SStep::EKind kind, std::size_t len,
+           Op op) {
     // out may be a or b (an operation in place); element i reads only element i, so there is no
     // dependence between iterations and the loops vectorise.
     if (kind == SStep::EKind::ChannelChannel) {
@@ -452,16 +451,16 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
             const float x = step.number, y = step.number;
             switch (step.op) {
                 case EItemType::Multiply:
-                    Block(step.op, dest, a, b, x, y, step.kind, len, [](float p, float q) { return p * q; });
+                    Block(dest, a, b, x, y, step.kind, len, [](float p, float q) { return p * q; });
                     break;
                 case EItemType::Divide:
-                    Block(step.op, dest, a, b, x, y, step.kind, len, [](float p, float q) { return p / q; });
+                    Block(dest, a, b, x, y, step.kind, len, [](float p, float q) { return p / q; });
                     break;
                 case EItemType::Add:
-                    Block(step.op, dest, a, b, x, y, step.kind, len, [](float p, float q) { return p + q; });
+                    Block(dest, a, b, x, y, step.kind, len, [](float p, float q) { return p + q; });
                     break;
                 default:
-                    Block(step.op, dest, a, b, x, y, step.kind, len, [](float p, float q) { return p - q; });
+                    Block(dest, a, b, x, y, step.kind, len, [](float p, float q) { return p - q; });
                     break;
             }
             at[target] = dest;

@@ -1,8 +1,6 @@
 #include "kestomir/math/SandCode.h"
 
 #include <cctype>
-#include <clocale>
-#include <cstdlib>
 #include <set>
 
 namespace kestomir::math {
