@@ -9,6 +9,16 @@
 #include "kestomir/math/FunctionStore.h"
 #include "kestomir/math/Smoothing.h"
 
+// Element loops that may write in place: element i reads only element i, so iterations never depend on
+// each other and the loops may be vectorised without checks for overlapping arrays.
+#if defined(__clang__)
+#define KESTOMIR_NO_LOOP_DEPENDENCE _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define KESTOMIR_NO_LOOP_DEPENDENCE _Pragma("GCC ivdep")
+#else
+#define KESTOMIR_NO_LOOP_DEPENDENCE
+#endif
+
 namespace kestomir::math {
 
 namespace {
@@ -210,7 +220,7 @@ void Apply(std::vector<float>& out, std::span<const float> a, std::span<const fl
     const float* x = a.data();
     const float* y = b.data();
     const std::size_t n = out.size();
-#pragma GCC ivdep
+    KESTOMIR_NO_LOOP_DEPENDENCE
     for (std::size_t i = 0; i < n; ++i) o[i] = op(x[i], y[i]);
 }
 
@@ -219,7 +229,7 @@ void ApplyRight(std::vector<float>& out, std::span<const float> a, float y, Op o
     float* o = out.data();
     const float* x = a.data();
     const std::size_t n = out.size();
-#pragma GCC ivdep
+    KESTOMIR_NO_LOOP_DEPENDENCE
     for (std::size_t i = 0; i < n; ++i) o[i] = op(x[i], y);
 }
 
@@ -228,7 +238,7 @@ void ApplyLeft(std::vector<float>& out, float x, std::span<const float> b, Op op
     float* o = out.data();
     const float* y = b.data();
     const std::size_t n = out.size();
-#pragma GCC ivdep
+    KESTOMIR_NO_LOOP_DEPENDENCE
     for (std::size_t i = 0; i < n; ++i) o[i] = op(x, y[i]);
 }
 
@@ -317,16 +327,15 @@ struct SStep {
 template <typename Op>
 void Block(float* out, const float* a, const float* b, float x, float y, SStep::EKind kind, std::size_t len,
            Op op) {
-    // out may be a or b (an operation in place); element i reads only element i, so there is no
-    // dependence between iterations and the loops vectorise.
+    // out may be a or b (an operation in place).
     if (kind == SStep::EKind::ChannelChannel) {
-#pragma GCC ivdep
+        KESTOMIR_NO_LOOP_DEPENDENCE
         for (std::size_t i = 0; i < len; ++i) out[i] = op(a[i], b[i]);
     } else if (kind == SStep::EKind::ChannelNumber) {
-#pragma GCC ivdep
+        KESTOMIR_NO_LOOP_DEPENDENCE
         for (std::size_t i = 0; i < len; ++i) out[i] = op(a[i], y);
     } else {
-#pragma GCC ivdep
+        KESTOMIR_NO_LOOP_DEPENDENCE
         for (std::size_t i = 0; i < len; ++i) out[i] = op(x, b[i]);
     }
 }
@@ -469,7 +478,7 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
         float* o = out.data() + start;
         const float* result = at[0];
         // |v| <= max is false for infinities and NaN, and compiles to a compare and a blend.
-#pragma GCC ivdep
+        KESTOMIR_NO_LOOP_DEPENDENCE
         for (std::size_t i = 0; i < len; ++i)
             o[i] = std::fabs(result[i]) <= std::numeric_limits<float>::max() ? result[i] : kGap;
     }
