@@ -94,8 +94,26 @@ void BM_KissForwardInverse(benchmark::State& state) {
     }
 }
 
+// The same loop written the way the library's fused blocks are (a vectorisable test for gaps).
+void BM_HandLoopVectorised(benchmark::State& state) {
+    CLap lap;
+    for (auto _ : state) {
+        std::vector<float> out(kHour);
+        const float* rpm = lap.rpm.data();
+        const float* speed = lap.speed.data();
+        for (std::size_t i = 0; i < kHour; ++i) {
+            const float v = rpm[i] * 2.0f + speed[i] / 3.6f;
+            out[i] = std::fabs(v) <= std::numeric_limits<float>::max()
+                         ? v
+                         : std::numeric_limits<float>::quiet_NaN();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 BENCHMARK(BM_Formula)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_HandLoopVectorised)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FftSmooth)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_KissForwardInverse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -122,6 +140,7 @@ int main(int argc, char** argv) {
             std::printf("ratio %s: %.2f CPU time (target at most %.1f)\n", what, x / y, target);
     };
     ratio("BM_Formula", "BM_HandLoop", "formula/hand-written loop", 1.3);
+    ratio("BM_Formula", "BM_HandLoopVectorised", "formula/hand-written vectorisable loop", 1.3);
     ratio("BM_FftSmooth", "BM_KissForwardInverse", "FftSmooth/kissfft forward+inverse", 3.0);
     return 0;
 }

@@ -340,6 +340,34 @@ void Block(float* out, const float* a, const float* b, float x, float y, SStep::
     }
 }
 
+// |v| <= max is false for infinities and NaN, and compiles to a compare and a blend.
+inline float Finite(float v) { return std::fabs(v) <= std::numeric_limits<float>::max() ? v : kGap; }
+
+template <bool kMarkGaps>
+void RunStep(const SStep& step, float* dest, const float* a, const float* b, std::size_t len) {
+    const float x = step.number, y = step.number;
+    const auto finish = [](float v) {
+        if constexpr (kMarkGaps)
+            return Finite(v);
+        else
+            return v;
+    };
+    switch (step.op) {
+        case EItemType::Multiply:
+            Block(dest, a, b, x, y, step.kind, len, [&](float p, float q) { return finish(p * q); });
+            break;
+        case EItemType::Divide:
+            Block(dest, a, b, x, y, step.kind, len, [&](float p, float q) { return finish(p / q); });
+            break;
+        case EItemType::Add:
+            Block(dest, a, b, x, y, step.kind, len, [&](float p, float q) { return finish(p + q); });
+            break;
+        default:
+            Block(dest, a, b, x, y, step.kind, len, [&](float p, float q) { return finish(p - q); });
+            break;
+    }
+}
+
 }  // namespace
 
 std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector<SSandStackItem>& items) {
@@ -457,30 +485,21 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
             float* dest = scratch.data() + target * kBlock;
             const float* a = at[target];
             const float* b = both ? at[sp - 1] : at[target];
-            const float x = step.number, y = step.number;
-            switch (step.op) {
-                case EItemType::Multiply:
-                    Block(dest, a, b, x, y, step.kind, len, [](float p, float q) { return p * q; });
-                    break;
-                case EItemType::Divide:
-                    Block(dest, a, b, x, y, step.kind, len, [](float p, float q) { return p / q; });
-                    break;
-                case EItemType::Add:
-                    Block(dest, a, b, x, y, step.kind, len, [](float p, float q) { return p + q; });
-                    break;
-                default:
-                    Block(dest, a, b, x, y, step.kind, len, [](float p, float q) { return p - q; });
-                    break;
+            // The last operation writes the result itself, gaps marked on the way.
+            if (&step == &steps.back()) {
+                dest = out.data() + start;
+                RunStep<true>(step, dest, a, b, len);
+            } else {
+                RunStep<false>(step, dest, a, b, len);
             }
             at[target] = dest;
             sp = target + 1;
         }
+        if (steps.back().kind != SStep::EKind::Push) continue;
         float* o = out.data() + start;
         const float* result = at[0];
-        // |v| <= max is false for infinities and NaN, and compiles to a compare and a blend.
         KESTOMIR_NO_LOOP_DEPENDENCE
-        for (std::size_t i = 0; i < len; ++i)
-            o[i] = std::fabs(result[i]) <= std::numeric_limits<float>::max() ? result[i] : kGap;
+        for (std::size_t i = 0; i < len; ++i) o[i] = Finite(result[i]);
     }
     return out;
 }
