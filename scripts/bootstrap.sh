@@ -8,6 +8,7 @@ PACKAGES=(
   clang lld libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6opengl6-dev libgl-dev
   liblua5.1-0-dev lua5.1
+  libkissfft-dev                   # the math channels' FFT smoothing
   libcurl4-openssl-dev libssl-dev  # the update check: transfers and the installer's signature
   openssl                          # the demo's update publisher key
   python3-pyftpdlib                # the update tests' local FTP server

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MathCommand.h"
 #include "common/Latin1.h"
 #include "common/NumericLocale.h"
 #include "recording/DataFile.h"
@@ -28,6 +29,7 @@ const char* const kUsage =
     "  kestomir-cli info RECORDING\n"
     "  kestomir-cli values RECORDING --lap ID --channel NAME\n"
     "  kestomir-cli generate OUT.dtt [--laps N] [--layout 0|1] [--hours H] [--channels N] [--seed S]\n"
+    "  kestomir-cli math define|delete|list|constant ... [--config DIR]\n"
     "  kestomir-cli --help\n"
     "\n"
     "RECORDING is a recording's header file NAME.dtt, or its base name NAME (NAME.dtt is read); its data\n"
@@ -54,6 +56,9 @@ const char* const kUsage =
     "            --channels N   number of channels: 20 by default; more adds wheel speeds and sensors\n"
     "                           at rates from 1 to 100 per second; fewer keeps the first N\n"
     "            --seed S       driver and sensor noise (default 1); the same seed gives the same bytes\n"
+    "";
+// After the math commands' part.
+const char* const kUsageTail =
     "\n"
     "A damaged recording (a lap whose data lies past the end of the data file, a header cut short, a\n"
     "channel whose rates disagree) is reported on standard error, naming what is damaged.\n"
@@ -61,8 +66,15 @@ const char* const kUsage =
     "Exit status: 0 on success, 1 when a file cannot be read or written or is damaged, 2 on a usage\n"
     "error (including a RECORDING that is neither a .dtt file nor the base name of one).\n";
 
+void PrintUsage(FILE* to) {
+    std::fputs(kUsage, to);
+    kestomir::cli::PrintMathUsage(to);
+    std::fputs(kUsageTail, to);
+}
+
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "kestomir-cli: %s\n\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "kestomir-cli: %s\n\n", problem.c_str());
+    PrintUsage(stderr);
     return kExitUsage;
 }
 
@@ -308,7 +320,7 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("no command given");
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            PrintUsage(stdout);
             return kExitOk;
         }
     const std::string command = args.front();
@@ -316,5 +328,6 @@ int main(int argc, char** argv) {
     if (command == "info") return Info(args);
     if (command == "values") return Values(args);
     if (command == "generate") return Generate(args);
+    if (command == "math") return kestomir::cli::MathCommand(args);
     return Usage("unknown command " + command);
 }

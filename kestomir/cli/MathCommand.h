@@ -1,0 +1,14 @@
+#pragma once
+// kestomir-cli math: the function and constant stores from the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kestomir::cli {
+
+// The help text of the math commands with the rules of the formula language, part of kestomir-cli --help.
+void PrintMathUsage(std::FILE* to);
+// args are what follows "math". Returns the exit status.
+int MathCommand(const std::vector<std::string>& args);
+
+}  // namespace kestomir::cli
