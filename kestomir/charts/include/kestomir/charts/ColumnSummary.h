@@ -3,10 +3,12 @@
 // number of samples shows their first, smallest, largest and last value: a single-sample spike (a
 // misfire, a limiter cut) stays visible at every zoom and agrees with the statistics.
 //
-// Level k (k >= 1) holds the minimum and maximum of each aligned block of 2^k values; together the levels
-// take about as much memory as the values. A range query combines O(log n) blocks.
+// Level k (k >= kBaseLevel) holds the minimum and maximum of each aligned block of 2^k values; the levels
+// below are read from the values themselves, which keeps the summary an eighth of the values' size and its
+// building close to one pass over them. A range query combines O(log n) blocks.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -36,12 +38,18 @@ class CColumnSummary {
         return end <= begin || end - begin <= width;
     }
 
+    static constexpr unsigned kBaseLevel = 4;  // blocks of 16 values
+
   private:
     struct SPair {
         float minimum, maximum;
     };
     std::span<const float> values_;
-    std::vector<std::vector<SPair>> levels_;  // levels_[k - 1] is level k
+    // All levels in one allocation, left uninitialised until built: level k starts at levelStart_[k -
+    // kBaseLevel].
+    std::unique_ptr<SPair[]> pairs_;
+    std::vector<std::size_t> levelStart_;
+    std::vector<std::size_t> levelSize_;
 };
 
 }  // namespace kestomir::charts
