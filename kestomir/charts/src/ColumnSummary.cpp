@@ -79,6 +79,17 @@ bool CColumnSummary::MinMax(std::size_t begin, std::size_t end, float& minimum, 
     return true;
 }
 
+SColumn CColumnSummary::Column(std::size_t from, std::size_t to) const {
+    SColumn col;
+    to = std::min(to, values_.size());
+    if (from >= to) return col;
+    col.empty = false;
+    col.first = values_[from];
+    col.last = values_[to - 1];
+    MinMax(from, to, col.minimum, col.maximum);
+    return col;
+}
+
 std::vector<SColumn> CColumnSummary::Columns(std::size_t begin, std::size_t end, std::size_t width) const {
     std::vector<SColumn> columns(width);
     end = std::min(end, values_.size());
@@ -90,12 +101,7 @@ std::vector<SColumn> CColumnSummary::Columns(std::size_t begin, std::size_t end,
     auto edge = [&](std::size_t c) { return begin + c * whole + c * rest / width; };
     for (std::size_t c = 0; c < width; ++c) {
         const std::size_t from = edge(c), to = edge(c + 1);
-        if (from >= to) continue;
-        SColumn& col = columns[c];
-        col.empty = false;
-        col.first = values_[from];
-        col.last = values_[to - 1];
-        MinMax(from, to, col.minimum, col.maximum);
+        columns[c] = Column(from, to);
     }
     return columns;
 }

@@ -28,6 +28,8 @@ class CColumnSummary {
     std::size_t Count() const { return values_.size(); }
     // Minimum and maximum over values [begin, end), clamped to the values; false when nothing is left.
     bool MinMax(std::size_t begin, std::size_t end, float& minimum, float& maximum) const;
+    // First, minimum, maximum and last of values [from, to), clamped; empty when nothing is left.
+    SColumn Column(std::size_t from, std::size_t to) const;
     // One entry per pixel column of a plot `width` columns wide showing values [begin, end): column c
     // covers [begin + c * span / width, begin + (c + 1) * span / width). The range is clamped to the
     // values first, so a range past the end gives only empty columns; width 0 gives nothing.
