@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TrackCommand.h"
 #include "common/Latin1.h"
 #include "common/NumericLocale.h"
 #include "recording/DataFile.h"
@@ -28,6 +29,8 @@ const char* const kUsage =
     "  kestomir-cli info RECORDING\n"
     "  kestomir-cli values RECORDING --lap ID --channel NAME\n"
     "  kestomir-cli generate OUT.dtt [--laps N] [--layout 0|1] [--hours H] [--channels N] [--seed S]\n"
+    "  kestomir-cli track build RECORDING --lap ID --out FILE [--lateral-g NAME]\n"
+    "  kestomir-cli track show FILE\n"
     "  kestomir-cli --help\n"
     "\n"
     "RECORDING is a recording's header file NAME.dtt, or its base name NAME (NAME.dtt is read); its data\n"
@@ -54,6 +57,16 @@ const char* const kUsage =
     "            --channels N   number of channels: 20 by default; more adds wheel speeds and sensors\n"
     "                           at rates from 1 to 100 per second; fewer keeps the first N\n"
     "            --seed S       driver and sensor noise (default 1); the same seed gives the same bytes\n"
+    "track build  Rebuilds a track layout from one lap (speed and lateral acceleration) and writes it as a\n"
+    "            track file (.trk); prints \"points<TAB>COUNT\".\n"
+    "            --lap ID          the lap id\n"
+    "            --out FILE        the track file to write\n"
+    "            --lateral-g NAME  the lateral acceleration channel by long name or ID (default LATG);\n"
+    "                              the speed channel is the one with the ID SPEED\n"
+    "track show  Prints a track file: name, source, lap, lateralg, speed, extent (min x, max x, min y,\n"
+    "            max y), calibrations, angle, flip, close, segments, then \"points<TAB>COUNT\" and per "
+    "point\n"
+    "            \"point<TAB>INDEX<TAB>X<TAB>Y<TAB>SPEED<TAB>DISTANCE\" (x and y from 0 to 1000).\n"
     "\n"
     "A damaged recording (a lap whose data lies past the end of the data file, a header cut short, a\n"
     "channel whose rates disagree) is reported on standard error, naming what is damaged.\n"
@@ -316,5 +329,6 @@ int main(int argc, char** argv) {
     if (command == "info") return Info(args);
     if (command == "values") return Values(args);
     if (command == "generate") return Generate(args);
+    if (command == "track") return kestomir::cli::TrackCommand(args, {Usage, Failure, OpenRecording});
     return Usage("unknown command " + command);
 }
