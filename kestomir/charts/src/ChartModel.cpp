@@ -274,6 +274,46 @@ std::vector<SColumn> CChartModel::Columns(const recording::CLapData& lap) const 
     return cols;
 }
 
+std::vector<SPoint> CChartModel::SparseCurve(const recording::CLapData& lap, const SPlotRect& band,
+                                             double bottom, double top) const {
+    std::vector<SPoint> points;
+    const auto count = static_cast<std::int64_t>(lap.Count());
+    const std::int64_t span = End() - Start();
+    const double w = plot_.Width();
+    if (top == bottom || count == 0 || span <= 0 || w == 0) return points;
+    const std::int64_t step = std::max(1, lap.step);
+    if (mode_ == EAxisMode::Time) {
+        const std::int64_t i0 = Start() / step;
+        if (i0 >= count) return points;
+        const std::int64_t n = std::max<std::int64_t>(1, span / step);
+        const std::int64_t j = std::clamp<std::int64_t>(count - i0, 0, n);
+        auto row = [&](float v) { return ValueToRow(v, bottom, top, band); };
+        points.push_back({static_cast<double>(plot_.left), row(lap.values[static_cast<std::size_t>(i0)])});
+        for (std::int64_t p = 1; p < j; ++p)
+            points.push_back({plot_.left + static_cast<double>(p) * w / static_cast<double>(n),
+                              row(lap.values[static_cast<std::size_t>(i0 + p)])});
+        if (j >= n) {
+            const float last = ValueAt(lap, End() - 1);
+            if (last != kNoValue) points.push_back({static_cast<double>(plot_.right), row(last)});
+        }
+        return points;
+    }
+    const auto usable = static_cast<std::int64_t>(std::min(lap.distance.size(), lap.Count()));
+    if (usable == 0) return points;
+    const std::int64_t i0 = std::max<std::int64_t>(0, IndexOfDistance(lap, Start()) / step - 1);
+    const std::int64_t i1 = std::min(usable - 1, IndexOfDistance(lap, End()) / step + 1);
+    auto row = [&](float v) { return band.bottom - (v - bottom) * band.Height() / (top - bottom); };
+    const double d0 = lap.distance[static_cast<std::size_t>(i0)];
+    points.push_back({static_cast<double>(plot_.left), row(lap.values[static_cast<std::size_t>(i0)])});
+    const auto width = static_cast<std::int64_t>(w);
+    for (std::int64_t x = 1; x <= width && i1 > i0; ++x) {
+        const auto i = static_cast<std::size_t>(i0 + x * (i1 - i0) / width);
+        points.push_back(
+            {plot_.left + (lap.distance[i] - d0) * w / static_cast<double>(span), row(lap.values[i])});
+    }
+    return points;
+}
+
 // ---- zoom ----
 
 void CChartModel::StepZoomType() {

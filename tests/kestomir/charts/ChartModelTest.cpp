@@ -331,3 +331,41 @@ TEST(ChartModel, LookupsAndInsertLapOnDistanceCharts) {
     time.SetCursor(1234);
     EXPECT_EQ(time.InsertLapTicks(*lap), 1234);
 }
+
+TEST(ChartModel, SparseCurvesAreThePolylineThroughTheValues) {
+    auto lap = Lap("RPM", 10), shorter = Lap("RPM", 5);
+    CChartModel m(EAxisMode::Time);
+    m.AddLapChannel(*lap);
+    m.AddLapChannel(*shorter);
+    m.SetPlotRect({70, 0, 170, 100});  // 100 columns for 10 ticks
+    const SPlotRect band{70, 0, 170, 100};
+    ASSERT_TRUE(
+        CColumnSummary::AtMostOnePerColumn(m.VisibleValues(*lap).first, m.VisibleValues(*lap).second, 100));
+    auto curve = m.SparseCurve(*lap, band, 0, 10);
+    ASSERT_EQ(curve.size(), 11u);  // one vertex per value, then the right edge
+    EXPECT_DOUBLE_EQ(curve[3].x, 100.0);
+    EXPECT_DOUBLE_EQ(curve[3].y, 70.0);  // value 3 of 0 .. 10 over 100 rows
+    EXPECT_DOUBLE_EQ(curve.back().x, 170.0);
+    EXPECT_DOUBLE_EQ(curve.back().y, 10.0);  // the last tick, 9
+    // A shorter lap stops at its last value; a range past its end draws nothing.
+    EXPECT_EQ(m.SparseCurve(*shorter, band, 0, 10).size(), 5u);
+    ASSERT_TRUE(m.ZoomToRect(130, 0, 170, 100));  // ticks 6 .. 10
+    EXPECT_TRUE(m.SparseCurve(*shorter, band, 0, 10).empty());
+    EXPECT_TRUE(m.SparseCurve(*lap, band, 5, 5).empty());  // top equals bottom
+
+    auto far = Lap("SPEED", 20);
+    for (int i = 0; i < 20; ++i) far->distance.push_back(static_cast<std::uint16_t>(i * 10));
+    far->lapDistance = 190;
+    CChartModel space(EAxisMode::Space);
+    space.AddLapChannel(*far);
+    space.SetPlotRect({0, 0, 190, 100});
+    curve = space.SparseCurve(*far, {0, 0, 190, 100}, 0, 100);
+    ASSERT_EQ(curve.size(), 191u);
+    EXPECT_DOUBLE_EQ(curve[0].x, 0.0);
+    EXPECT_DOUBLE_EQ(curve[190].x, 190.0);  // the last value at its distance
+    EXPECT_DOUBLE_EQ(curve[190].y, 100.0 - 19.0);
+    CLapData bare;
+    bare.lapTicks = 3;
+    bare.values = {1, 2, 3};
+    EXPECT_TRUE(space.SparseCurve(bare, {0, 0, 190, 100}, 0, 100).empty());  // no distance array
+}

@@ -44,6 +44,10 @@ struct SGridStep {
     std::int64_t strips = 0;
 };
 
+struct SPoint {
+    double x = 0.0, y = 0.0;
+};
+
 struct SAxisLabel {
     double x = 0.0;  // pixel column, centre of the text
     std::string text;
@@ -110,6 +114,17 @@ class CChartModel {
     // distance falls in the column's metres. Empty columns where there is no data.
     std::vector<SColumn> Columns(const recording::CLapData& lap) const;
     const CColumnSummary* Summary(const recording::CLapData& lap) const;
+    // Where no column covers more than one value (CColumnSummary::AtMostOnePerColumn over VisibleValues),
+    // the curve is the polyline through the values: in time mode one vertex per value from the plot's left
+    // edge, ending at the right edge on the range's last value, or at the first missing value of a shorter
+    // lap, rows clamped to the band; in space mode one vertex per pixel column at the distance of its value,
+    // rows not clamped (the window clips). Nothing when top equals bottom or the range starts past the lap.
+    std::vector<SPoint> SparseCurve(const recording::CLapData& lap, const SPlotRect& band, double bottom,
+                                    double top) const;
+    // The values of a lap channel the visible range covers, [first, last).
+    std::pair<std::int64_t, std::int64_t> VisibleValues(const recording::CLapData& lap) const {
+        return VisibleSamples(lap);
+    }
 
     // Zoom.
     const SZoomElem& Zoom() const { return zoom_; }
