@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/Archive.h"
 #include "kestomir/model/LapText.h"
+#include "recording/DataFile.h"
 
 namespace kestomir::charts {
 
@@ -97,7 +99,8 @@ CDataFrame& CChartModel::AddLapChannel(recording::CLapData& lap) {
         frame = frames_.back().get();
     }
     frame->AddChannel(&lap);
-    summaries_.try_emplace(&lap, std::span<const float>(lap.values.data(), lap.Count()));
+    // Always rebuilt: a lap channel added again may have new values (or be a new one at a freed address).
+    summaries_.insert_or_assign(&lap, CColumnSummary(std::span<const float>(lap.values.data(), lap.Count())));
     const std::int64_t extent = LapExtent(lap, mode_);
     if (extent > rangeEnd_) {
         // A chart showing its whole range keeps showing all of it.
@@ -482,6 +485,96 @@ std::optional<std::int32_t> CChartModel::InsertLapTicks(const recording::CLapDat
     if (mode_ == EAxisMode::Time) return static_cast<std::int32_t>(cursor_);
     if (activeLap.distance.empty()) return std::nullopt;
     return static_cast<std::int32_t>(IndexOfDistance(activeLap, cursor_) * std::max(1, activeLap.step));
+}
+
+bool CChartModel::InsertLap(const recording::CLapData& activeLap, std::string* message) const {
+    auto refuse = [&](const std::string& why) {
+        if (message) *message = why;
+        return false;
+    };
+    const auto ticks = InsertLapTicks(activeLap);
+    if (!ticks) return refuse("The cursor's distance has no place in the lap: the lap has no distance");
+    recording::CDataFile file;
+    if (!file.Open(activeLap.basePath, false) || !file.LoadLapTable())
+        return refuse(file.LastError().empty() ? "Cannot open " + activeLap.basePath.string()
+                                               : file.LastError());
+    if (!file.SplitLap(activeLap.lapId, *ticks))
+        return refuse(file.LastError().empty() ? "Lap " + std::to_string(activeLap.lapId) +
+                                                     " cannot be split at " + std::to_string(*ticks)
+                                               : file.LastError());
+    return true;
+}
+
+std::string CChartModel::GroupEntryText(const CDataFrame& frame) {
+    double lo = frame.bottom, hi = frame.top;
+    if (frame.autorange && !frame.Channels().empty()) {
+        const auto* lap = frame.Channels().front();
+        const auto count = static_cast<std::ptrdiff_t>(lap->Count());
+        if (count > 0) {
+            const auto [mn, mx] = std::minmax_element(lap->values.begin(), lap->values.begin() + count);
+            lo = *mn;
+            hi = *mx;
+        }
+    }
+    return Format("%s (%.3f-%.3f)", frame.text.c_str(), lo, hi);
+}
+
+std::vector<std::uint8_t> CChartModel::LayoutBytes() const {
+    std::vector<model::SFrameRecord> records;
+    for (const auto& f : frames_) {
+        model::SFrameRecord r;
+        r.key = f->key;
+        r.index = f->index;
+        r.visible = f->visible ? 1 : 0;
+        r.channelCount = static_cast<std::int32_t>(f->Channels().size());
+        r.topValue = f->top;
+        r.bottomValue = f->bottom;
+        r.flag = f->flag;
+        r.group = f->text;
+        r.topPercent = f->topPercent;
+        r.bottomPercent = f->bottomPercent;
+        r.rect = f->rectangle;
+        records.push_back(std::move(r));
+    }
+    common::CArchive out;
+    model::CDesktopFile::WriteFrames(out, static_cast<std::int32_t>(mode_), records);
+    return out.Bytes();
+}
+
+bool CChartModel::LoadLayout(std::span<const std::uint8_t> bytes, std::string* message) {
+    common::CArchive in(bytes);
+    std::int32_t mode = 0;
+    std::vector<model::SFrameRecord> records;
+    if (!model::CDesktopFile::ReadFrames(in, mode, records) || !in.Ok()) {
+        if (message) *message = in.Error().empty() ? "The layout cannot be read" : in.Error();
+        return false;
+    }
+    std::vector<std::unique_ptr<CDataFrame>> frames;
+    int visible = 0;
+    for (const auto& r : records) {
+        auto f = std::make_unique<CDataFrame>();
+        f->key = r.key;
+        // The lap channels shown so far stay: they join the frame of their key. The stored axis wins over
+        // the one their descriptors give.
+        for (const auto& old : frames_)
+            if (old->key == r.key)
+                for (auto* lap : old->Channels()) f->AddChannel(lap);
+        f->index = r.index;
+        // A layout cannot show more frames than a chart can.
+        f->visible = r.visible != 0 && visible < kMaxVisibleFrames;
+        visible += f->visible ? 1 : 0;
+        f->top = r.topValue;
+        f->bottom = r.bottomValue;
+        f->flag = r.flag;
+        f->text = r.group;
+        f->topPercent = r.topPercent;
+        f->bottomPercent = r.bottomPercent;
+        f->rectangle = r.rect;
+        f->autorange = isAutorange && isAutorange(r.key);
+        frames.push_back(std::move(f));
+    }
+    frames_ = std::move(frames);
+    return true;
 }
 
 }  // namespace kestomir::charts

@@ -2,9 +2,12 @@
 // and their texts, the grid, column pictures and the edge cases that must never divide by zero.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "kestomir/charts/ChartModel.h"
+#include "recording/DataFile.h"
+#include "recording/RecordingGenerator.h"
 
 using namespace kestomir::charts;
 using recording::CLapData;
@@ -368,4 +371,73 @@ TEST(ChartModel, SparseCurvesAreThePolylineThroughTheValues) {
     bare.lapTicks = 3;
     bare.values = {1, 2, 3};
     EXPECT_TRUE(space.SparseCurve(bare, {0, 0, 190, 100}, 0, 100).empty());  // no distance array
+}
+
+TEST(ChartModel, LayoutsGroupEntriesAndAutorangeKeys) {
+    auto rpm = Lap("RPM", 100, 0, 9000), thr = Lap("THR", 100, 0, 100);
+    CChartModel m(EAxisMode::Space);
+    m.isAutorange = [](const std::string& key) { return key == "THR"; };
+    m.AddLapChannel(*rpm).text = "Engine";
+    CDataFrame& t = m.AddLapChannel(*thr);
+    EXPECT_TRUE(t.autorange);
+    t.text = "Pedal";
+    EXPECT_EQ(CChartModel::GroupEntryText(*m.Frames()[0]), "Engine (0.000-9000.000)");
+    EXPECT_EQ(CChartModel::GroupEntryText(t), "Pedal (0.000-49.000)");  // the values, not the descriptor
+    m.Frames()[0]->top = 7000;
+    m.Frames()[0]->topPercent = 25;
+    ASSERT_TRUE(m.ShowFrame(1, false));
+    const auto layout = m.LayoutBytes();
+
+    CChartModel other(EAxisMode::Space);
+    auto rpm2 = Lap("RPM", 50, 0, 9000);
+    other.AddLapChannel(*rpm2);
+    ASSERT_TRUE(other.LoadLayout(layout));
+    ASSERT_EQ(other.Frames().size(), 2u);
+    const CDataFrame& f = *other.Frames()[0];
+    EXPECT_EQ(f.text, "Engine");
+    EXPECT_EQ(f.top, 7000.0);  // the stored axis, not the descriptor's
+    EXPECT_EQ(f.topPercent, 25.0);
+    ASSERT_EQ(f.Channels().size(), 1u);  // the lap channel shown stays, in its key's frame
+    EXPECT_FALSE(other.Frames()[1]->visible);
+    std::string message;
+    EXPECT_FALSE(other.LoadLayout(std::vector<std::uint8_t>(layout.begin(), layout.begin() + 9), &message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(other.Frames().size(), 2u);  // a bad layout changes nothing
+}
+
+TEST(ChartModel, InsertLapSplitsTheRecordingOrSaysWhyNot) {
+    const auto dir = std::filesystem::temp_directory_path() / "chartmodel-insertlap";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    recording::SGeneratorOptions options;
+    options.laps = 2;
+    std::string error;
+    ASSERT_TRUE(recording::CRecordingGenerator(options).Generate(dir / "rec", &error)) << error;
+
+    recording::CDataFile before;
+    ASSERT_TRUE(before.Open(dir / "rec", true) && before.LoadLapTable() && before.LoadChannelTable());
+    auto lap = before.LoadLapChannelByIndex(1, before.FindSpeedChannel());
+    ASSERT_TRUE(lap);
+    lap->basePath = dir / "rec";
+    lap->lapId = 1;
+    const auto ticks = lap->lapTicks;
+    before.Close();
+
+    CChartModel m(EAxisMode::Time);
+    m.AddLapChannel(*lap);
+    m.SetCursor(1500);
+    ASSERT_TRUE(m.InsertLap(*lap, &error)) << error;
+    recording::CDataFile after;
+    ASSERT_TRUE(after.Open(dir / "rec", true) && after.LoadLapTable());
+    EXPECT_EQ(after.LapCount(), 3);  // split in two
+    after.Close();
+
+    CChartModel space(EAxisMode::Space);
+    EXPECT_FALSE(space.InsertLap(*lap, &error));  // no distance array
+    EXPECT_FALSE(error.empty());
+    lap->basePath = dir / "missing";
+    EXPECT_FALSE(m.InsertLap(*lap, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_GT(ticks, 1500);
+    std::filesystem::remove_all(dir);
 }

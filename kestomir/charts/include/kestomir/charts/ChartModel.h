@@ -17,6 +17,7 @@
 
 #include "kestomir/charts/ColumnSummary.h"
 #include "kestomir/charts/DataFrame.h"
+#include "kestomir/model/DesktopFile.h"
 #include "recording/LapData.h"
 
 namespace kestomir::charts {
@@ -75,7 +76,9 @@ class CChartModel {
     EAxisMode Mode() const { return mode_; }
 
     // Frames. A lap channel joins the frame of its key, or a new frame that is shown while fewer than 12
-    // are. The lookup decides whether a new frame's key is autoranged ("auto" in the settings).
+    // are. Its column summary is built here and reads its values in place: a lap channel whose values change
+    // is added again, and one that goes is removed first. The lookup decides whether a new frame's key is
+    // autoranged ("auto" in the settings).
     CDataFrame& AddLapChannel(recording::CLapData& lap);
     void RemoveLapChannel(const recording::CLapData& lap);
     std::function<bool(const std::string& key)> isAutorange;
@@ -171,6 +174,18 @@ class CChartModel {
     // Insert lap: the ticks from the lap start at which the active lap splits at the cursor. A distance
     // chart turns the cursor's metres into the index of that distance; nothing without a distance array.
     std::optional<std::int32_t> InsertLapTicks(const recording::CLapData& activeLap) const;
+    // "&insert lap": splits the active lap's recording at the cursor. False with the reason when the
+    // recording cannot be opened for writing or refuses the split; the caller then keeps its charts open.
+    bool InsertLap(const recording::CLapData& activeLap, std::string* message) const;
+
+    // The groups window's entry of a frame: "%s (%.3f-%.3f)", an autoranged frame with its first lap
+    // channel's smallest and largest value.
+    static std::string GroupEntryText(const CDataFrame& frame);
+
+    // Layouts: the frame list (mode word 0 time, 1 space). Loading replaces the frames by one per entry
+    // with the stored key and fields; lap channels added later join them by key.
+    std::vector<std::uint8_t> LayoutBytes() const;
+    bool LoadLayout(std::span<const std::uint8_t> bytes, std::string* message = nullptr);
 
   private:
     std::pair<std::int64_t, std::int64_t> VisibleSamples(const recording::CLapData& lap) const;
