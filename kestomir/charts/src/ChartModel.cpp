@@ -388,6 +388,26 @@ void CChartModel::Scroll(int pixels) {
     zoom_.end = static_cast<std::int32_t>(start + span);
 }
 
+void CChartModel::PressKey(EChartKey key, bool shift, bool ctrl) {
+    switch (key) {
+        case EChartKey::Left:
+        case EChartKey::Right: {
+            const int sign = key == EChartKey::Left ? -1 : 1;
+            if (shift && ctrl)
+                Scroll(10 * sign);
+            else
+                MoveCursor(sign * (ctrl ? 100 : shift ? 10 : 1));
+            break;
+        }
+        case EChartKey::Up:
+            ZoomInAroundCursor();
+            break;
+        case EChartKey::Down:
+            ReduceZoom();
+            break;
+    }
+}
+
 // ---- cursors ----
 
 void CChartModel::SetCursor(std::int64_t coordinate) { cursor_ = std::max<std::int64_t>(0, coordinate); }

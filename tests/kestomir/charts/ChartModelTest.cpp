@@ -441,3 +441,25 @@ TEST(ChartModel, InsertLapSplitsTheRecordingOrSaysWhyNot) {
     EXPECT_GT(ticks, 1500);
     std::filesystem::remove_all(dir);
 }
+
+TEST(ChartModel, KeysMoveTheCursorScrollAndZoom) {
+    Chart chart;
+    auto& m = chart.model;
+    m.SetCursor(4000);
+    m.PressKey(EChartKey::Right, false, false);
+    EXPECT_EQ(m.Cursor(), 4001);
+    m.PressKey(EChartKey::Right, true, false);
+    EXPECT_EQ(m.Cursor(), 4011);
+    m.PressKey(EChartKey::Left, false, true);
+    EXPECT_EQ(m.Cursor(), 3911);
+    m.PressKey(EChartKey::Up, false, false);  // 1955 .. 5955 around the cursor's column
+    EXPECT_EQ(m.End() - m.Start(), 4000);
+    const auto start = m.Start();
+    m.PressKey(EChartKey::Right, true, true);  // 10 pixels of 4000 ticks over 800
+    EXPECT_EQ(m.Start(), start + 50);
+    EXPECT_EQ(m.Cursor(), 3911);  // scrolling keeps the cursor
+    m.PressKey(EChartKey::Down, false, false);
+    EXPECT_EQ(m.Zoom(), (SZoomElem{0, 8000, 0.0, 1.0}));
+    m.PressKey(EChartKey::Down, false, false);  // nothing left to take back
+    EXPECT_EQ(m.End(), 8000);
+}

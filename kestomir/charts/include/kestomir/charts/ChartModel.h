@@ -24,6 +24,7 @@ namespace kestomir::charts {
 
 enum class EAxisMode { Time = 0, Space = 1 };
 enum class EZoomType { Square = 0, XAxis = 1, YAxis = 2 };
+enum class EChartKey { Left, Right, Up, Down };
 
 // The current zoom: the horizontal coordinates and the vertical rows as fractions of the plot height
 // (0 the top, 1 the bottom), so that resizing the window keeps the zoom.
@@ -143,6 +144,10 @@ class CChartModel {
     bool ReduceZoom();
     // Ctrl+Shift+Left/Right: moves the visible range by pixels, clamped to the chart's range.
     void Scroll(int pixels);
+
+    // The chart window's keys: Left/Right move the cursor (Shift 10, Ctrl 100) or, with Ctrl and Shift,
+    // scroll by 10 pixels; Up zooms in around the cursor, Down takes the last zoom back.
+    void PressKey(EChartKey key, bool shift, bool ctrl);
 
     // Cursors.
     std::int64_t Cursor() const { return cursor_; }
