@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MathCommand.h"
+#include "TrackCommand.h"
 #include "common/Latin1.h"
 #include "common/NumericLocale.h"
 #include "recording/DataFile.h"
@@ -30,6 +31,8 @@ const char* const kUsage =
     "  kestomir-cli values RECORDING --lap ID --channel NAME\n"
     "  kestomir-cli generate OUT.dtt [--laps N] [--layout 0|1] [--hours H] [--channels N] [--seed S]\n"
     "  kestomir-cli math define|delete|list|constant ... [--config DIR]\n"
+    "  kestomir-cli track build RECORDING --lap ID --out FILE [--lateral-g NAME]\n"
+    "  kestomir-cli track show FILE\n"
     "  kestomir-cli --help\n"
     "\n"
     "RECORDING is a recording's header file NAME.dtt, or its base name NAME (NAME.dtt is read); its data\n"
@@ -59,6 +62,16 @@ const char* const kUsage =
     "";
 // After the math commands' part.
 const char* const kUsageTail =
+    "track build  Rebuilds a track layout from one lap (speed and lateral acceleration) and writes it as a\n"
+    "            track file (.trk); prints \"points<TAB>COUNT\".\n"
+    "            --lap ID          the lap id\n"
+    "            --out FILE        the track file to write\n"
+    "            --lateral-g NAME  the lateral acceleration channel by long name or ID (default LATG);\n"
+    "                              the speed channel is the one with the ID SPEED\n"
+    "track show  Prints a track file: name, source, lap, lateralg, speed, extent (min x, max x, min y,\n"
+    "            max y), calibrations, angle, flip, close, segments, then \"points<TAB>COUNT\" and per "
+    "point\n"
+    "            \"point<TAB>INDEX<TAB>X<TAB>Y<TAB>SPEED<TAB>DISTANCE\" (x and y from 0 to 1000).\n"
     "\n"
     "A damaged recording (a lap whose data lies past the end of the data file, a header cut short, a\n"
     "channel whose rates disagree) is reported on standard error, naming what is damaged.\n"
@@ -329,5 +342,6 @@ int main(int argc, char** argv) {
     if (command == "values") return Values(args);
     if (command == "generate") return Generate(args);
     if (command == "math") return kestomir::cli::MathCommand(args);
+    if (command == "track") return kestomir::cli::TrackCommand(args, {Usage, Failure, OpenRecording});
     return Usage("unknown command " + command);
 }

@@ -1,0 +1,147 @@
+#include "TrackCommand.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "common/Latin1.h"
+#include "kestomir/charts/Track.h"
+
+namespace kestomir::cli {
+
+namespace {
+
+using kestomir::charts::CTrack;
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A channel by long name, else by ID, in any letter case; -1 when neither.
+int FindChannel(const recording::CDataFile& file, const std::string& name) {
+    const int index = file.GetChannelIndexByLongName(name);
+    return index >= 0 ? index : file.GetChannelIndexById(name);
+}
+
+int Build(const std::vector<std::string>& args, const STrackCommandContext& ctx) {
+    std::string path, out, lateral;
+    long long lapId = 0;
+    bool haveLap = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--lap" || a == "--out" || a == "--lateral-g") {
+            if (i + 1 >= args.size()) return ctx.usage(a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "--lap") {
+                char* end = nullptr;
+                errno = 0;
+                lapId = std::strtoll(v.c_str(), &end, 10);
+                if (v.empty() || errno != 0 || *end != '\0' || lapId < 1 || lapId > 65536)
+                    return ctx.usage("--lap needs a lap id (a whole number from 1)");
+                haveLap = true;
+            } else if (a == "--out") {
+                out = v;
+            } else {
+                lateral = v;
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            return ctx.usage("unknown option " + a);
+        } else if (path.empty()) {
+            path = a;
+        } else {
+            return ctx.usage("track build takes one RECORDING");
+        }
+    }
+    if (path.empty() || !haveLap || out.empty())
+        return ctx.usage("track build needs RECORDING, --lap ID and --out FILE");
+    if (!lateral.empty() && lateral[0] == '#')
+        return ctx.usage("--lateral-g takes a channel name: math expressions are not available here yet");
+
+    recording::CDataFile file;
+    if (const int status = ctx.openRecording(file, path); status != 0) return status;
+    if (file.FindLapIndex(static_cast<int>(lapId)) < 0)
+        return ctx.failure("There is no lap " + std::to_string(lapId) + " in " + file.HeaderPath().string());
+    const int speedIndex = file.FindSpeedChannel();
+    if (speedIndex < 0) return ctx.failure("Unable to find Speed channel in " + file.HeaderPath().string());
+    // Unless named, the lateral acceleration is the channel the example recordings log it in.
+    const std::string lateralName =
+        lateral.empty() ? std::string("LATG") : common::Utf8ToLatin1(lateral).value_or(lateral);
+    const int lateralIndex = FindChannel(file, lateralName);
+    if (lateralIndex < 0)
+        return ctx.failure("There is no lateral G channel \"" + (lateral.empty() ? lateralName : lateral) +
+                           "\" (long name or ID) in " + file.HeaderPath().string());
+
+    const std::unique_ptr<recording::CLapData> speed =
+        file.LoadLapChannelByIndex(static_cast<int>(lapId), speedIndex);
+    const std::unique_ptr<recording::CLapData> lateralG =
+        file.LoadLapChannelByIndex(static_cast<int>(lapId), lateralIndex);
+    if (!speed || !lateralG || !file.LastError().empty())
+        return ctx.failure(file.LastError().empty() ? "Cannot load the lap's channels" : file.LastError());
+
+    CTrack track;
+    track.trackName = Upper(recording::DecodeFileHeader(file.Header()).place);
+    track.source = std::filesystem::path(file.HeaderPath()).replace_extension().string();
+    track.header = file.Header();
+    track.lapId = static_cast<std::int16_t>(lapId);
+    track.lateralG = lateralG->descriptor.longName;
+    track.speed = speed->descriptor.longName;
+    if (!track.Rebuild({lateralG->values.data(), lateralG->Count()}, {speed->values.data(), speed->Count()}))
+        return ctx.failure("Lap " + std::to_string(lapId) + " has no values to build a track from");
+    std::string message;
+    if (!track.SaveFile(out, &message)) return ctx.failure(message);
+    std::printf("points\t%zu\n", track.points.size());
+    return 0;
+}
+
+int Show(const std::vector<std::string>& args, const STrackCommandContext& ctx) {
+    if (args.size() != 1 || (!args[0].empty() && args[0][0] == '-'))
+        return ctx.usage("track show takes one FILE");
+    std::string message;
+    const auto track = CTrack::LoadFile(args[0], &message);
+    if (!track) return ctx.failure("Cannot read the track file " + args[0] + ": " + message);
+    const auto shown = [](const std::string& latin1) { return common::Latin1ToUtf8(latin1); };
+    std::string text;
+    char line[512];
+    auto add = [&](const char* format, auto... values) {
+        std::snprintf(line, sizeof line, format, values...);
+        text += line;
+    };
+    add("name\t%s\n", shown(track->trackName).c_str());
+    add("source\t%s\n", shown(track->source).c_str());
+    add("lap\t%d\n", static_cast<int>(track->lapId));
+    add("lateralg\t%s\n", shown(track->lateralG).c_str());
+    add("speed\t%s\n", shown(track->speed).c_str());
+    add("extent\t%.9g\t%.9g\t%.9g\t%.9g\n", double{track->minX}, double{track->maxX}, double{track->minY},
+        double{track->maxY});
+    add("lateralg calibration\t%.9g\t%.9g\n", track->lateralGOffset, track->lateralGGain);
+    add("speed calibration\t%.9g\t%.9g\n", track->speedOffset, track->speedGain);
+    add("angle\t%.9g\n", track->angle);
+    add("flip\t%d\t%d\n", static_cast<int>(track->flipVertical), static_cast<int>(track->flipHorizontal));
+    add("close\t%d\n", static_cast<int>(track->closeTrack));
+    add("segments\t%zu\n", track->segments.size());
+    for (const auto& s : track->segments)
+        add("segment\t%s\t%u\t%u\t%.9g\t%u\t%u\n", shown(s.name).c_str(), s.first, s.second, double{s.third},
+            s.fourth, s.fifth);
+    add("points\t%zu\n", track->points.size());
+    for (const auto& p : track->points)
+        add("point\t%d\t%.9g\t%.9g\t%d\t%u\n", static_cast<int>(p.index), double{p.x}, double{p.y},
+            static_cast<int>(p.speed), static_cast<unsigned>(static_cast<std::uint16_t>(p.distance)));
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        return ctx.failure("Cannot write the track");
+    return 0;
+}
+
+}  // namespace
+
+int TrackCommand(const std::vector<std::string>& args, const STrackCommandContext& context) {
+    if (args.empty()) return context.usage("track needs build or show");
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "build") return Build(rest, context);
+    if (args[0] == "show") return Show(rest, context);
+    return context.usage("unknown track command " + args[0]);
+}
+
+}  // namespace kestomir::cli

@@ -1,0 +1,141 @@
+// kestomir-cli track build / show: the built program on a generated recording.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kestomir/charts/Track.h"
+
+namespace {
+
+struct SRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class TrackCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "trackcli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    SRun Run(const std::vector<std::string>& args) {
+        std::string command = Quote(KESTOMIR_CLI);
+        for (const std::string& a : args) command += " " + Quote(a);
+        const auto errFile = folder / "stderr.txt";
+        command += " 2>" + Quote(errFile.string());
+        SRun run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[65536];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(errFile);
+        run.err.assign(std::istreambuf_iterator<char>(err), {});
+        return run;
+    }
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+TEST_F(TrackCli, BuildsALapsTrackAndShowsIt) {
+    const std::string rec = (folder / "rec.dtt").string();
+    ASSERT_EQ(Run({"generate", rec, "--laps", "2"}).status, 0);
+    const std::string out = (folder / "lap2.trk").string();
+    const SRun built = Run({"track", "build", rec, "--lap", "2", "--out", out});
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    std::string message;
+    const auto track = kestomir::charts::CTrack::LoadFile(out, &message);
+    ASSERT_TRUE(track.has_value()) << message;
+    EXPECT_EQ(built.out, "points\t" + std::to_string(track->points.size()) + "\n");
+    EXPECT_GT(track->points.size(), 1000u);
+    EXPECT_EQ(track->lapId, 2);
+    EXPECT_EQ(track->lateralG, "Lateral G");
+    EXPECT_EQ(track->speed, "Speed");
+    EXPECT_FALSE(track->trackName.empty());
+    float loX = 1e9f, hiX = -1e9f, loY = 1e9f, hiY = -1e9f;
+    for (const auto& p : track->points) {
+        loX = std::min(loX, p.x), hiX = std::max(hiX, p.x), loY = std::min(loY, p.y),
+        hiY = std::max(hiY, p.y);
+    }
+    EXPECT_NEAR(loX, 0.0f, 1e-2);
+    EXPECT_NEAR(hiX, 1000.0f, 1e-2);
+    EXPECT_NEAR(loY, 0.0f, 1e-2);
+    EXPECT_NEAR(hiY, 1000.0f, 1e-2);
+    // Closed: the lap ends where it started.
+    EXPECT_NEAR(track->points.back().x, track->points.front().x, 5.0f);
+    EXPECT_NEAR(track->points.back().y, track->points.front().y, 5.0f);
+
+    const SRun shown = Run({"track", "show", out});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("lap\t2\nlateralg\tLateral G\nspeed\tSpeed\n"), std::string::npos);
+    EXPECT_NE(shown.out.find("points\t" + std::to_string(track->points.size()) + "\npoint\t0\t"),
+              std::string::npos);
+    // The same lateral G named by its ID builds the same layout.
+    const std::string again = (folder / "again.trk").string();
+    ASSERT_EQ(Run({"track", "build", rec, "--lap", "2", "--out", again, "--lateral-g", "latg"}).status, 0);
+    EXPECT_EQ(kestomir::charts::CTrack::LoadFile(again)->points, track->points);
+}
+
+TEST_F(TrackCli, RefusesWhatItCannotDo) {
+    const std::string rec = (folder / "rec.dtt").string();
+    ASSERT_EQ(Run({"generate", rec, "--laps", "1"}).status, 0);
+    const std::string out = (folder / "t.trk").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"track"}, 2, "track needs build or show"},
+             {{"track", "draw"}, 2, "unknown track command draw"},
+             {{"track", "build", rec, "--lap", "1"},
+              2,
+              "track build needs RECORDING, --lap ID and --out FILE"},
+             {{"track", "build", rec, "--lap", "0", "--out", out}, 2, "--lap needs a lap id"},
+             {{"track", "build", rec, "--lap", "1", "--out", out, "--lateral-g", "#ACC*2"},
+              2,
+              "math expressions"},
+             {{"track", "build", rec, "--lap", "9", "--out", out}, 1, "There is no lap 9"},
+             {{"track", "build", rec, "--lap", "1", "--out", out, "--lateral-g", "nosuch"},
+              1,
+              "There is no lateral G channel \"nosuch\""},
+             {{"track", "build", rec, "--lap", "1", "--out", (folder / "no" / "t.trk").string()},
+              1,
+              "Unable to open '" + (folder / "no" / "t.trk").string() + "', for writing!"},
+             {{"track", "show", (folder / "none.trk").string()}, 1, "Cannot read the track file"},
+             {{"track", "show"}, 2, "track show takes one FILE"},
+         }) {
+        const SRun r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back();
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    auto bytes = kestomir::charts::CTrack().Bytes();
+    bytes[20] = '9';  // "V93": no version this program reads
+    std::ofstream(folder / "odd.trk", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const SRun odd = Run({"track", "show", (folder / "odd.trk").string()});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_NE(odd.err.find("Track file not compatible with this version of Kestomir"), std::string::npos)
+        << odd.err;
+}

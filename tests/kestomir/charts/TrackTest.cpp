@@ -1,0 +1,214 @@
+// Track layouts: the exact bytes of a default and a built layout, the older file version read and written
+// back as the newer, the Part's straight and closed laps, flips, damaged files and the cursor marker.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "kestomir/charts/Track.h"
+
+using kestomir::charts::CTrack;
+using kestomir::charts::STrackSegment;
+
+namespace {
+
+struct Bytes {
+    std::vector<std::uint8_t> b;
+    Bytes& U8(std::uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Bytes& U16(std::uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
+    Bytes& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+    Bytes& F32(float v) { return U32(std::bit_cast<std::uint32_t>(v)); }
+    Bytes& F64(double v) {
+        const auto u = std::bit_cast<std::uint64_t>(v);
+        return U32(static_cast<std::uint32_t>(u)).U32(static_cast<std::uint32_t>(u >> 32));
+    }
+    Bytes& Text(std::string_view s) {
+        U8(static_cast<std::uint8_t>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& Zeros(std::size_t n) {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
+};
+
+// Everything of a layout up to its points.
+Bytes HeadOf(std::string_view magic, std::uint32_t points, float minY, float maxY, float minX, float maxX,
+             std::uint32_t closeTrack = 1) {
+    Bytes x;
+    x.U16(0xFFFF).U16(0).U16(6);
+    for (char c : std::string_view("CTrack")) x.U8(static_cast<std::uint8_t>(c));
+    for (char c : magic) x.U8(static_cast<std::uint8_t>(c));
+    x.U8(0);
+    x.Text("").Text("").Zeros(291).U16(0xFFFF).Text("").Text("").U32(points);
+    x.F32(minY).F32(maxY).F32(minX).F32(maxX);
+    x.F64(0).F64(1).F64(0).F64(1).F64(0).U32(0).U32(0).U32(closeTrack).F64(1e-8).F64(-1e-8);
+    return x;
+}
+
+std::filesystem::path TempDir() {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tracktest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(Track, DefaultLayoutBytes) {
+    Bytes want = HeadOf("@@ZARN-V23TRKFILE@@", 0, 0, 0, 0, 0);
+    want.U16(0).F64(0.3).U32(20);  // empty segment list, threshold, smoothing step
+    EXPECT_EQ(CTrack().Bytes(), want.b);
+}
+
+TEST(Track, BuiltLayoutBytes) {
+    CTrack t;
+    t.closeTrack = 0;
+    const std::vector<float> g(4, 0.0f), v(4, 720.0f);  // 7.2 per step straight ahead
+    ASSERT_TRUE(t.Rebuild(g, v));
+    const auto bytes = t.Bytes();
+    Bytes want = HeadOf("@@ZARN-V23TRKFILE@@", 4, t.minY, t.maxY, 0, 0, 0);
+    EXPECT_FLOAT_EQ(t.minY, 7.2f);
+    EXPECT_FLOAT_EQ(t.maxY, 28.8f);
+    // x has no extent: the middle. Speed 720 x 0.2777777777777 x 0.01 is just under 2: 1 per tick, and the
+    // distance sums the same just-under-2 steps.
+    want.F32(500).F32(0).U16(0).U16(0).U32(0);
+    want.F32(500).F32(t.points[1].y).U16(1).U16(1).U32(1);
+    want.F32(500).F32(t.points[2].y).U16(1).U16(3).U32(2);
+    want.F32(500).F32(1000).U16(1).U16(5).U32(3);
+    want.U16(0).F64(0.3).U32(20);
+    ASSERT_EQ(bytes.size(), want.b.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], want.b[i]) << "byte " << i;
+    EXPECT_NEAR(t.points[1].y, 333.333f, 1e-3);
+    EXPECT_NEAR(t.points[2].y, 666.667f, 1e-3);
+}
+
+TEST(Track, OlderVersionReadsWithoutSegmentsAndIsRewrittenAsTheNewer) {
+    Bytes old = HeadOf("@@ZARN-V22TRKFILE@@", 1, 1, 2, 3, 4);
+    old.F32(250).F32(750).U16(7).U16(40).U32(9);
+    common::CArchive in(old.b);
+    CTrack t;
+    t.segments.push_back({"old", 1, 2, 3, 4, 5});  // a load replaces everything
+    ASSERT_TRUE(t.Load(in)) << in.Error();
+    EXPECT_TRUE(t.segments.empty());
+    ASSERT_EQ(t.points.size(), 1u);
+    EXPECT_EQ(t.points[0].distance, 40);
+    EXPECT_EQ(t.maxX, 4.0f);
+    Bytes want = HeadOf("@@ZARN-V23TRKFILE@@", 1, 1, 2, 3, 4);
+    want.F32(250).F32(750).U16(7).U16(40).U32(9).U16(0).F64(0.3).U32(20);
+    EXPECT_EQ(t.Bytes(), want.b);
+}
+
+TEST(Track, FilesRoundTripWithSegmentsAndRefuseWhatTheyCannotRead) {
+    const auto dir = TempDir();
+    CTrack t;
+    t.trackName = "MONZA";
+    t.lapId = 4;
+    t.lateralG = "#ACC*2";
+    t.segments = {{"Parabolica", 10, 20, 0.5f, 30, 40}, {"Ascari", 1, 2, 3.0f, 4, 5}};
+    t.cornerThreshold = 0.4;
+    ASSERT_TRUE(t.Rebuild(std::vector<float>(50, 0.5f), std::vector<float>(50, 100.0f)));
+    ASSERT_TRUE(t.SaveFile(dir / "monza.trk"));
+    std::string message;
+    const auto back = CTrack::LoadFile(dir / "monza.trk", &message);
+    ASSERT_TRUE(back.has_value()) << message;
+    EXPECT_EQ(back->Bytes(), t.Bytes());
+    EXPECT_EQ(back->segments, t.segments);
+
+    EXPECT_FALSE(t.SaveFile(dir / "missing" / "x.trk", &message));
+    EXPECT_EQ(message, "Unable to open '" + (dir / "missing" / "x.trk").string() + "', for writing!");
+
+    auto bytes = t.Bytes();
+    auto write = [&](const std::vector<std::uint8_t>& b) {
+        std::ofstream(dir / "bad.trk", std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return CTrack::LoadFile(dir / "bad.trk", &message);
+    };
+    auto wrongMagic = bytes;
+    wrongMagic[12 + 8] = '4';  // V24
+    EXPECT_FALSE(write(wrongMagic).has_value());
+    EXPECT_EQ(message, "Track file not compatible with this version of Kestomir");
+    auto wrongClass = bytes;
+    wrongClass[6] = 'X';
+    EXPECT_FALSE(write(wrongClass).has_value());
+    for (std::size_t cut :
+         {std::size_t{0}, std::size_t{5}, std::size_t{40}, std::size_t{400}, bytes.size() - 1}) {
+        EXPECT_FALSE(write({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)}).has_value())
+            << cut;
+    }
+    // A point count far beyond the bytes is refused before anything is allocated.
+    auto huge = HeadOf("@@ZARN-V23TRKFILE@@", 0x7FFFFFF0u, 0, 0, 0, 0).b;
+    EXPECT_FALSE(write(huge).has_value());
+    EXPECT_FALSE(CTrack::LoadFile(dir / "none.trk").has_value());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Track, StraightAndClosedLapsFlipsAndMissingChannels) {
+    const std::vector<float> g(100, 0.0f), v(100, 150.0f);
+    CTrack straight;
+    straight.closeTrack = 0;
+    ASSERT_TRUE(straight.Rebuild(g, v));
+    for (const auto& p : straight.points) EXPECT_EQ(p.x, 500.0f);  // a line in the y direction
+    EXPECT_EQ(straight.points.front().y, 0.0f);
+    EXPECT_EQ(straight.points.back().y, 1000.0f);
+    EXPECT_EQ(straight.points[99].index, 99);
+
+    CTrack closed;  // closing spreads the whole run back: every point at the start
+    ASSERT_TRUE(closed.Rebuild(g, v));
+    for (const auto& p : closed.points) {
+        EXPECT_EQ(p.x, 500.0f);
+        EXPECT_EQ(p.y, 500.0f);
+    }
+
+    CTrack sideways;  // heading 90 degrees: a line in x, 0, 250, 500, 750, 1000
+    sideways.closeTrack = 0;
+    sideways.angle = 90;
+    sideways.flipHorizontal = 1;
+    ASSERT_TRUE(sideways.Rebuild(std::vector<float>(5, 0.0f), std::vector<float>(5, 100.0f)));
+    EXPECT_NEAR(sideways.points[1].x, 750.0f, 1e-3);  // flip maps 250 to 750
+    EXPECT_NEAR(sideways.points[4].x, 0.0f, 1e-3);
+
+    CTrack turning;  // a constant turn closes into a loop whose extent is the whole drawing
+    ASSERT_TRUE(turning.Rebuild(std::vector<float>(400, 3.0f), std::vector<float>(400, 120.0f)));
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& p : turning.points) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    EXPECT_NEAR(lo, 0.0f, 1e-3);
+    EXPECT_NEAR(hi, 1000.0f, 1e-3);
+
+    // A missing channel keeps the previous points; a zero speed turns nothing and divides by nothing.
+    EXPECT_FALSE(turning.Rebuild({}, v));
+    EXPECT_EQ(turning.points.size(), 400u);
+    CTrack standing;
+    ASSERT_TRUE(standing.Rebuild(std::vector<float>(10, 1.0f), std::vector<float>(10, 0.0f)));
+    for (const auto& p : standing.points) EXPECT_EQ(p.x, 500.0f);
+}
+
+TEST(Track, InformationAndCursorMarker) {
+    CTrack t;
+    EXPECT_EQ(t.InformationText(), "(Undefined)");
+    EXPECT_EQ(t.PointPosition(10, 0, 0, 108, 108), (std::pair<int, int>{65535, 65535}));
+    recording::SHeaderInfo info;
+    info.trackName = "mnz";
+    info.driver = "Rossi";
+    info.dateTime = 1700000000;  // 14 Nov 2023 22:13:20
+    t.header = recording::EncodeFileHeader(info);
+    t.lapId = 3;
+    EXPECT_EQ(t.InformationText(), "MNZ\nROSSI\n14 Nov 23\n22:13\nLap:3");
+
+    for (int i = 0; i < 4; ++i)
+        t.points.push_back(
+            {static_cast<float>(i * 250), 1000.0f - i * 250, 0, static_cast<std::int16_t>(i * 10), i});
+    EXPECT_EQ(t.PointAtDistance(20), 2u);
+    EXPECT_EQ(t.PointAtDistance(0), 1u);  // the search's last midpoint
+    EXPECT_EQ(t.PointAtDistance(65535), 3u);
+    EXPECT_EQ(t.PointPosition(20, 0, 0, 108, 108), (std::pair<int, int>{54, 54}));
+    t.points.resize(1);
+    EXPECT_EQ(t.PointAtDistance(20), 0u);  // no step made
+}
