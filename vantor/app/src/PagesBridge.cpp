@@ -87,7 +87,6 @@ void CPagesBridge::Rebuild(const std::string& folder) {
         impl_->frame.SetEcuPaneWidget(impl_->controller.TreeWidget());
 }
 
-
 void CPagesBridge::ReloadOpenPages() { impl_->controller.ReloadOpenPages(); }
 void CPagesBridge::RefreshActivePage() { impl_->controller.RefreshActivePage(); }
 void CPagesBridge::PauseOpenPages() { impl_->controller.PauseTimers(); }
