@@ -39,14 +39,15 @@ struct CLiveBridge::SImpl {
             QObject::connect(record, &QAction::triggered, record, [this] { ToggleRecording(); });
         }
 
-        // Not a menu command: it appears on the quick access bar while a custom gauges page is current.
+        // Not a menu command: it appears on the page tool bar while a custom gauges page is current.
         editCustom = new QAction(frame.style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                  kEditCustomGaugesText, &frame);
         editCustom->setData(kCmdEditCustomGauges);
         editCustom->setObjectName(QString("Command%1").arg(kCmdEditCustomGauges));
         editCustom->setVisible(false);
         QObject::connect(editCustom, &QAction::triggered, editCustom, [this] { EditCustomGauges(); });
-        if (auto* bar = frame.findChild<QToolBar*>("QuickAccess")) bar->addAction(editCustom);
+        if (auto* bar = frame.findChild<QToolBar*>(CMainFrame::kPageCommandsBarName))
+            bar->addAction(editCustom);
         QObject::connect(&controller, &pages::CPagesController::currentPageChanged, editCustom,
                          [this](pages::CPageWindow* page) { ShowEditCustom(page); });
     }

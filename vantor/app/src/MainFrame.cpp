@@ -264,6 +264,15 @@ void CMainFrame::CreateMenusAndToolBar() {
     // The quick-access commands, in their fixed order.
     for (int id : {kCmdConnect, kCmdOpenCalOffline, kCmdSaveCalAs, kCmdSearch, kCmdProgramEcu})
         bar->addAction(actions_[id]);
+
+    // The commands a page kind adds while one of its pages is current ("Edit Custom Gauges", "Edit
+    // Custom Plots") stand beside the quick-access bar, which keeps exactly its own five.
+    QToolBar* pageBar = addToolBar("Page");
+    pageBar->setObjectName(kPageCommandsBarName);
+    pageBar->setMovable(false);
+    pageBar->setIconSize(QSize(20, 20));
+    pageBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    pageBar->setStyleSheet(bar->styleSheet());
 }
 
 void CMainFrame::CreateStatusBar() {

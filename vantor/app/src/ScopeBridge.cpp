@@ -38,7 +38,7 @@ struct CScopeBridge::SImpl {
                                  kEditCustomPlotsText, &frame);
             action->setData(kCmdEditCustomPlots);
             action->setObjectName(QString("Command%1").arg(kCmdEditCustomPlots));
-            if (auto* bar = frame.findChild<QToolBar*>("QuickAccess")) {
+            if (auto* bar = frame.findChild<QToolBar*>(CMainFrame::kPageCommandsBarName)) {
                 bar->addAction(action);
             } else {
                 frame.addAction(action);

@@ -271,7 +271,7 @@ class GaugesInMainFrameTest : public ::testing::Test {
 
 TEST_F(GaugesInMainFrameTest, CustomPageOffersEditCustomGaugesWhichRewritesAndReloadsIt) {
     ASSERT_NE(EditCustom(), nullptr);
-    auto* bar = frame->findChild<QToolBar*>("QuickAccess");
+    auto* bar = frame->findChild<QToolBar*>(app::CMainFrame::kPageCommandsBarName);
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->actions().contains(EditCustom()));
     EXPECT_FALSE(EditCustom()->isVisible());

@@ -51,6 +51,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     inline static const char* const kSaveCalAsText = "Save Cal to File As...";
     inline static const char* const kExitText = "E&xit";
     inline static const char* const kAboutText = "&About Vantor...";
+    // The tool bar of the commands a page kind adds while one of its pages is current.
+    inline static const char* const kPageCommandsBarName = "PageCommands";
     // The window cannot be made lower than this.
     static constexpr int kMinimumHeight = 200;
     // A move or resize counts as ended when no other follows within this time.
