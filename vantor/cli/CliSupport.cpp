@@ -9,6 +9,14 @@
 
 namespace vantor::cli {
 
+bool TakeSecretValue(int argc, char** argv, int& i, std::optional<std::string>& value) {
+    if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
+    ++i;
+    value = std::string(argv[i]);
+    std::memset(argv[i], 'x', std::strlen(argv[i]));
+    return true;
+}
+
 bool AsksForHelp(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;

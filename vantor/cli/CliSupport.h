@@ -3,6 +3,7 @@
 // folder, and loading and saving the calibration named by --cal and --save, with the same
 // messages whichever subcommand runs.
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ namespace vantor::cli {
 
 // True when any argument is "--help" or "-h".
 bool AsksForHelp(int argc, char** argv);
+
+// The value after a secret option such as --password, at argv[i + 1]: copied into value, then
+// overwritten in argv so it does not stay readable in the process list; i moves onto it. False
+// (nothing taken) when the value is missing or empty.
+bool TakeSecretValue(int argc, char** argv, int& i, std::optional<std::string>& value);
 
 // Empty when folder is a folder; otherwise what is wrong with it ("script folder "X" not found",
 // "script folder "X" is not a folder").

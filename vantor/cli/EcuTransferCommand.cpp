@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 #include <iostream>
 
 #include "CliEcu.h"
@@ -134,11 +133,7 @@ std::optional<STransferOptions> CEcuTransferCommand::Parse(ETransferCommand comm
             continue;
         }
         if (option == "--password") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return fail(option + " needs a value");
-            ++i;
-            options.password = std::string(argv[i]);
-            // Kept out of the process list.
-            std::memset(argv[i], 'x', std::strlen(argv[i]));
+            if (!TakeSecretValue(argc, argv, i, options.password)) return fail(option + " needs a value");
             continue;
         }
         std::string* target = option == "--scripts" ? &options.scriptFolder

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 
 #include "CliSupport.h"
@@ -129,10 +128,7 @@ std::optional<SRunOptions> CRunCommand::Parse(int argc, char** argv, std::string
             continue;
         }
         if (option == "--password") {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return fail(option + " needs a value");
-            ++i;
-            options.password = std::string(argv[i]);
-            std::memset(argv[i], 'x', std::strlen(argv[i]));
+            if (!TakeSecretValue(argc, argv, i, options.password)) return fail(option + " needs a value");
             continue;
         }
         std::string* target = option == "--scripts" ? &options.scriptFolder
