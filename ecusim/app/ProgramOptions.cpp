@@ -76,9 +76,18 @@ Options:
                          garble-frame     a programming data frame arrives damaged (counted
                                           over the frames of the programming run: @K)
                          vanish-at-frame  the box vanishes as a frame arrives (@K as above)
+                       Reading log files has faults of its own:
+                         cut-chunk        a data chunk loses its second half (counted over
+                                          the chunks sent)
+                         no-file-done     the end of a file ("f") gets no answer (counted
+                                          over the "f" commands)
+                         bad-file-done    the end of a file is answered "file error"
   --prog-guard HEX     the 16-digit value the boot loader expects before a programming header
                        (default: the ProgrammingGuard setting the link library reads, else
                        its built-in value)
+  --log-files DIR      the box's log file storage: the files it lists, sends and deletes
+                       ("ll", "lr", "m", "f", "c", "lda"), and where its logger writes a
+                       recording of the values it logged each time it stops ("ST" ... "SP")
   --seed N             seed of the driving model and of garbling (default 1)
   --verbose            log every command and answer on standard error
   --help               show this text
@@ -155,6 +164,14 @@ bool ParseProgramOptions(const std::vector<std::string>& arguments, const std::s
             }
             (option == "--can-rate" ? options.box.canBitRateCode : options.box.ecuCanBitRateCode) =
                 static_cast<int>(*code);
+        } else if (option == "--log-files") {
+            if (!value(options.box.logFilesPath)) return false;
+            std::error_code folder;
+            if (options.box.logFilesPath.empty() ||
+                !std::filesystem::is_directory(options.box.logFilesPath, folder)) {
+                error = "--log-files takes an existing folder";
+                return false;
+            }
         } else if (option == "--seed") {
             if (!value(text)) return false;
             const auto seed = ParseNumber(text);

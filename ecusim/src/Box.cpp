@@ -1,6 +1,7 @@
 #include "ecusim/Box.h"
 
 #include <algorithm>
+#include <ctime>
 #include <deque>
 
 #include "BootLoader.h"
@@ -8,8 +9,11 @@
 #include "EcuImage.h"
 #include "EngineCalibration.h"
 #include "FaultInjector.h"
+#include "FileCommands.h"
 #include "LineAssembler.h"
 #include "LiveValues.h"
+#include "LogFileStore.h"
+#include "LogRecorder.h"
 #include "LoggerCommands.h"
 #include "MemoryCommands.h"
 #include "SBoxSession.h"
@@ -45,7 +49,10 @@ struct CBox::SImpl {
                          line.push_back('\r');
                          Queue(std::move(line), due);
                      }),
-          logger([this] { return clock(); }) {
+          logger([this] { return clock(); }),
+          logStore(configIn.logFilesPath),
+          fileCommands(logStore, faults),
+          recorder(logStore) {
         session.requireGo = config.requireGo;
         session.canBitRateCode = config.canBitRateCode;
         session.ecuCanBitRateCode = config.ecuCanBitRateCode;
@@ -56,6 +63,8 @@ struct CBox::SImpl {
         sessionCommands.Register(dispatcher);
         bootLoader.Register(dispatcher);
         logger.Register(dispatcher);
+        fileCommands.Register(dispatcher);
+        RegisterRecorder();
         clock = [] { return std::chrono::steady_clock::now(); };
         ShowState(IdleState());
     }
@@ -77,6 +86,23 @@ struct CBox::SImpl {
         if (!model) model.emplace(config.seed);
         model->Step(std::min(seconds, kMaxAdvanceSeconds));
         ShowState(model->State());
+        recorder.Sample(model->State(), std::min(seconds, kMaxAdvanceSeconds));
+    }
+
+    // Seen before the logger's own handlers (which then act on the same line): a run that starts
+    // is recorded, and one that stops is written to the file storage.
+    void RegisterRecorder() {
+        dispatcher.Add("ST", [this](std::string_view line) -> std::optional<CBox::SAnswer> {
+            const auto status = logger.Status();
+            if (line == "ST" &&
+                (status == CLoggerCommands::kConfigured || status == CLoggerCommands::kStopped))
+                recorder.Start(static_cast<std::int32_t>(std::time(nullptr)));
+            return std::nullopt;
+        });
+        dispatcher.Add("SP", [this](std::string_view line) -> std::optional<CBox::SAnswer> {
+            if (line == "SP" && logger.Status() == CLoggerCommands::kLogging) recorder.Stop(nullptr);
+            return std::nullopt;
+        });
     }
 
     void Queue(std::string bytes, std::chrono::steady_clock::time_point due) {
@@ -191,6 +217,9 @@ struct CBox::SImpl {
     CSessionCommands sessionCommands;
     CBootLoader bootLoader;
     CLoggerCommands logger;
+    CLogFileStore logStore;
+    CFileCommands fileCommands;
+    CLogRecorder recorder;
     Clock clock;
     std::deque<SPending> output;
     std::vector<CLineAssembler::SEvent> events;

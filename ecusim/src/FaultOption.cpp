@@ -85,6 +85,12 @@ std::string ApplyFaultOption(std::string_view text, SFaultPlan& plan) {
         rule = &plan.garbleFrame;
     else if (kind == "vanish-at-frame")
         rule = &plan.vanishAtFrame;
+    else if (kind == "cut-chunk")
+        rule = &plan.cutChunk;
+    else if (kind == "no-file-done")
+        rule = &plan.noFileDone;
+    else if (kind == "bad-file-done")
+        rule = &plan.badFileDone;
     if (rule == nullptr) return bad + ": unknown kind";
     if (colon != std::string_view::npos && arguments.empty()) return bad + ": nothing after the colon";
 

@@ -8,7 +8,8 @@
 
 namespace ecusim {
 
-// Adds one fault to plan. Forms (KIND is drop, garble, late, stall, vanish, reset or unplug):
+// Adds one fault to plan. Forms (KIND is drop, garble, late, stall, vanish, reset, unplug,
+// no-ack, garble-frame, vanish-at-frame, cut-chunk, no-file-done or bad-file-done):
 //   KIND             the next answer
 //   KIND:N           the next N answers
 //   KIND:@K          answer number K (counted from 1)

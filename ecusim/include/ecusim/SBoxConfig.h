@@ -29,6 +29,9 @@ struct SBoxConfig {
     std::uint32_t seed = 1;            // driving model and garbling
     std::size_t maxLineLength = 1024;  // longer input lines are dropped whole
     // The value the boot loader takes before a programming header (the link library's setting).
+    // The folder of the box's log file storage (recordings the host lists, reads and deletes; the
+    // logger writes one there each time it stops). Empty: a box without storage.
+    std::string logFilesPath;
     std::uint64_t programmingGuard = common::kDefaultProgrammingGuard;
 };
 

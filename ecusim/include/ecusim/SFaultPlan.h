@@ -31,6 +31,12 @@ struct SFaultPlan {
     SFaultRule noHeaderAck;
     SFaultRule garbleFrame;
     SFaultRule vanishAtFrame;
+    // Log file reading: a data chunk loses its second half (counted over the chunks sent since the
+    // box was made, from 1); the end of a file ("f") gets no answer, or "file error" (counted over
+    // the "f" commands).
+    SFaultRule cutChunk;
+    SFaultRule noFileDone;
+    SFaultRule badFileDone;
     double lateSeconds = 0.2;
     double unplugSeconds = 1.0;
 };
