@@ -1,5 +1,7 @@
 // The exported C functions: thin calls into the one link object. Nothing may escape as an
 // exception across this boundary.
+#include <chrono>
+
 #include "HexText.h"
 #include "LinkInstance.h"
 #include "ecutalk/ecutalk.h"
@@ -135,6 +137,26 @@ ECUTALK_API bool StopLogging(void) {
 ECUTALK_API int32_t ReceiveLoggerData(uint8_t query) {
     return GuardedLink<int32_t>(
         -1, [&](ecutalk::CLinkInstance& l) { return l.Logger().ReceiveLoggerData(query); });
+}
+ECUTALK_API bool DownloadAllLogFilesOverSerial(void) {
+    return GuardedLink(false, [](ecutalk::CLinkInstance& l) { return l.Downloads().DownloadAll(); });
+}
+ECUTALK_API bool DownloadLogFileOverSerial(const char* name, uint32_t size, const char* folder,
+                                           void* progressWindow, uint32_t totalBytes, uint32_t doneBytes,
+                                           uint32_t startTimeMs) {
+    if (name == nullptr || folder == nullptr) return false;
+    return GuardedLink(false, [&](ecutalk::CLinkInstance& l) {
+        // The start comes as a wrapping millisecond count of the monotonic clock.
+        const auto now = l.Clock().Now();
+        const auto nowMs = static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+        const auto start = now - std::chrono::milliseconds(static_cast<uint32_t>(nowMs - startTimeMs));
+        return l.Downloads().DownloadFile(name, size, folder, progressWindow != nullptr, totalBytes,
+                                          doneBytes, start);
+    });
+}
+ECUTALK_API bool DeleteAllLogFilesOverSerial(void) {
+    return GuardedLink(false, [](ecutalk::CLinkInstance& l) { return l.Downloads().DeleteAll(); });
 }
 ECUTALK_API int chrToInt(char character) { return ecutalk::HexDigitValue(character); }
 

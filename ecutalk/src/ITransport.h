@@ -22,6 +22,12 @@ class ITransport {
     // Returns what is available at once; when nothing is, waits up to timeoutMs for the first
     // bytes and returns as soon as they arrive.
     virtual std::size_t Read(char* buffer, std::size_t capacity, int timeoutMs) = 0;
+    // Software flow control (XON/XOFF) on or off. Raw data must pass with it off: the bytes 0x11
+    // and 0x13 would otherwise be taken as flow control and never arrive.
+    virtual bool SetSoftwareFlowControl(bool on) {
+        (void)on;
+        return true;
+    }
     // The machine's serial ports, as names Open accepts.
     virtual std::vector<std::string> ListPorts() const = 0;
     // Platform error of the last failed operation (0: none).

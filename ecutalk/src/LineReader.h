@@ -26,6 +26,9 @@ class CLineReader {
     // Looks for the next line from the start of the buffer.
     EResult Take(std::string& line);
     void Clear() { buffer_.clear(); }
+    // Raw data (file chunks): the bytes as received, with no line or reset handling.
+    std::string_view Bytes() const { return buffer_; }
+    void Drop(std::size_t count) { buffer_.erase(0, count); }
 
     std::size_t Size() const { return buffer_.size(); }
     std::size_t FreeSpace() const { return kCapacity - buffer_.size(); }

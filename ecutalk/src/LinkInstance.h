@@ -4,6 +4,7 @@
 #include "EcuProtocol.h"
 #include "FlashProgrammer.h"
 #include "HostInteraction.h"
+#include "LogDownload.h"
 #include "LoggerControl.h"
 #include "QtSerialTransport.h"
 #include "SerialLink.h"
@@ -21,6 +22,8 @@ class CLinkInstance {
     CEcuProtocol& Protocol() { return protocol_; }
     CFlashProgrammer& Flash() { return flash_; }
     CLoggerControl& Logger() { return logger_; }
+    CLogDownload& Downloads() { return downloads_; }
+    IClock& Clock() { return clock_; }
     CSerialLink& Link() { return link_; }
     CHostInteraction& Interaction() { return interaction_; }
 
@@ -33,6 +36,7 @@ class CLinkInstance {
     CEcuProtocol protocol_;
     CFlashProgrammer flash_;
     CLoggerControl logger_;
+    CLogDownload downloads_;
 };
 
 // Created on first use, destroyed when the library is unloaded.

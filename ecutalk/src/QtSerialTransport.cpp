@@ -127,6 +127,17 @@ std::size_t CQtSerialTransport::Read(char* buffer, std::size_t capacity, int tim
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+bool CQtSerialTransport::SetSoftwareFlowControl(bool on) {
+    if (!IsOpen()) return false;
+    CQuietWithoutEventLoop quiet;
+    if (!port_->setFlowControl(on ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl)) {
+        lastError_ = static_cast<std::uint32_t>(port_->error());
+        port_->clearError();
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::string> CQtSerialTransport::ListPorts() const {
     std::vector<std::string> names;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())

@@ -17,6 +17,7 @@ class CQtSerialTransport final : public ITransport {
     bool IsOpen() const override;
     bool Write(std::string_view bytes, int timeoutMs) override;
     std::size_t Read(char* buffer, std::size_t capacity, int timeoutMs) override;
+    bool SetSoftwareFlowControl(bool on) override;
     std::vector<std::string> ListPorts() const override;
     std::uint32_t LastError() const override { return lastError_; }
 

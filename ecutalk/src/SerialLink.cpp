@@ -90,6 +90,35 @@ std::optional<std::string> CSerialLink::ReadLine(int timeoutMs) {
     }
 }
 
+CSerialLink::SRawRead CSerialLink::ReadRaw(char* destination, std::size_t count, int timeoutMs) {
+    SRawRead result;
+    if (count == 0 || count > CLineReader::kCapacity) return result;
+    const auto deadline = clock_.Now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    std::array<char, CLineReader::kCapacity> chunk;
+    for (;;) {
+        if (reader_.Size() > count) {
+            reader_.Clear();
+            result.overrun = true;
+            return result;
+        }
+        if (reader_.Size() == count) break;
+        if (!transport_.IsOpen()) break;
+        const int wait = RemainingMs(clock_.Now(), deadline);
+        // Everything the port has, not just what is missing: bytes beyond the chunk must show.
+        const std::size_t n = transport_.Read(chunk.data(), reader_.FreeSpace(), wait);
+        if (n > 0) {
+            reader_.Append(std::string_view(chunk.data(), n));
+            continue;
+        }
+        if (wait == 0 || clock_.Now() >= deadline) break;
+    }
+    const std::string_view bytes = reader_.Bytes();
+    result.count = bytes.size();
+    std::copy(bytes.begin(), bytes.end(), destination);
+    reader_.Clear();
+    return result;
+}
+
 void CSerialLink::Flush() {
     reader_.Clear();
     if (!transport_.IsOpen()) return;

@@ -46,6 +46,19 @@ class CSerialLink {
     bool SendRaw(std::string_view bytes);
     // The next answer line, waiting up to timeoutMs for it (0: only what has arrived).
     std::optional<std::string> ReadLine(int timeoutMs);
+    // Raw data of a file transfer: waits up to timeoutMs until exactly count bytes have arrived
+    // (line ends and reset bytes are data here). Returns the count received: count, fewer when the
+    // time ran out (they are dropped), or 0 with overrun set when more than count arrived (all of
+    // it is dropped: the chunk boundaries are lost). count is at most the receive buffer's size.
+    struct SRawRead {
+        std::size_t count = 0;
+        bool overrun = false;
+    };
+    SRawRead ReadRaw(char* destination, std::size_t count, int timeoutMs);
+    // XON/XOFF on the open port; raw transfers turn it off.
+    bool SetSoftwareFlowControl(bool on) {
+        return transport_.IsOpen() && transport_.SetSoftwareFlowControl(on);
+    }
     // Drops what has arrived and not been read.
     void Flush();
 

@@ -104,7 +104,7 @@ TEST_F(LibraryEndToEnd, SessionAndMemoryOperationsThroughTheBoundNames) {
     auto chrToIntFn = Bind<int (*)(char)>(library, "chrToInt");
     ASSERT_TRUE(start && getByte && getWord && setDWord && getDWord && getBlock && setBlock && getCanBaud &&
                 getStaticTable && chrToIntFn);
-    EXPECT_EQ(::dlsym(library, "DownloadAllLogFilesOverSerial"), nullptr);  // not offered yet
+    EXPECT_NE(::dlsym(library, "DownloadAllLogFilesOverSerial"), nullptr);
 
     ASSERT_TRUE(start(0));
     // The blank image holds the example title at the start of the RAM calibration.

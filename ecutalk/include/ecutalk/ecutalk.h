@@ -82,6 +82,21 @@ ECUTALK_API bool StopLogging(void);
 /* A logger query by character ('s' status, 't' time): the box's 32-bit answer, or -1. */
 ECUTALK_API int32_t ReceiveLoggerData(uint8_t query);
 
+/* Copies the log files the box keeps into the log analysis program's data folder (the Data value
+ * of its Directories settings, else Kestomir/Data under the user's documents; created when
+ * missing), skipping those already there with the listed size, with a progress window that Escape
+ * cancels. When every file arrived whole, asks whether to delete them from the box. */
+ECUTALK_API bool DownloadAllLogFilesOverSerial(void);
+/* Copies one listed file of size bytes into folder. progressWindow is opaque: non-null updates the
+ * library's open download window with the session's totalBytes, doneBytes before this file and
+ * startTimeMs (milliseconds of the monotonic clock, wrapping at 2^32); null shows no progress.
+ * A file that does not arrive whole leaves nothing behind. */
+ECUTALK_API bool DownloadLogFileOverSerial(const char* name, uint32_t size, const char* folder,
+                                           void* progressWindow, uint32_t totalBytes, uint32_t doneBytes,
+                                           uint32_t startTimeMs);
+/* Deletes every log file on the box and shows the box's answer. */
+ECUTALK_API bool DeleteAllLogFilesOverSerial(void);
+
 /* Accepted and ignored: answers on the wire are always big-endian. */
 ECUTALK_API void Endian(uint8_t flag);
 /* Discards cached read data. */
