@@ -1,12 +1,30 @@
 // Random bytes from the host, in random splits, with random faults: the box must never crash, never
 // grow without bound, and stay silent once it has vanished.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "ecusim/Box.h"
+
+namespace {
+// File storage holding two files smaller than the answer bound below, the same at every run.
+std::string FreshStorage() {
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ecusim-fuzz-files-" + std::to_string(::getpid()));
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::filesystem::create_directories(folder, error);
+    std::ofstream(folder / "a.dtt", std::ios::binary) << std::string(150, '\x11');
+    std::ofstream(folder / "b.dtd", std::ios::binary) << "\x18\r\x13";
+    return folder.string();
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
@@ -15,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.requireGo = (data[0] & 2) != 0;
     config.ecuCanBitRateCode = (data[0] >> 2) % 4 - 1;
     config.maxLineLength = 16 + data[1];
+    if ((data[0] & 0x10) != 0) config.logFilesPath = FreshStorage();
     ecusim::CBox box(config);
     auto now = std::chrono::steady_clock::time_point{};
     box.SetClock([&now] { return now; });
