@@ -8,7 +8,10 @@
 
 namespace ecutalk {
 
-CHostInteraction::CHostInteraction() : console_(std::make_unique<common::CConsoleInteraction>()) {}
+CHostInteraction::CHostInteraction() : console_(std::make_unique<common::CConsoleInteraction>()) {
+    // Without a window nobody can answer: a question (deleting the box's log files) takes No.
+    console_->answer = common::EAnswer::No;
+}
 
 CHostInteraction::~CHostInteraction() = default;
 

@@ -188,7 +188,8 @@ bool CLogDownload::DownloadAll() {
         ui_.Message(text + "\nThe log files stay on the interface.", kDownloadCaption, common::EButtons::Ok,
                     common::EIcon::Warning);
         ui_.CloseProgress();
-        return unusable == 0 && missing == 0;
+        // Not everything on the box is here.
+        return false;
     }
     const common::EAnswer answer =
         ui_.Message("All log files have been downloaded\nDo you want to delete log files from the interface?",

@@ -70,7 +70,7 @@ class LogDownloadEndToEnd : public ::testing::Test {
     testsupport::CEcusimProcess sim;
 };
 
-TEST_F(LogDownloadEndToEnd, EveryByteValueArrivesByteForByteAndTheBoxIsEmptiedAfterwards) {
+TEST_F(LogDownloadEndToEnd, EveryByteValueArrivesByteForByte) {
     const std::string bytes = EveryByteValue();
     WriteFile(dir / "box" / "bytes.dtd", bytes);
     WriteFile(dir / "box" / "LOG0001.dtt", std::string(700, '\x11'));
@@ -78,12 +78,12 @@ TEST_F(LogDownloadEndToEnd, EveryByteValueArrivesByteForByteAndTheBoxIsEmptiedAf
     auto downloadAll = Bind<bool (*)()>("DownloadAllLogFilesOverSerial");
     ASSERT_NE(downloadAll, nullptr);
 
-    // Without windows the library takes each question's default: Yes, delete them from the box.
     ASSERT_TRUE(downloadAll());
 
     EXPECT_EQ(ReadFile(dir / "data" / "bytes.dtd"), bytes);
     EXPECT_EQ(ReadFile(dir / "data" / "LOG0001.dtt"), std::string(700, '\x11'));
-    EXPECT_TRUE(fs::is_empty(dir / "box"));
+    // Without windows nobody answers the question, so nothing is deleted from the box.
+    EXPECT_TRUE(fs::exists(dir / "box" / "bytes.dtd"));
 }
 
 TEST_F(LogDownloadEndToEnd, OneFileByItsNameAndDeletingThemAll) {

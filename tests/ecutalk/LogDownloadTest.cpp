@@ -234,7 +234,7 @@ TEST_F(LogDownload, NoDeleteQuestionWhenTheListWasCut) {
         WriteFile(stored / name, "x");
         WriteFile(data / name, "x");
     }
-    EXPECT_TRUE(downloads.DownloadAll());
+    EXPECT_FALSE(downloads.DownloadAll());
     const auto commands = Commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "m"), 501);
     EXPECT_FALSE(Asked());

@@ -47,6 +47,7 @@ const char* CRunCommand::Usage() {
            "       vantor-cli program ...         (programs a calibration or firmware into the ECU)\n"
            "       vantor-cli save-ecu ...        (saves the ECU's calibration to a file)\n"
            "       vantor-cli compare-ecu ...     (compares a file with the ECU's calibration)\n"
+           "       vantor-cli download-logs ...   (copies the interface box's recordings)\n"
            "       vantor-cli gauge-script ...    (writes a gauges page script from the gauge catalog)\n"
            "       vantor-cli scope-script ...    (writes a custom scope page script from a catalog)\n"
            "       vantor-cli --help\n"

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "DownloadLogsCommand.h"
 #include "EcuTransferCommand.h"
 #include "RunCommand.h"
 #include "common/NumericLocale.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         return vantor::cli::RunTransferCommand(ETransferCommand::SaveEcu, argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "compare-ecu") == 0)
         return vantor::cli::RunTransferCommand(ETransferCommand::CompareEcu, argc - 1, argv + 1);
+    if (argc >= 2 && std::strcmp(argv[1], "download-logs") == 0)
+        return vantor::cli::RunDownloadLogsCommand(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "gauge-script") == 0)
         return RunGaugeScriptCommand(argc - 1, argv + 1);
     if (argc >= 2 && std::strcmp(argv[1], "compare") == 0) return RunCompareCommand(argc - 1, argv + 1);
