@@ -48,7 +48,16 @@ fi
 
 port="$demo/ttyECU"
 sim_log="$demo/ecusim.log"
-"$bin/ecusim" --link "$port" --cal "$root/examples/calibrations/example.cal" >"$sim_log" 2>&1 &
+# The box's own log file storage, for DownloadAllLogFilesOverSerial and `vantor-cli download-logs`: two
+# recordings whenever it is empty (after a download that deleted them), and the logger adds one at each stop.
+box_logs="$demo/box-logs"
+mkdir -p "$box_logs"
+if ! ls "$box_logs"/*.dt[tT] >/dev/null 2>&1; then
+  "$bin/kestomir-cli" generate "$box_logs/BOX0001.dtt" --laps 2 --channels 9 --seed 3 >/dev/null
+  cp "$root/examples/recordings/northfield_layout1.dtt" "$box_logs/BOX0002.dtt"
+  cp "$root/examples/recordings/northfield_layout1.dtd" "$box_logs/BOX0002.dtd"
+fi
+"$bin/ecusim" --link "$port" --cal "$root/examples/calibrations/example.cal" --log-files "$box_logs" >"$sim_log" 2>&1 &
 sim_pid=$!
 echo "$sim_pid" >"$demo/ecusim.pid"
 trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
