@@ -272,7 +272,8 @@ bool CLogDownload::DownloadFile(const std::string& name, std::uint64_t size,
                 failed = true;
                 break;
             }
-            clock_.SleepMs(10);
+            // No pause after the request: the read below wakes as the chunk's bytes arrive, and a
+            // fixed pause per chunk cost a tenth of the wire rate.
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(size - received, kChunkBytes));
             const CSerialLink::SRawRead got = link_.ReadRaw(chunk_.data(), want, kChunkWaitMs);
