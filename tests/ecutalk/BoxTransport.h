@@ -91,6 +91,11 @@ class CBoxTransport final : public ITransport {
         pending_.erase(0, n);
         return n;
     }
+    bool SetSoftwareFlowControl(bool on) override {
+        if (!IsOpen()) return false;
+        flowControlChanges.push_back({on, Lines(open_).size()});
+        return true;
+    }
     std::vector<std::string> ListPorts() const override { return listed_; }
     std::uint32_t LastError() const override { return lastError_; }
 
@@ -113,6 +118,12 @@ class CBoxTransport final : public ITransport {
     }
 
     std::map<std::string, std::string> wire;
+    // Each change of XON/XOFF: on or off, and how many lines had been written to the port by then.
+    struct SFlowControlChange {
+        bool on = true;
+        std::size_t linesBefore = 0;
+    };
+    std::vector<SFlowControlChange> flowControlChanges;
     int openCount = 0;
     std::uint32_t lastBitRate = 0;
 

@@ -120,6 +120,37 @@ TEST_F(LogDownload, CopiesEveryFileInChunksAndAsksBeforeDeleting) {
     EXPECT_TRUE(fs::exists(stored / "LOG0001.dtd"));  // "No" keeps them on the box
 }
 
+TEST_F(LogDownload, FlowControlIsOffFromTheOpenAnswerToTheEndOfTheFile) {
+    WriteFile(stored / "a.dtd", Pattern(5000, 1));
+    ui.answers = {common::EAnswer::No};
+    OpenQuietly();
+    ASSERT_TRUE(downloads.DownloadAll());
+    const std::vector<std::string> lines = Sent();
+    ASSERT_EQ(transport.flowControlChanges.size(), 2u);
+    const auto& off = transport.flowControlChanges[0];
+    const auto& on = transport.flowControlChanges[1];
+    EXPECT_FALSE(off.on);
+    EXPECT_TRUE(on.on);
+    // Off once the open request was answered, before the first chunk is asked for; on again after
+    // the last chunk, before the file is finished.
+    ASSERT_GE(off.linesBefore, 1u);
+    EXPECT_EQ(lines[off.linesBefore - 1], "lra.dtd");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(off.linesBefore),
+                                       lines.begin() + static_cast<long>(on.linesBefore)),
+              (std::vector<std::string>{"m", "m"}));
+    EXPECT_EQ(lines[on.linesBefore], "f");
+}
+
+TEST_F(LogDownload, AChunkLongerThanAskedForIsNotWritten) {
+    WriteFile(stored / "a.dtd", "abc");
+    Answer("m", "abc");  // and a carriage return: one byte more than the file holds
+    EXPECT_FALSE(downloads.DownloadFile("a.dtd", 3, data, false, 3, 0, clock.Now()));
+    EXPECT_EQ(ui.MessageTexts(),
+              (std::vector<std::string>{"looks like we got a wrong sized chunk of data", "more than 3",
+                                        "Looks like we DID NOT get the full amount of data we needed"}));
+    EXPECT_TRUE(FolderNames(data).empty());
+}
+
 TEST_F(LogDownload, DeletesFromTheBoxWhenTheUserSaysYes) {
     WriteFile(stored / "a.dtt", Pattern(10, 1));
     ui.answers = {common::EAnswer::Yes};
