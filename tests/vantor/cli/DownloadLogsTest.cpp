@@ -98,6 +98,22 @@ TEST_F(VantorCliDownloadLogs, AFileThatDoesNotArriveWholeFailsAndNothingIsDelete
     EXPECT_TRUE(!fs::exists(root / "data") || fs::is_empty(root / "data"));
 }
 
+TEST_F(VantorCliDownloadLogs, ScriptsReachTheLibraryThroughTheGlobalFunctions) {
+    StartSimulator({"--cal", (fs::path(SUITE_EXAMPLES_DIR) / "calibrations" / "example.cal").string()});
+    WriteFile(root / "logs.lua",
+              "print('download=' .. tostring(DownloadAllLogFilesOverSerial()))\n"
+              "print('delete=' .. tostring(DeleteAllLogFilesOverSerial()))\n");
+    const SCliResult r =
+        RunCli(root / "config", root / "scratch",
+               {"--online", "--link", VANTOR_CLI_ECUTALK, "--scripts",
+                (fs::path(SUITE_EXAMPLES_DIR) / "scripts").string(), "--run", (root / "logs.lua").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("download=true\ndelete=true\n"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(FileText(root / "data" / "LOG0001.dtd"), Bytes(9000, 2));
+    EXPECT_NE(r.err.find("Delete log files: Deleted 2 log files"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(root / "box"));
+}
+
 TEST_F(VantorCliDownloadLogs, UsageFolderAndMissingBox) {
     const SCliResult help = RunCli(root / "config", root / "scratch", {"download-logs", "--help"});
     EXPECT_EQ(help.exitCode, 0);
