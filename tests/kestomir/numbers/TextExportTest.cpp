@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "CommaLocale.h"
+#include "SmallRecording.h"
 #include "TestRecordings.h"
 #include "kestomir/numbers/TextExport.h"
 
@@ -25,40 +26,6 @@ struct SUtc {
 };
 const SUtc utc;
 
-// Two channels at 100 per second: "RPM" counts 0, 1, 2 ... and "TPS" (gain 0.25) a quarter of that.
-// Lap 1 lasts 8345 ticks, lap 2 three ticks.
-bool WriteSmallRecording(const std::filesystem::path& base) {
-    recording::SHeaderInfo header;
-    header.identification = "TEST ";
-    header.event = "Practice";
-    header.place = "Oldtown Ring";
-    header.vehicle = "V1";
-    header.driver = "Ann";
-    header.dateTime = 1700000000;  // 14 Nov 23 22:13 UTC
-    recording::SChannelDescriptor rpm, tps;
-    rpm.id = "RPM";
-    rpm.longName = "Engine speed";
-    rpm.rate = 100;
-    tps.id = "TPS";
-    tps.longName = "Throttle";
-    tps.rate = 100;
-    tps.gain = 0.25f;
-    const std::vector<recording::SChannelDescriptor> channels = {rpm, tps};
-    recording::CRecordingWriter writer(1, header, channels);
-    std::vector<std::uint8_t> data;
-    for (const std::int32_t ticks : {8345, 3}) {
-        const int blocks = (ticks + 99) / 100;
-        std::vector<std::vector<std::uint16_t>> samples(2);
-        for (int k = 0; k < blocks * 100; ++k) {
-            samples[0].push_back(static_cast<std::uint16_t>(k));
-            samples[1].push_back(static_cast<std::uint16_t>(k));
-        }
-        const auto bytes = writer.EncodeLap(ticks, samples);
-        data.insert(data.end(), bytes.begin(), bytes.end());
-    }
-    return writer.Save(base, data, nullptr);
-}
-
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -69,7 +36,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 class TextExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(WriteSmallRecording(folder_ / "run"));
+        ASSERT_TRUE(testing::WriteSmallRecording(folder_ / "run"));
         ASSERT_TRUE(file_.Open(folder_ / "run", true));
         ASSERT_TRUE(file_.LoadChannelTable());
         ASSERT_TRUE(file_.LoadLapTable());
