@@ -131,7 +131,7 @@ TEST_F(NumbersCli, ExportReportsUsageAndFileProblemsByExitStatus) {
 TEST_F(NumbersCli, StatsPrintsMinimumMaximumAverageAsTheWindowComputesThem) {
     SRun run = Run({"stats", Path("run"), "--lap", "1", "--channel", "Throttle"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "minimum\t0\t0\nmaximum\t2086\t2086\naverage\t1043\t1043\n");
+    EXPECT_EQ(run.out, "minimum\t0.00\t0\nmaximum\t2086.00\t2086\naverage\t1043.00\t1043\n");
     // From 100 the value before the range joins minimum and maximum, not the average.
     run = Run({"stats", Path("run"), "--lap", "1", "--channel", "RPM", "--from", "100", "--to", "200"});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -7,13 +7,14 @@
 
 namespace kestomir::testing {
 
-// Two channels at 100 per second: "RPM" counts 0, 1, 2 ... and "TPS" (gain 0.25) a quarter of that.
-// Lap 1 lasts 8345 ticks, lap 2 three ticks.
+// Two channels at 100 per second: "RPM" counts 0, 1, 2 ... and "TPS" (gain 0.25, 2 decimals) a quarter of
+// that. Lap 1 lasts 8345 ticks, lap 2 three ticks.
 inline bool WriteSmallRecording(const std::filesystem::path& base) {
     recording::SHeaderInfo header;
     header.identification = "TEST ";
     header.event = "Practice";
     header.place = "Oldtown Ring";
+    header.trackName = "OLDTWN";
     header.vehicle = "V1";
     header.driver = "Ann";
     header.dateTime = 1700000000;  // 14 Nov 23 22:13 UTC
@@ -25,6 +26,7 @@ inline bool WriteSmallRecording(const std::filesystem::path& base) {
     tps.longName = "Throttle";
     tps.rate = 100;
     tps.gain = 0.25f;
+    tps.decimals = 2;
     const std::vector<recording::SChannelDescriptor> channels = {rpm, tps};
     recording::CRecordingWriter writer(1, header, channels);
     std::vector<std::uint8_t> data;
