@@ -106,8 +106,11 @@ void CNumbersBridge::ShowStatistics(CChartWindow* chart) {
     if (chart == nullptr) return;
     std::vector<const recording::CLapData*> laps(chart->View().Channels().begin(),
                                                  chart->View().Channels().end());
-    // The plain window shows no range: its lap channels count whole, as in the charts without a time axis.
-    numbers::CStatisticsDialog dialog(chart->Document().Title(), laps, {}, &frame_);
+    // A chart that shows a range says so; the plain window's lap channels count whole.
+    const auto* own = dynamic_cast<const numbers::IPrintableChart*>(chart);
+    numbers::CStatisticsDialog dialog(chart->Document().Title(), laps,
+                                      own != nullptr ? own->StatisticsRange() : numbers::SChartRange{},
+                                      &frame_);
     dialog.exec();
 }
 
@@ -118,10 +121,11 @@ bool CNumbersBridge::PrintActiveChart() {
                                                  chart->View().Channels().end());
     numbers::SReportInput input;
     input.title = chart->Document().Title();
-    for (const recording::CLapData* lap : laps) input.rows.push_back(numbers::PrintedRow(*lap, {}));
     numbers::CLapChannelsChart drawn(laps);
     auto* own = dynamic_cast<numbers::IPrintableChart*>(chart);
     input.chart = own != nullptr ? own : &drawn;
+    const numbers::SChartRange range = input.chart->StatisticsRange();
+    for (const recording::CLapData* lap : laps) input.rows.push_back(numbers::PrintedRow(*lap, range));
     return printer_.Print(input);
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "kestomir/app/ChartWindow.h"
 #include "kestomir/app/MainFrame.h"
 #include "kestomir/app/NumbersBridge.h"
+#include "kestomir/numbers/StatisticsDialog.h"
 #include "kestomir/numbers/TextExportCfg.h"
 
 namespace {
@@ -105,6 +107,25 @@ TEST_F(NumbersInProgram, TextDocumentOpensExportOptions) {
     std::ostringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "RPM\t\r\n0.000000\t\r\n1.000000\t\r\n2.000000\t\r\n");
+}
+
+TEST_F(NumbersInProgram, StatisticInfoOfAChartListsItsLapChannels) {
+    app::CChartWindow* chart = frame_->NewChart(model::EChartKind::Histogram);
+    ASSERT_TRUE(chart->Document().LoadSelection(file_, {1}, {"Engine speed", "Throttle"}, &chart->View()));
+    int rows = -1;
+    QString minimum, window;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<numbers::CStatisticsDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        rows = dialog->Report()->topLevelItemCount();
+        minimum = dialog->MinimumEdit()->text();
+        window = dialog->WindowTitleEdit()->text();
+        dialog->accept();
+    });
+    frame_->Numbers().ShowStatistics(chart);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(window, QString::fromStdString(chart->Document().Title()));
+    EXPECT_EQ(minimum, "");  // a chart without a time or distance axis has no range texts
 }
 
 TEST_F(NumbersInProgram, PrintWritesTheActiveChartToAPdfWithoutAPrinter) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "kestomir/numbers/Statistics.h"
+
 class QPainter;
 class QRect;
 class QRectF;
@@ -16,6 +18,9 @@ class IPrintableChart {
     virtual ~IPrintableChart() = default;
     // Draws the chart into area of the painter's device; the caller saves and restores the painter's state.
     virtual void PaintChart(QPainter& painter, const QRect& area) = 0;
+    // The part of the lap its statistics take (the printed table, "Statistic Info"): the visible range of a
+    // history chart; every value by default, as for histogram and XY charts.
+    virtual SChartRange StatisticsRange() const { return {}; }
 };
 
 class IPrintableTrack {
