@@ -106,7 +106,15 @@ void CTextExportCfg::MoveSelected(int by) {
 void CTextExportCfg::Export() {
     std::string path = ui_.SaveFile("Save As", "", "Text Files (*.txt);;All Files (*.*)");
     if (path.empty()) return;  // back to the dialog
-    if (std::filesystem::path(path).extension().empty()) path += ".txt";
+    if (std::filesystem::path(path).extension().empty()) {
+        // The file dialog asked about the name as typed; the default extension makes another name.
+        path += ".txt";
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) &&
+            ui_.Message(path + " already exists.\nDo you want to replace it?", "Save As",
+                        common::EButtons::YesNo, common::EIcon::Warning) != common::EAnswer::Yes)
+            return;
+    }
     CTextExport exporter(file_, Options(), loader);
     CWorkInProgress progress(this);
     progress.SetText("Lines 0");

@@ -266,6 +266,13 @@ TEST_F(NumbersGui, ExportOptionsOrderTheChannelsAndWriteTheFile) {
     dialog.Export();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.LastProgress(), "Export finished");
+    // Exporting again to the name without extension asks before replacing the file.
+    ui_.files.push_back((folder_ / "out").string());
+    ui_.answers.push_back(common::EAnswer::No);
+    dialog.setResult(QDialog::Rejected);
+    dialog.Export();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_NE(ui_.MessageTexts().back().find("already exists"), std::string::npos);
     const std::string text = ReadAll(folder_ / "out.txt");
     EXPECT_EQ(text.substr(0, 24), "TPS,RPM,\r\n0.000000,0.000");
     EXPECT_NE(text.find("\r\nTPS,RPM,\r\n0.000000,0.000000,\r\n0.250000,1.000000,\r\n0.500000,2.000000,\r\n"),
