@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MathCommand.h"
+#include "NumbersCommand.h"
 #include "TrackCommand.h"
 #include "common/Latin1.h"
 #include "common/NumericLocale.h"
@@ -33,6 +34,10 @@ const char* const kUsage =
     "  kestomir-cli math define|delete|list|constant ... [--config DIR]\n"
     "  kestomir-cli track build RECORDING --lap ID --out FILE [--lateral-g NAME]\n"
     "  kestomir-cli track show FILE\n"
+    "  kestomir-cli export RECORDING --lap ID [--channel NAME]... [--separator semicolon|tab|comma|space]\n"
+    "                      [--include lap-info,channel-names,time] --out FILE\n"
+    "  kestomir-cli stats RECORDING --lap ID --channel NAME [--from X --to Y]\n"
+    "  kestomir-cli report RECORDING --lap ID [--channel NAME]... --pdf FILE\n"
     "  kestomir-cli --help\n"
     "\n"
     "RECORDING is a recording's header file NAME.dtt, or its base name NAME (NAME.dtt is read); its data\n"
@@ -82,6 +87,7 @@ const char* const kUsageTail =
 void PrintUsage(FILE* to) {
     std::fputs(kUsage, to);
     kestomir::cli::PrintMathUsage(to);
+    kestomir::cli::PrintNumbersUsage(to);
     std::fputs(kUsageTail, to);
 }
 
@@ -342,6 +348,8 @@ int main(int argc, char** argv) {
     if (command == "values") return Values(args);
     if (command == "generate") return Generate(args);
     if (command == "math") return kestomir::cli::MathCommand(args);
+    if (command == "export" || command == "stats" || command == "report")
+        return kestomir::cli::NumbersCommand(command, args, {Usage, Failure, OpenRecording});
     if (command == "track") return kestomir::cli::TrackCommand(args, {Usage, Failure, OpenRecording});
     return Usage("unknown command " + command);
 }

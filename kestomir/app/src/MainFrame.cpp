@@ -16,6 +16,7 @@
 #include "kestomir/app/ColoursDialog.h"
 #include "kestomir/app/FileManagerDialog.h"
 #include "kestomir/app/FileManagerDir.h"
+#include "kestomir/app/NumbersBridge.h"
 #include "kestomir/app/OptionsDialog.h"
 #include "kestomir/model/DesktopFile.h"
 
@@ -52,6 +53,7 @@ CMainFrame::CMainFrame(model::CApplicationState& app, common::IUserInteraction& 
     });
     Action(ECommand::CloseChart)->setEnabled(false);
     Action(ECommand::CloseAllCharts)->setEnabled(false);
+    numbers_ = std::make_unique<CNumbersBridge>(*this, app_, ui_);
 }
 
 CMainFrame::~CMainFrame() {
@@ -231,11 +233,9 @@ void CMainFrame::OpenFileManager(const std::filesystem::path& path) {
 
 bool CMainFrame::LoadChoice(model::EDestination destination, const std::vector<int>& laps,
                             const std::vector<std::string>& names) {
-    if (destination == model::EDestination::TextDocument) {
-        // The text export is a part of its own; until it is there the choice is answered like "Open Charts".
-        ui_.Message("Not supported", kCaption, common::EButtons::Ok, common::EIcon::Information);
-        return false;
-    }
+    if (destination == model::EDestination::TextDocument)
+        return fileManagerModel_->HasRecording() &&
+               numbers_->OpenTextExport(*fileManagerModel_->Recording(), laps, names);
     model::EChartKind kind = model::EChartKind::TimeHistory;
     switch (destination) {
         case model::EDestination::NewSpaceHistory:
@@ -257,6 +257,7 @@ bool CMainFrame::LoadChoice(model::EDestination destination, const std::vector<i
     if (chart == nullptr) chart = NewChart(kind);
     const bool loaded = fileManagerModel_->LoadInto(chart->Document(), &chart->View(), laps, names);
     chart->Refresh();
+    numbers_->ChartChanged();
     if (loaded && fileManagerModel_->HasRecording())
         app_.Log().Write("loaded " + std::to_string(laps.size()) + " laps of " +
                          fileManagerModel_->Recording()->BasePath().string() + " into " +

@@ -24,6 +24,7 @@ namespace kestomir::app {
 
 class CChartWindow;
 class CFileManagerDialog;
+class CNumbersBridge;
 
 enum class ECommand {
     NewTimeHistory,
@@ -60,6 +61,8 @@ class CMainFrame : public QMainWindow {
     CChartWindow* ActiveChart() const;
     // The File Manager while it is open.
     CFileManagerDialog* FileManager() const { return fileManager_; }
+    // The values window, printing, statistics and the text export.
+    CNumbersBridge& Numbers() { return *numbers_; }
 
     CChartWindow* NewChart(model::EChartKind kind);
     // Opens the File Manager (not modal to the program's event loop, modal to this window). A folder becomes
@@ -101,6 +104,7 @@ class CMainFrame : public QMainWindow {
     QPointer<CChartWindow> openedFrom_;
     std::map<model::EChartKind, int> chartNumbers_;
     bool ending_ = false;
+    std::unique_ptr<CNumbersBridge> numbers_;
 };
 
 }  // namespace kestomir::app

@@ -1,0 +1,132 @@
+#include "kestomir/app/NumbersBridge.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "common/UserInteraction.h"
+#include "kestomir/app/ChartWindow.h"
+#include "kestomir/app/MainFrame.h"
+#include "kestomir/numbers/LapChannelsChart.h"
+#include "kestomir/numbers/StatisticsDialog.h"
+#include "kestomir/numbers/TextExportCfg.h"
+
+namespace kestomir::app {
+
+// The plain chart window as the values window sees it.
+class CNumbersBridge::CChartAdapter final : public numbers::IValuesChart {
+  public:
+    explicit CChartAdapter(CChartWindow& chart) : chart_(chart) {}
+    model::CChartDocument& Document() override { return chart_.Document(); }
+    std::vector<recording::CLapData*> LapChannels() const override { return chart_.View().Channels(); }
+    std::string HeaderText() const override { return {}; }
+    std::optional<numbers::SCursorPosition> Cursor() const override { return std::nullopt; }
+    void Redraw() override { chart_.Refresh(); }
+    void OpenGroups(recording::CLapData&) override {}
+
+  private:
+    CChartWindow& chart_;
+};
+
+CNumbersBridge::CNumbersBridge(CMainFrame& frame, model::CApplicationState& app, common::IUserInteraction& ui)
+    : frame_(frame),
+      app_(app),
+      ui_(ui),
+      values_(new numbers::CValuesWindow(ui, &frame)),
+      printer_(ui, &frame),
+      context_(std::make_unique<QObject>()) {
+    frame.addDockWidget(Qt::LeftDockWidgetArea, values_);
+    const model::SWindowPlace& place = app.Settings().values;
+    values_->setVisible(place.shown != 0);
+    QAction* bar = frame.Action(ECommand::ValuesBar);
+    bar->setEnabled(true);
+    bar->setCheckable(true);
+    bar->setChecked(place.shown != 0);
+    QObject::connect(bar, &QAction::toggled, values_, &QWidget::setVisible);
+    QObject::connect(values_, &QDockWidget::visibilityChanged, context_.get(), [this, bar](bool) {
+        bar->setChecked(values_->isVisible());
+        app_.Settings().values.shown = values_->isVisible() ? 1 : 0;
+    });
+    values_->placeChanged = [this](const QRect& r) {
+        model::SWindowPlace& p = app_.Settings().values;
+        p.left = r.left();
+        p.top = r.top();
+        p.right = r.right() + 1;
+        p.bottom = r.bottom() + 1;
+    };
+    frame.Action(ECommand::PrinterSetup)->setEnabled(true);
+    QObject::connect(frame.Action(ECommand::PrinterSetup), &QAction::triggered, context_.get(),
+                     [this] { printer_.PrinterSetup(); });
+    QObject::connect(frame.Action(ECommand::Print), &QAction::triggered, context_.get(),
+                     [this] { PrintActiveChart(); });
+    QObject::connect(frame.Area(), &QMdiArea::subWindowActivated, context_.get(), [this] { ChartChanged(); });
+    ChartChanged();
+}
+
+CNumbersBridge::~CNumbersBridge() {
+    // The window's widgets (the dock among them) go after the bridge: nothing of theirs may call it then.
+    context_.reset();
+    values_->placeChanged = nullptr;
+    values_->Rebind(nullptr);
+}
+
+numbers::IValuesChart* CNumbersBridge::ValuesChartOf(CChartWindow* chart) {
+    adapter_.reset();
+    if (chart == nullptr) return nullptr;
+    if (auto* own = dynamic_cast<numbers::IValuesChart*>(chart)) return own;
+    adapter_ = std::make_unique<CChartAdapter>(*chart);
+    return adapter_.get();
+}
+
+void CNumbersBridge::ChartChanged() {
+    CChartWindow* chart = frame_.ActiveChart();
+    frame_.Action(ECommand::Print)->setEnabled(chart != nullptr);
+    if (static_cast<QObject*>(chart) != bound_.data()) {
+        if (chart != nullptr)
+            QObject::connect(chart, &QObject::destroyed, context_.get(), [this](QObject* gone) {
+                if (bound_.isNull() || bound_.data() == gone) {
+                    values_->Rebind(nullptr);
+                    adapter_.reset();
+                }
+            });
+        bound_ = chart;
+        values_->Rebind(ValuesChartOf(chart));
+    } else {
+        values_->Refresh();
+    }
+}
+
+bool CNumbersBridge::OpenTextExport(recording::CDataFile& file, const std::vector<int>& lapPositions,
+                                    const std::vector<std::string>& names) {
+    numbers::CTextExportCfg dialog(file, lapPositions, names, ui_, &frame_);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CNumbersBridge::ShowStatistics(CChartWindow* chart) {
+    if (chart == nullptr) return;
+    std::vector<const recording::CLapData*> laps(chart->View().Channels().begin(),
+                                                 chart->View().Channels().end());
+    // A chart that shows a range says so; the plain window's lap channels count whole.
+    const auto* own = dynamic_cast<const numbers::IPrintableChart*>(chart);
+    numbers::CStatisticsDialog dialog(chart->Document().Title(), laps,
+                                      own != nullptr ? own->StatisticsRange() : numbers::SChartRange{},
+                                      &frame_);
+    dialog.exec();
+}
+
+bool CNumbersBridge::PrintActiveChart() {
+    CChartWindow* chart = frame_.ActiveChart();
+    if (chart == nullptr) return false;
+    std::vector<const recording::CLapData*> laps(chart->View().Channels().begin(),
+                                                 chart->View().Channels().end());
+    numbers::SReportInput input;
+    input.title = chart->Document().Title();
+    numbers::CLapChannelsChart drawn(laps);
+    auto* own = dynamic_cast<numbers::IPrintableChart*>(chart);
+    input.chart = own != nullptr ? own : &drawn;
+    const numbers::SChartRange range = input.chart->StatisticsRange();
+    for (const recording::CLapData* lap : laps) input.rows.push_back(numbers::PrintedRow(*lap, range));
+    return printer_.Print(input);
+}
+
+}  // namespace kestomir::app

@@ -1,0 +1,141 @@
+// The numbers' windows in the program: "&Values Bar" (F7) follows the active chart, "Text Document" opens
+// "Export Options", "&Print" prints the active chart (to a PDF without a printer).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+#include "Screenshot.h"
+#include "SmallRecording.h"
+#include "TestRecordings.h"
+#include "common/SettingsStore.h"
+#include "common/UserInteraction.h"
+#include "kestomir/app/ChartWindow.h"
+#include "kestomir/app/MainFrame.h"
+#include "kestomir/app/NumbersBridge.h"
+#include "kestomir/numbers/StatisticsDialog.h"
+#include "kestomir/numbers/TextExportCfg.h"
+
+namespace {
+
+using namespace kestomir;
+
+class NumbersInProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        std::filesystem::create_directories(folder_ / "Data");
+        ASSERT_TRUE(kestomir::testing::WriteSmallRecording(folder_ / "Data" / "run"));
+        state_ = std::make_unique<model::CApplicationState>(
+            store_,
+            model::SDefaultFolders{(folder_ / "Data").string(), (folder_ / "Layouts").string(),
+                                   (folder_ / "Tracks").string(), (folder_ / "Config").string()},
+            folder_.Path());
+        ASSERT_TRUE(state_->Start().empty());
+        frame_ = std::make_unique<app::CMainFrame>(*state_, ui_);
+        frame_->resize(1100, 760);
+        frame_->show();
+        ASSERT_TRUE(file_.Open(folder_ / "Data" / "run", true));
+        ASSERT_TRUE(file_.LoadChannelTable());
+        ASSERT_TRUE(file_.LoadLapTable());
+    }
+    void TearDown() override {
+        ui_.defaultAnswer = common::EAnswer::Yes;
+        frame_.reset();
+    }
+    kestomir::testing::CTempFolder folder_;
+    common::CMemorySettingsStore store_;
+    common::CScriptedInteraction ui_;
+    std::unique_ptr<model::CApplicationState> state_;
+    std::unique_ptr<app::CMainFrame> frame_;
+    recording::CDataFile file_;
+};
+
+TEST_F(NumbersInProgram, ValuesBarFollowsTheActiveChart) {
+    QAction* bar = frame_->Action(app::ECommand::ValuesBar);
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_EQ(bar->shortcut(), QKeySequence("F7"));
+    numbers::CValuesWindow& values = frame_->Numbers().Values();
+    bar->setChecked(false);
+    EXPECT_FALSE(values.isVisible());
+    EXPECT_EQ(state_->Settings().values.shown, 0);
+    bar->setChecked(true);
+    EXPECT_TRUE(values.isVisible());
+
+    app::CChartWindow* chart = frame_->NewChart(model::EChartKind::TimeHistory);
+    ASSERT_TRUE(chart->Document().LoadSelection(file_, {1, 2}, {"Engine speed"}, &chart->View()));
+    frame_->Numbers().ChartChanged();
+    ASSERT_EQ(values.Tree()->topLevelItemCount(), 1);
+    const QTreeWidgetItem* acquisition = values.Tree()->topLevelItem(0)->child(0);
+    ASSERT_EQ(acquisition->childCount(), 2);
+    EXPECT_EQ(acquisition->child(1)->child(0)->text(0), "RPM");  // the plain chart has no cursor
+    // Deleting a lap in the values window redraws the chart's list.
+    std::unique_ptr<QMenu> menu(values.ContextMenuFor(values.Tree()->topLevelItem(0)->child(0)->child(0)));
+    menu->actions().front()->trigger();
+    EXPECT_EQ(chart->Document().LapChannels().size(), 1u);
+    EXPECT_EQ(chart->List()->topLevelItemCount(), 1);
+    EXPECT_TRUE(frame_->Action(app::ECommand::Print)->isEnabled());
+    frame_->CloseAllCharts();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kestomir::testing::Settle();
+    EXPECT_EQ(values.Tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(frame_->Action(app::ECommand::Print)->isEnabled());
+}
+
+TEST_F(NumbersInProgram, TextDocumentOpensExportOptions) {
+    bool seen = false;
+    ui_.files.push_back((folder_ / "lap.txt").string());
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<numbers::CTextExportCfg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        seen = true;
+        dialog->ChannelNames()->setChecked(true);
+        dialog->Export();
+    });
+    EXPECT_TRUE(frame_->Numbers().OpenTextExport(file_, {1}, {"Engine speed"}));
+    EXPECT_TRUE(seen);
+    std::ifstream in(folder_ / "lap.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "RPM\t\r\n0.000000\t\r\n1.000000\t\r\n2.000000\t\r\n");
+}
+
+TEST_F(NumbersInProgram, StatisticInfoOfAChartListsItsLapChannels) {
+    app::CChartWindow* chart = frame_->NewChart(model::EChartKind::Histogram);
+    ASSERT_TRUE(chart->Document().LoadSelection(file_, {1}, {"Engine speed", "Throttle"}, &chart->View()));
+    int rows = -1;
+    QString minimum, window;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<numbers::CStatisticsDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        rows = dialog->Report()->topLevelItemCount();
+        minimum = dialog->MinimumEdit()->text();
+        window = dialog->WindowTitleEdit()->text();
+        dialog->accept();
+    });
+    frame_->Numbers().ShowStatistics(chart);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(window, QString::fromStdString(chart->Document().Title()));
+    EXPECT_EQ(minimum, "");  // a chart without a time or distance axis has no range texts
+}
+
+TEST_F(NumbersInProgram, PrintWritesTheActiveChartToAPdfWithoutAPrinter) {
+    app::CChartWindow* chart = frame_->NewChart(model::EChartKind::TimeHistory);
+    ASSERT_TRUE(chart->Document().LoadSelection(file_, {1}, {"Engine speed", "Throttle"}, &chart->View()));
+    frame_->Numbers().Printer().hasPrinter = [] { return false; };
+    ui_.files.push_back((folder_ / "chart.pdf").string());
+    frame_->Action(app::ECommand::Print)->trigger();
+    EXPECT_GT(std::filesystem::file_size(folder_ / "chart.pdf"), 1000u);
+    EXPECT_TRUE(ui_.MessageTexts().empty());
+}
+
+}  // namespace
