@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HistogramCommand.h"
 #include "MathCommand.h"
 #include "TrackCommand.h"
 #include "common/Latin1.h"
@@ -33,6 +34,7 @@ const char* const kUsage =
     "  kestomir-cli math define|delete|list|constant ... [--config DIR]\n"
     "  kestomir-cli track build RECORDING --lap ID --out FILE [--lateral-g NAME]\n"
     "  kestomir-cli track show FILE\n"
+    "  kestomir-cli histogram RECORDING --lap ID --channel NAME --range LO,HI --bars N [--config DIR]\n"
     "  kestomir-cli --help\n"
     "\n"
     "RECORDING is a recording's header file NAME.dtt, or its base name NAME (NAME.dtt is read); its data\n"
@@ -82,6 +84,7 @@ const char* const kUsageTail =
 void PrintUsage(FILE* to) {
     std::fputs(kUsage, to);
     kestomir::cli::PrintMathUsage(to);
+    kestomir::cli::PrintHistogramUsage(to);
     std::fputs(kUsageTail, to);
 }
 
@@ -343,5 +346,6 @@ int main(int argc, char** argv) {
     if (command == "generate") return Generate(args);
     if (command == "math") return kestomir::cli::MathCommand(args);
     if (command == "track") return kestomir::cli::TrackCommand(args, {Usage, Failure, OpenRecording});
+    if (command == "histogram") return kestomir::cli::HistogramCommand(args, {Usage, Failure, OpenRecording});
     return Usage("unknown command " + command);
 }
