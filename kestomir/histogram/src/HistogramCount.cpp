@@ -73,26 +73,28 @@ SHistogramResult CountHistogram(const SHistogramConfig& config, std::span<const 
     const double w = BarWidth(config);
     const std::size_t last = r.counts.size() - 1;
     std::uint64_t* counts = r.counts.data();
-    std::uint64_t leftOut = 0, atTop = 0;
-    const bool conditioned = config.conditioned;
-    const std::size_t reach = conditioned ? std::min(values.size(), condition->size()) : values.size();
-    if (conditioned) leftOut += values.size() - reach;
-    for (std::size_t i = 0; i < reach; ++i) {
-        if (conditioned && !TakesPart(config, (*condition)[i])) {
-            ++leftOut;
-            continue;
-        }
-        const double v = values[i];
+    std::uint64_t atTop = 0;
+    // Only values in a bar and at the top are counted in the loop; whatever is neither (outside the range,
+    // a gap, refused by the condition, past a shorter condition channel) is left out. The unconditioned
+    // loop is kept apart so that it carries no test per value beyond the range's.
+    auto count = [&](double v) {
         if (v >= bottom && v < top) {
             const auto bar = static_cast<std::size_t>((v - bottom) / w);
             ++counts[bar < last ? bar : last];
         } else if (v == top) {
             ++atTop;
-        } else {
-            ++leftOut;  // outside the range, or a gap (NaN)
         }
+    };
+    if (config.conditioned) {
+        const std::size_t reach = std::min(values.size(), condition->size());
+        for (std::size_t i = 0; i < reach; ++i)
+            if (TakesPart(config, (*condition)[i])) count(values[i]);
+    } else {
+        for (const float v : values) count(v);
     }
-    r.leftOut = leftOut;
+    std::uint64_t inBars = 0;
+    for (const std::uint64_t n : r.counts) inBars += n;
+    r.leftOut = values.size() - inBars - atTop;
     r.atTop = atTop;
     Finish(r);
     return r;
