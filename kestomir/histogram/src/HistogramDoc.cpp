@@ -1,6 +1,7 @@
 #include "kestomir/histogram/HistogramDoc.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/UserInteraction.h"
 #include "kestomir/histogram/ChartTexts.h"
@@ -16,6 +17,7 @@ CHistogramDoc::CHistogramDoc(model::CChannelColourMap& colours, common::IUserInt
 
 bool CHistogramDoc::SetConfig(const SHistogramConfig& config) {
     config_ = config;
+    configured_ = true;
     conditions_.clear();
     bool taken = true;
     if (config_.differential && LapChannels().size() > 2) {
@@ -45,6 +47,17 @@ CLapData* CHistogramDoc::AddLapChannel(std::unique_ptr<CLapData> lap, bool redra
         return nullptr;
     }
     return CChartDocument::AddLapChannel(std::move(lap), redraw);
+}
+
+void CHistogramDoc::AfterLoad(recording::CDataFile& file) {
+    if (!configured_ && !LapChannels().empty()) {
+        const recording::SChannelDescriptor& d = LapChannels().front()->descriptor;
+        if (std::isfinite(d.min) && std::isfinite(d.max) && d.max > d.min) {
+            config_.bottom = d.min;
+            config_.top = d.max;
+        }
+    }
+    CChartDocument::AfterLoad(file);
 }
 
 const CLapData* CHistogramDoc::ConditionFor(const CLapData& lap) {

@@ -133,6 +133,9 @@ TEST_F(ChartDocTest, HistogramConditionChannelComesFromTheSameLap) {
     CHistogramDoc doc(colours_, ui_);
     model::CDocumentView& view = doc.AddView();
     ASSERT_TRUE(doc.LoadSelection(file_, {1}, {"Air"}, &view));
+    // Before the user configures it, the chart spans the channel's descriptor range.
+    EXPECT_EQ(doc.Config().bottom, 0);
+    EXPECT_EQ(doc.Config().top, 200);
     SHistogramConfig c;
     c.bottom = 100;
     c.top = 150;

@@ -39,6 +39,8 @@ class CHistogramDoc : public model::CChartDocument {
     std::unique_ptr<recording::CLapData> OnLoadLap(recording::CDataFile& file, int lapId,
                                                    const std::string& name, bool withDistance) override;
     recording::CLapData* AddLapChannel(std::unique_ptr<recording::CLapData> lap, bool redraw) override;
+    // Until the user configures the chart, its range is the first lap channel's descriptor Min to Max.
+    void AfterLoad(recording::CDataFile& file) override;
 
   private:
     // The condition channel for a lap of a recording, loaded once per configuration; nullptr when it cannot
@@ -46,6 +48,7 @@ class CHistogramDoc : public model::CChartDocument {
     const recording::CLapData* ConditionFor(const recording::CLapData& lap);
 
     SHistogramConfig config_;
+    bool configured_ = false;
     std::filesystem::path configFolder_;
     std::map<std::tuple<std::filesystem::path, int, std::string>, std::unique_ptr<recording::CLapData>>
         conditions_;
