@@ -1,5 +1,6 @@
 #include "kestomir/histogram/ChartDocuments.h"
 
+#include "kestomir/histogram/ChartTexts.h"
 #include "kestomir/histogram/HistogramDoc.h"
 #include "kestomir/histogram/XYDoc.h"
 
@@ -17,6 +18,13 @@ std::unique_ptr<model::CChartDocument> CreateChartDocument(model::EChartKind kin
         default:
             return std::make_unique<model::CChartDocument>(kind, colours, ui);
     }
+}
+
+std::optional<std::string> ValuesHeaderText(const model::CChartDocument& document) {
+    if (const auto* histogram = dynamic_cast<const CHistogramDoc*>(&document))
+        return HistogramHeaderText(histogram->Config().bottom, histogram->Config().top);
+    if (const auto* xy = dynamic_cast<const CXYDoc*>(&document)) return xy->HeaderText();
+    return std::nullopt;
 }
 
 }  // namespace kestomir::histogram

@@ -36,6 +36,20 @@ TEST_F(ChartDocTest, FactoryGivesEachKindItsDocument) {
     const auto history = CreateChartDocument(model::EChartKind::TimeHistory, colours_, ui_, {});
     EXPECT_EQ(history->Kind(), model::EChartKind::TimeHistory);
     EXPECT_EQ(dynamic_cast<CHistogramDoc*>(history.get()), nullptr);
+    EXPECT_FALSE(ValuesHeaderText(*history).has_value());
+}
+
+TEST_F(ChartDocTest, ValuesWindowHeaderLines) {
+    CHistogramDoc histogram(colours_, ui_);
+    SHistogramConfig c;
+    c.bottom = 1500;
+    c.top = 9000;
+    histogram.SetConfig(c);
+    EXPECT_EQ(ValuesHeaderText(histogram), "Range 1500, 9000");
+    CXYDoc xy(colours_, ui_);
+    EXPECT_EQ(ValuesHeaderText(xy), "X: 0 Y: 0");
+    xy.SetCursor(87.6, 6543.2);
+    EXPECT_EQ(ValuesHeaderText(xy), "X:88 Y:6543");
 }
 
 TEST_F(ChartDocTest, XYLoadsPairsAndTakesANameThatReadsLikeAFormulaAsItsChannel) {

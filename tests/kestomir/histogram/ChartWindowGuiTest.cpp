@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -175,6 +176,35 @@ TEST_F(HistogramGui, HistogramChartDrawsBarsOfTwoLaps) {
     EXPECT_GT(CountColour(image, inside, QColor(0, 0xC0, 0)), 500);
     EXPECT_GT(CountColour(image, inside, QColor(0xFF, 0x80, 0)), 500);
     EXPECT_EQ(HistogramHeaderText(doc.Config().bottom, doc.Config().top), "Range  0, 10000");
+}
+
+TEST_F(HistogramGui, OnPaperThePlotIsWhiteAndWhiteBarsAreBlack) {
+    CHistogramDoc doc(colours, ui);
+    model::CDocumentView& view = doc.AddView();
+    ASSERT_TRUE(doc.LoadSelection(file, {2}, {"Engine Speed"}, &view));
+    ASSERT_EQ(view.Channels()[0]->colour, 0x00FFFFFFu);  // a key met for the first time is white
+    SHistogramConfig c;
+    c.bottom = 0;
+    c.top = 10000;
+    c.bars = 5;
+    doc.SetConfig(c);
+    QImage page(800, 600, QImage::Format_RGB32);
+    const QRect area = page.rect();
+    const SPlotRect plot = HistogramPlotRect(area);
+    const QRect inside(static_cast<int>(plot.left) + 1, static_cast<int>(plot.top) + 1,
+                       static_cast<int>(plot.width) - 2, static_cast<int>(plot.height) - 2);
+    {
+        QPainter painter(&page);
+        PaintHistogram(painter, area, doc, view, true);
+    }
+    EXPECT_EQ(page.pixelColor(inside.topLeft() + QPoint(2, 2)), QColor(Qt::white));
+    EXPECT_GT(CountColour(page, inside, Qt::black), 1000);
+    {
+        QPainter painter(&page);
+        PaintHistogram(painter, area, doc, view, false);
+    }
+    EXPECT_EQ(page.pixelColor(inside.topLeft() + QPoint(2, 2)), QColor(Qt::black));
+    EXPECT_GT(CountColour(page, inside, Qt::white), 1000);
 }
 
 TEST_F(HistogramGui, XYChartDrawsAFormulaAgainstAChannel) {
