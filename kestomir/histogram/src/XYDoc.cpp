@@ -11,6 +11,17 @@ namespace kestomir::histogram {
 
 using recording::CLapData;
 
+namespace {
+
+// A formula as the user would type it: without the "#" that its characters make implicit.
+std::string TypedName(const std::string& loadName) {
+    if (loadName.size() > 1 && loadName.front() == '#' && LooksLikeFormula(loadName.substr(1)))
+        return loadName.substr(1);
+    return loadName;
+}
+
+}  // namespace
+
 CXYDoc::CXYDoc(model::CChannelColourMap& colours, common::IUserInteraction& ui,
                std::filesystem::path configFolder)
     : CChartDocument(model::EChartKind::XY, colours, ui), configFolder_(std::move(configFolder)) {}
@@ -36,17 +47,15 @@ CLapData* CXYDoc::AddLapChannel(std::unique_ptr<CLapData> lap, bool redraw) {
 }
 
 void CXYDoc::AfterLoad(recording::CDataFile& file) {
-    // A chart filled from the File Manager takes its axes from the first pair loaded.
-    if (config_.xName.empty() && config_.yName.empty())
-        for (const auto& view : Views()) {
-            const auto pairs = Pairs(*view);
-            if (pairs.empty()) continue;
-            config_.xName = LoadName(pairs.front().first);
-            config_.yName = LoadName(pairs.front().second);
-            if (!config_.xName.empty() && config_.xName.front() == '#') config_.xName.erase(0, 1);
-            if (!config_.yName.empty() && config_.yName.front() == '#') config_.yName.erase(0, 1);
-            break;
-        }
+    // A chart filled from the File Manager (or moved to another lap) names the axes of the pair it shows
+    // first, so that the dialog always shows what is drawn.
+    for (const auto& view : Views()) {
+        const auto pairs = Pairs(*view);
+        if (pairs.empty()) continue;
+        config_.xName = TypedName(LoadName(pairs.front().first));
+        config_.yName = TypedName(LoadName(pairs.front().second));
+        break;
+    }
     for (const auto& lap : LapChannels()) lap->colour = lap->secondColour = config_.colour;
     rangePending_ = true;
     CChartDocument::AfterLoad(file);

@@ -99,6 +99,8 @@ TEST_F(ChartDocTest, XYFormulaAxisIsComputedForEveryLapAndFitsItsRange) {
     ASSERT_FALSE(moved.empty());
     EXPECT_EQ(moved[0].first->lapId, 3);
     EXPECT_FLOAT_EQ(moved[0].first->values[3], 1015.0f);
+    EXPECT_EQ(doc.Config().xName, "Rpm / 2");  // the dialog shows the formula as typed
+    EXPECT_EQ(doc.Config().yName, "Air/Fuel");
 }
 
 TEST_F(ChartDocTest, XYBadFormulaIsReportedAndKeepsThePairs) {
