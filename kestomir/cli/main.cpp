@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HistogramCommand.h"
 #include "MathCommand.h"
 #include "NumbersCommand.h"
 #include "TrackCommand.h"
@@ -38,6 +39,7 @@ const char* const kUsage =
     "                      [--include lap-info,channel-names,time] --out FILE\n"
     "  kestomir-cli stats RECORDING --lap ID --channel NAME [--from X --to Y]\n"
     "  kestomir-cli report RECORDING --lap ID [--channel NAME]... --pdf FILE\n"
+    "  kestomir-cli histogram RECORDING --lap ID --channel NAME --range LO,HI --bars N [--config DIR]\n"
     "  kestomir-cli --help\n"
     "\n"
     "RECORDING is a recording's header file NAME.dtt, or its base name NAME (NAME.dtt is read); its data\n"
@@ -88,6 +90,7 @@ void PrintUsage(FILE* to) {
     std::fputs(kUsage, to);
     kestomir::cli::PrintMathUsage(to);
     kestomir::cli::PrintNumbersUsage(to);
+    kestomir::cli::PrintHistogramUsage(to);
     std::fputs(kUsageTail, to);
 }
 
@@ -351,5 +354,6 @@ int main(int argc, char** argv) {
     if (command == "export" || command == "stats" || command == "report")
         return kestomir::cli::NumbersCommand(command, args, {Usage, Failure, OpenRecording});
     if (command == "track") return kestomir::cli::TrackCommand(args, {Usage, Failure, OpenRecording});
+    if (command == "histogram") return kestomir::cli::HistogramCommand(args, {Usage, Failure, OpenRecording});
     return Usage("unknown command " + command);
 }

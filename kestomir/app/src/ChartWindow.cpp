@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/Latin1.h"
+#include "kestomir/histogram/ChartWidgets.h"
 #include "kestomir/model/LapText.h"
 
 namespace kestomir::app {
@@ -50,6 +51,12 @@ CChartWindow::CChartWindow(std::unique_ptr<model::CChartDocument> document, QWid
         {tr("Lap / channel"), tr("Name"), tr("U.M."), tr("Min"), tr("Max"), tr("Recording")});
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(list_, 1);
+    // Histogram and XY charts draw; the list stays for the kinds that do not yet.
+    chart_ = histogram::CreateChartWidget(*document_, *view_, this);
+    if (chart_ != nullptr) {
+        list_->hide();
+        layout->addWidget(chart_, 1);
+    }
     view_->onRedraw = [this] { Refresh(); };
     Refresh();
 }
@@ -60,6 +67,7 @@ CChartWindow::~CChartWindow() {
 }
 
 void CChartWindow::Refresh() {
+    if (chart_ != nullptr) chart_->update();
     list_->clear();
     const auto& shown = view_->Channels();
     empty_->setVisible(shown.empty());

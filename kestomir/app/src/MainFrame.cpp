@@ -18,6 +18,7 @@
 #include "kestomir/app/FileManagerDir.h"
 #include "kestomir/app/NumbersBridge.h"
 #include "kestomir/app/OptionsDialog.h"
+#include "kestomir/histogram/ChartDocuments.h"
 #include "kestomir/model/DesktopFile.h"
 
 namespace kestomir::app {
@@ -169,7 +170,7 @@ QMdiSubWindow* CMainFrame::SubWindowOf(const CChartWindow* chart) const {
 }
 
 CChartWindow* CMainFrame::NewChart(model::EChartKind kind) {
-    auto document = std::make_unique<model::CChartDocument>(kind, app_.Colours(), ui_);
+    auto document = histogram::CreateChartDocument(kind, app_.Colours(), ui_, app_.Config().Path());
     document->SetTitle(std::string(model::ChartKindName(kind)) + std::to_string(++chartNumbers_[kind]));
     document->SetParallel(app_.Settings().autoParallel);
     auto* chart = new CChartWindow(std::move(document));

@@ -20,6 +20,8 @@ class CChartWindow : public QWidget {
     model::CChartDocument& Document() { return *document_; }
     model::CDocumentView& View() { return *view_; }
     QTreeWidget* List() const { return list_; }
+    // The drawn chart, for the kinds that have one (histogram, XY); nullptr otherwise.
+    QWidget* Chart() const { return chart_; }
     // Rebuilds the list from the document.
     void Refresh();
     // The lap buttons: previous, next and best lap of the view's lap.
@@ -30,6 +32,7 @@ class CChartWindow : public QWidget {
     model::CDocumentView* view_;
     QTreeWidget* list_;
     QLabel* empty_;
+    QWidget* chart_ = nullptr;  // the drawn chart of a histogram or XY document
 };
 
 }  // namespace kestomir::app
