@@ -7,6 +7,8 @@
 #include "common/UserInteraction.h"
 #include "kestomir/app/ChartWindow.h"
 #include "kestomir/app/MainFrame.h"
+#include "kestomir/histogram/ChartDocuments.h"
+#include "kestomir/histogram/ChartWidgets.h"
 #include "kestomir/numbers/LapChannelsChart.h"
 #include "kestomir/numbers/StatisticsDialog.h"
 #include "kestomir/numbers/TextExportCfg.h"
@@ -19,7 +21,10 @@ class CNumbersBridge::CChartAdapter final : public numbers::IValuesChart {
     explicit CChartAdapter(CChartWindow& chart) : chart_(chart) {}
     model::CChartDocument& Document() override { return chart_.Document(); }
     std::vector<recording::CLapData*> LapChannels() const override { return chart_.View().Channels(); }
-    std::string HeaderText() const override { return {}; }
+    // Histogram and XY charts have their own header line; other plain charts none.
+    std::string HeaderText() const override {
+        return histogram::ValuesHeaderText(chart_.Document()).value_or(std::string{});
+    }
     std::optional<numbers::SCursorPosition> Cursor() const override { return std::nullopt; }
     void Redraw() override { chart_.Refresh(); }
     void OpenGroups(recording::CLapData&) override {}
@@ -60,12 +65,21 @@ CNumbersBridge::CNumbersBridge(CMainFrame& frame, model::CApplicationState& app,
     QObject::connect(frame.Action(ECommand::Print), &QAction::triggered, context_.get(),
                      [this] { PrintActiveChart(); });
     QObject::connect(frame.Area(), &QMdiArea::subWindowActivated, context_.get(), [this] { ChartChanged(); });
+    // A histogram's or XY chart's "Statistics Info" covers all values of each lap channel.
+    histogram::StatisticsHandler() = [this](model::CChartDocument& document, model::CDocumentView& view,
+                                            QWidget* parent) {
+        std::vector<const recording::CLapData*> laps(view.Channels().begin(), view.Channels().end());
+        numbers::CStatisticsDialog dialog(document.Title(), laps, numbers::SChartRange{},
+                                          parent != nullptr ? parent : &frame_);
+        dialog.exec();
+    };
     ChartChanged();
 }
 
 CNumbersBridge::~CNumbersBridge() {
     // The window's widgets (the dock among them) go after the bridge: nothing of theirs may call it then.
     context_.reset();
+    histogram::StatisticsHandler() = nullptr;
     values_->placeChanged = nullptr;
     values_->Rebind(nullptr);
 }

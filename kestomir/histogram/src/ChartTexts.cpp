@@ -1,8 +1,9 @@
 #include "kestomir/histogram/ChartTexts.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+
+#include "kestomir/numbers/ValueText.h"
 
 namespace kestomir::histogram {
 
@@ -30,13 +31,10 @@ std::string Printf(const char* format, ...) {
 
 }  // namespace
 
+// One rule for every fixed-width number the program shows, so a histogram label and the statistics window
+// agree on the same value.
 std::string FixedWidthText(double value, int width, int decimals, bool removeBlanks) {
-    width = std::clamp(width, 0, 64);
-    decimals = std::clamp(decimals, 0, 7);
-    std::string text = Printf("%-*.*f", std::max(0, width - decimals), decimals, value);
-    if (removeBlanks) std::erase(text, ' ');
-    if (text.size() > static_cast<std::size_t>(width)) text.resize(static_cast<std::size_t>(width));
-    return text;
+    return numbers::FixedWidthValueText(value, width, decimals, removeBlanks);
 }
 
 std::string HistogramHeaderText(double bottom, double top) { return Printf("Range %2.f, %2.f", bottom, top); }
