@@ -39,7 +39,9 @@ CMathWizardFunction::CMathWizardFunction(QWidget* parent) : QWidget(parent) {
     grid->addWidget(functions_, 1, 1);
     syntax_ = Boxed(this, grid, "Function Syntax", 2);
     description_ = Boxed(this, grid, "Description", 3);
-    auto* notes = new QPlainTextEdit(QString::fromUtf8(math::kLanguageNotes), this);
+    // The notes are broken for a terminal; here the box wraps them.
+    auto* notes =
+        new QPlainTextEdit(QString::fromUtf8(math::kLanguageNotes).replace('\n', ' ').trimmed(), this);
     notes->setReadOnly(true);
     notes->setMaximumHeight(110);
     grid->addWidget(notes, 4, 0, 1, 2);

@@ -11,6 +11,9 @@ namespace kestomir::mathui {
 CMathWizardParams::CMathWizardParams(const CMathWizardModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     auto* grid = new QGridLayout(this);
+    // The chosen function's syntax above its arguments, so the user sees which argument is which.
+    heading_ = new QLabel(this);
+    grid->addWidget(heading_, 0, 0, 1, 3);
     // Two rows: no built-in function takes more arguments.
     for (int i = 0; i < 2; ++i) {
         auto* label = new QLabel(this);
@@ -20,20 +23,23 @@ CMathWizardParams::CMathWizardParams(const CMathWizardModel& model, QWidget* par
         auto* button = new QToolButton(this);
         button->setText("...");
         connect(button, &QToolButton::clicked, this, [this, i] { Offer(i); });
-        grid->addWidget(label, i, 0);
-        grid->addWidget(field, i, 1);
-        grid->addWidget(button, i, 2);
+        grid->addWidget(label, i + 1, 0);
+        grid->addWidget(field, i + 1, 1);
+        grid->addWidget(button, i + 1, 2);
         labels_.push_back(label);
         fields_.push_back(field);
         buttons_.push_back(button);
     }
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
 }
 
 void CMathWizardParams::SetFunction(const math::SBuiltinFunction* function) {
     function_ = function;
     const int count = function ? function->argCount : 0;
+    heading_->setText(
+        function ? QString::fromUtf8(function->syntax.data(), static_cast<int>(function->syntax.size()))
+                 : QString());
     for (int i = 0; i < 2; ++i) {
         const bool shown = i < count;
         const auto index = static_cast<std::size_t>(i);

@@ -33,6 +33,7 @@ class CMathWizardParams : public QWidget {
 
     const CMathWizardModel& model_;
     const math::SBuiltinFunction* function_ = nullptr;
+    QLabel* heading_;
     std::vector<QLabel*> labels_;
     std::vector<QLineEdit*> fields_;
     std::vector<QToolButton*> buttons_;
