@@ -193,6 +193,7 @@ bool CDataFile::ParseLapTable(const std::vector<std::uint8_t>& file, std::vector
         return Fail("The lap table of " + headerPath_.string() + " is cut short: it counts " +
                     std::to_string(count) + " laps");
     laps.clear();
+    laps.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         SLapRecord lap = DecodeLapRecord(std::span<const std::uint8_t>(file).subspan(
             first + kLapRecordSize * static_cast<std::size_t>(i), kLapRecordSize));
