@@ -89,10 +89,16 @@ class CRatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    // On a machine busy with other work the wall clock measures the queue as much as the code; the
+    // processor time of each run is printed beside it.
+    std::map<std::string, double> cpuTimes;
 };
 
 // Bytes the heap holds: what the program copied into its own memory (a mapped data file is not there).
@@ -150,6 +156,17 @@ int main(int argc, char** argv) {
         if (withChannels > 0)
             std::printf("ratio File Manager open and list / library header, lap and channel tables: %.2f\n",
                         listing / withChannels);
+        const auto cpu = [&reporter](const char* name) { return reporter.cpuTimes[name]; };
+        if (cpu("BM_LibraryHeaderAndLapTable/min_time:1.000") > 0 &&
+            cpu("BM_LibraryHeaderLapAndChannelTables/min_time:1.000") > 0)
+            std::printf(
+                "processor time: open and list / header and lap table: %.2f; / header, lap and channel "
+                "tables: "
+                "%.2f\n",
+                cpu("BM_FileManagerOpenAndList/min_time:1.000") /
+                    cpu("BM_LibraryHeaderAndLapTable/min_time:1.000"),
+                cpu("BM_FileManagerOpenAndList/min_time:1.000") /
+                    cpu("BM_LibraryHeaderLapAndChannelTables/min_time:1.000"));
     }
     ReportMemory();
     std::error_code ec;

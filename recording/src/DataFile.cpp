@@ -67,10 +67,16 @@ void CDataFile::ShowError(const std::string& message) {
 }
 
 bool CDataFile::Open(const std::filesystem::path& basePath, bool readOnly) {
-    Close();
-    lastError_.clear();
     std::filesystem::path path = WithExtension(basePath, ".dtt");
     if (!Exists(path) && Exists(WithExtension(basePath, ".DTT"))) path = WithExtension(basePath, ".DTT");
+    return OpenHeader(basePath, path, readOnly);
+}
+
+bool CDataFile::OpenHeader(const std::filesystem::path& basePath, const std::filesystem::path& headerPath,
+                           bool readOnly) {
+    Close();
+    lastError_.clear();
+    const std::filesystem::path path = headerPath;  // a copy: headerPath may be our own member
     headerPath_ = path;
     basePath_ = basePath;
     std::vector<std::uint8_t> bytes;
@@ -132,21 +138,21 @@ bool CDataFile::LoadChannelTable() {
     if (!r.Has(kChannelTableOffset, kChannelEntrySize * static_cast<std::size_t>(entries)))
         return Fail("The channel table of " + headerPath_.string() + " is cut short");
     std::vector<SChannelDescriptor> channels;
+    channels.reserve(static_cast<std::size_t>(entries));
     std::size_t blockSize = 0;
     for (int i = 0; i < entries; ++i) {
         const std::size_t at = kChannelTableOffset + kChannelEntrySize * static_cast<std::size_t>(i);
         const int rate = r.I16(at + 10);
         if (rate <= 0) continue;
-        SChannelDescriptor d;
+        SChannelDescriptor& d = channels.emplace_back();
         for (std::size_t k = 0; k < 4; ++k) d.tableAttributes[k] = r.U8(at + k);
-        d.tableId = TrimTrailingSpaces(r.Text(at + 4, 6));
+        d.tableId = FieldText(std::span<const std::uint8_t>(headerFile_).subspan(at + 4, 6));
         d.tableRate = rate;
         d.id = d.tableId;
         d.rate = rate;
         if (d.IsGpsPosition()) d.decimals = 7;
         d.chunkOffset = blockSize;
         blockSize += kChunkHeaderSize + 2 * static_cast<std::size_t>(rate);
-        channels.push_back(std::move(d));
     }
     const std::size_t descriptors = layout_.descriptorsOffset;
     if (!r.Has(descriptors, kDescriptorSize * channels.size()))
@@ -187,6 +193,7 @@ bool CDataFile::ParseLapTable(const std::vector<std::uint8_t>& file, std::vector
         return Fail("The lap table of " + headerPath_.string() + " is cut short: it counts " +
                     std::to_string(count) + " laps");
     laps.clear();
+    laps.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         SLapRecord lap = DecodeLapRecord(std::span<const std::uint8_t>(file).subspan(
             first + kLapRecordSize * static_cast<std::size_t>(i), kLapRecordSize));

@@ -131,7 +131,11 @@ std::optional<int> VersionCodeOf(const FileHeaderBytes& header) {
 }
 
 bool SChannelDescriptor::IsGpsPosition() const {
-    return id == "gpslat" || id == "gpslon" || tableId == "gpslat" || tableId == "gpslon";
+    // Asked for every channel of every recording opened: the length rules out nearly all of them at once.
+    const auto position = [](const std::string& s) {
+        return s.size() == 6 && (s == "gpslat" || s == "gpslon");
+    };
+    return position(id) || position(tableId);
 }
 
 void SChannelDescriptor::ApplyGpsForcedValues() {
@@ -140,11 +144,22 @@ void SChannelDescriptor::ApplyGpsForcedValues() {
     attribute172 = 7;
 }
 
+std::string FieldText(std::span<const std::uint8_t> field) {
+    std::size_t n = 0;
+    while (n < field.size() && field[n] != 0) ++n;
+    while (n > 0 && field[n - 1] == ' ') --n;
+    return std::string(reinterpret_cast<const char*>(field.data()), n);
+}
+
 void DecodeDescriptor(std::span<const std::uint8_t> bytes, SChannelDescriptor& d) {
     CByteReader r(bytes);
-    d.id = TrimTrailingSpaces(r.Text(0, 8));
+    // Each text is built once at its trimmed length: a recording's header holds hundreds of them.
+    const auto text = [&bytes](std::size_t offset, std::size_t width) {
+        return offset + width <= bytes.size() ? FieldText(bytes.subspan(offset, width)) : std::string();
+    };
+    d.id = text(0, 8);
     d.signedByte = r.U8(20);
-    d.longName = TrimTrailingSpaces(r.Text(21, 28));
+    d.longName = text(21, 28);
     d.attribute50 = r.I32(50);
     d.rate = r.I16(57);
     d.decimals = std::min<int>(r.U8(59), 7);
@@ -159,7 +174,7 @@ void DecodeDescriptor(std::span<const std::uint8_t> bytes, SChannelDescriptor& d
     d.max = r.F32(190);
     d.min = r.F32(194);
     d.attribute198 = r.I16(198);
-    d.unit = TrimTrailingSpaces(r.Text(200, 10));
+    d.unit = text(200, 10);
     if (d.IsGpsPosition()) d.ApplyGpsForcedValues();
 }
 

@@ -2,12 +2,14 @@
 // checks of OK, with scripted answers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "TestRecordings.h"
 #include "common/UserInteraction.h"
 #include "kestomir/model/FileManagerModel.h"
 #include "kestomir/model/KestomirDoc.h"
+#include "kestomir/model/LapText.h"
 
 namespace {
 
@@ -52,6 +54,49 @@ TEST_F(FileManager, ListsEveryReadableRecordingWithItsColumns) {
     EXPECT_EQ(rows[1].event, "Race");
     model.SetFilter("B*");
     EXPECT_EQ(model.Refresh().size(), 1u);
+}
+
+// The listing reads the folder once; which header it opens for each entry stays what the recording library
+// itself would open: "NAME.dtt" first, then "NAME.DTT"; links are followed, folders and other cases left out.
+TEST_F(FileManager, ListsHeadersOfEitherCaseAndFollowsLinks) {
+    SRecordingSpec c;
+    c.event = "Upper";
+    ASSERT_TRUE(kestomir::testing::WriteRecording(folder / "c", c));
+    std::filesystem::rename(folder / "c.dtt", folder / "c.DTT");
+    std::filesystem::rename(folder / "c.dtd", folder / "c.DTD");
+    std::filesystem::copy_file(folder / "c.DTT", folder / "mixed.Dtt");
+    std::filesystem::create_symlink(folder / "a.dtt", folder / "link.dtt");
+    std::filesystem::create_symlink(folder / "nowhere.dtt", folder / "dangling.dtt");
+    std::filesystem::create_directory(folder / "dir.dtt");
+    std::filesystem::create_directory(folder / "sub");
+    std::ofstream(folder / ".dtt") << "hidden";
+    std::vector<std::string> names, events;
+    for (const auto& row : model.Refresh()) {
+        names.push_back(row.fileName);
+        events.push_back(row.event);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a.dtt", "b.dtt", "c.DTT", "link.dtt"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"Practice", "Race", "Upper", "Practice"}));
+    ASSERT_TRUE(model.Choose(folder / "c"));
+    EXPECT_EQ(model.Recording()->HeaderPath(), folder / "c.DTT");
+    EXPECT_EQ(model.ChannelRows().size(), 2u);
+    settings.dataFolder = (folder / "missing").string();
+    EXPECT_TRUE(model.Refresh().empty());
+    settings.dataFolder = (folder / "a.dtt").string();
+    EXPECT_TRUE(model.Refresh().empty()) << "a file is no folder";
+}
+
+TEST(LapText, TitlesAsThePrintfFormWritesThem) {
+    for (const int lapId : {0, 1, 9, 10, 99, 100, 12345, -1, -5, -12})
+        for (const std::int64_t ticks :
+             {0LL, 5LL, 99LL, 100LL, 5999LL, 6000LL, 8345LL, 359999LL, 2160000LL, -7LL}) {
+            const std::int64_t t = ticks < 0 ? 0 : ticks;
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "Lap:%02d  %d'%02d%c%02d", lapId,
+                          static_cast<int>(t / 100 / 60), static_cast<int>(t / 100 % 60), '"',
+                          static_cast<int>(t % 100));
+            EXPECT_EQ(LapTitle(lapId, ticks), expected) << lapId << " " << ticks;
+        }
 }
 
 TEST_F(FileManager, DeletingARecordingAsksClosesItsChartsAndRemovesItsThreeFiles) {

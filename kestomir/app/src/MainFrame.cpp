@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "common/Latin1.h"
 #include "common/UserInteraction.h"
 #include "kestomir/app/ChartWindow.h"
 #include "kestomir/app/ColoursDialog.h"
@@ -19,6 +20,7 @@
 #include "kestomir/app/NumbersBridge.h"
 #include "kestomir/app/OptionsDialog.h"
 #include "kestomir/histogram/ChartDocuments.h"
+#include "kestomir/mathui/MathCommands.h"
 #include "kestomir/model/DesktopFile.h"
 
 namespace kestomir::app {
@@ -78,15 +80,14 @@ void CMainFrame::CreateActions() {
         {ECommand::CloseChart, "&Close Chart", QKeySequence("Ctrl+D"), true},
         {ECommand::CloseAllCharts, "Close &All Charts", QKeySequence("Ctrl+A"), true},
         {ECommand::Save, "&Save", QKeySequence("Ctrl+S"), true},
-        // Printing, the math setup, the distance conversion and the track and values windows come with
-        // their own parts of the program.
+        // Printing and the track and values windows come with their own parts of the program.
         {ECommand::PrinterSetup, "Prin&ter setup ...", QKeySequence(), false},
         {ECommand::Print, "&Print", QKeySequence(), false},
         {ECommand::Exit, "E&xit", QKeySequence("Alt+X"), true},
-        {ECommand::Mathematics, "&Mathematics", QKeySequence(), false},
+        {ECommand::Mathematics, "&Mathematics", QKeySequence(), true},
         {ECommand::Options, "&Options", QKeySequence(), true},
         {ECommand::Colors, "&Colors", QKeySequence(), true},
-        {ECommand::SpeedToSpace, "Speed->Space Conversion...", QKeySequence(), false},
+        {ECommand::SpeedToSpace, "Speed->Space Conversion...", QKeySequence(), true},
         {ECommand::Toolbar, "&Toolbar", QKeySequence(), true},
         {ECommand::StatusBar, "&Status Bar", QKeySequence(), true},
         {ECommand::ValuesBar, "&Values Bar", QKeySequence("F7"), false},
@@ -113,6 +114,15 @@ void CMainFrame::CreateActions() {
     connect(Action(ECommand::Exit), &QAction::triggered, this, [this] { RequestExit(); });
     connect(Action(ECommand::Options), &QAction::triggered, this, [this] { ShowOptions(); });
     connect(Action(ECommand::Colors), &QAction::triggered, this, [this] { ShowColours(); });
+    math_ = new mathui::CMathCommands(app_, ui_, this);
+    math_->Attach(Action(ECommand::Mathematics), Action(ECommand::SpeedToSpace));
+    math_->channelNames = [this] {
+        std::vector<std::string> names;
+        if (fileManagerModel_ && fileManagerModel_->HasRecording())
+            for (int i = 0; i < fileManagerModel_->Recording()->ChannelCount(); ++i)
+                names.push_back(common::Latin1ToUtf8(fileManagerModel_->Recording()->GetChannelLongName(i)));
+        return names;
+    };
     for (ECommand c : {ECommand::Toolbar, ECommand::StatusBar}) {
         Action(c)->setCheckable(true);
         Action(c)->setChecked(true);

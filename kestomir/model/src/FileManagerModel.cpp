@@ -120,6 +120,7 @@ std::vector<std::string> CFileManagerModel::ActiveInfo() const {
 std::vector<std::string> CFileManagerModel::LapTexts() const {
     std::vector<std::string> out;
     if (!file_) return out;
+    out.reserve(file_->Laps().size());
     for (const auto& lap : file_->Laps()) out.push_back(LapTitle(lap.LapId(), lap.ticks));
     return out;
 }
@@ -156,9 +157,14 @@ bool CFileManagerModel::AppendLap(int position) {
 std::vector<SChannelRow> CFileManagerModel::ChannelRows() const {
     std::vector<SChannelRow> rows;
     if (!file_) return rows;
+    rows.reserve(static_cast<std::size_t>(file_->ChannelCount()) + mathFunctions_.size());
     for (int i = 0; i < file_->ChannelCount(); ++i) {
-        const std::string name = file_->GetChannelLongName(i);
-        rows.push_back({common::Latin1ToUtf8(name), name, settings_.IsChannelSelected(name)});
+        std::string name = file_->GetChannelLongName(i);
+        // Most long names are plain ASCII, which is its own UTF-8.
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+        std::string shown = ascii ? name : common::Latin1ToUtf8(name);
+        const bool selected = settings_.IsChannelSelected(name);
+        rows.push_back({std::move(shown), std::move(name), selected});
     }
     for (const std::string& f : mathFunctions_)
         rows.push_back({common::Latin1ToUtf8(f) + "F()", "@" + f, false});

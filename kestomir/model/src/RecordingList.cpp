@@ -1,5 +1,10 @@
 #include "kestomir/model/RecordingList.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
@@ -18,6 +23,36 @@ bool HasExtension(const std::filesystem::path& p, const char* lower) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == lower;
+}
+
+// "NAME.dtt" in any letter case, with a name before the point (".dtt" alone is a hidden file's name).
+bool IsHeaderName(std::string_view name) {
+    if (name.size() <= 4) return false;
+    const std::string_view ext = name.substr(name.size() - 4);
+    return ext[0] == '.' && (ext[1] | 0x20) == 'd' && (ext[2] | 0x20) == 't' && (ext[3] | 0x20) == 't';
+}
+
+// The names of the regular files (links followed) in folder whose extension is ".dtt" in any letter case,
+// sorted. One read of the folder: the entries' types come with the names, and only links and file systems
+// that give no type are asked with a stat.
+std::vector<std::string> HeaderFilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    // A folder that is missing or not a folder fails here; no separate check is needed.
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!IsHeaderName(name)) continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) names.emplace_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -46,21 +81,30 @@ std::vector<SRecordingRow> CRecordingList::Scan(
     std::map<std::filesystem::path, std::unique_ptr<recording::CDataFile>>* opened) {
     std::vector<SRecordingRow> rows;
     if (opened != nullptr) opened->clear();
-    // A folder that is missing or not a folder fails the iterator's opening; no separate check is needed.
-    std::error_code ec;
     const bool all = filter.empty() || filter == "*";
     const QRegularExpression pattern(
         all ? QString() : QRegularExpression::wildcardToRegularExpression(QString::fromStdString(filter)),
         QRegularExpression::CaseInsensitiveOption);
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::filesystem::path path = it->path();
-        if (!HasExtension(path, ".dtt") || !it->is_regular_file(ec)) continue;
-        if (!all && !pattern.match(QString::fromStdString(path.stem().string())).hasMatch()) continue;
-        std::filesystem::path base = path;
-        base.replace_extension();
+    const std::vector<std::string> names = HeaderFilesIn(folder);
+    const auto listed = [&names](const std::string& name) {
+        return std::binary_search(names.begin(), names.end(), name);
+    };
+    for (const std::string& name : names) {
+        const std::string stem = name.substr(0, name.size() - 4);
+        if (!all && !pattern.match(QString::fromStdString(stem)).hasMatch()) continue;
+        // The header file the recording library would look for ("NAME.dtt", then "NAME.DTT"), taken from
+        // the listing instead of asking the file system again.
+        std::string header;
+        if (listed(stem + ".dtt"))
+            header = stem + ".dtt";
+        else if (listed(stem + ".DTT"))
+            header = stem + ".DTT";
+        else
+            continue;
+        const std::filesystem::path base = folder / stem;
         auto owned = std::make_unique<recording::CDataFile>(nullptr);
         recording::CDataFile& file = *owned;
-        if (!file.Open(base, true) || !file.LoadLapTable()) continue;
+        if (!file.OpenHeader(base, folder / header, true) || !file.LoadLapTable()) continue;
         const recording::SHeaderInfo info = file.HeaderInfo();
         SRecordingRow row;
         row.basePath = base;
@@ -72,7 +116,7 @@ std::vector<SRecordingRow> CRecordingList::Scan(
         row.laps = file.LapCount();
         for (const auto& lap : file.Laps()) row.totalTicks += lap.ticks;
         row.totalTime = TotalTimeText(row.totalTicks);
-        row.fileName = path.filename().string();
+        row.fileName = name;
         if (opened != nullptr) (*opened)[base] = std::move(owned);
         rows.push_back(std::move(row));
     }

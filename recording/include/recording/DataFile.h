@@ -34,7 +34,11 @@ class CDataFile {
     CDataFile(const CDataFile&) = delete;
     CDataFile& operator=(const CDataFile&) = delete;
 
+    // Looks for "NAME.dtt", then "NAME.DTT", beside basePath.
     bool Open(const std::filesystem::path& basePath, bool readOnly = false);
+    // Opens the header file a folder listing has already found for basePath, without looking for it again.
+    bool OpenHeader(const std::filesystem::path& basePath, const std::filesystem::path& headerPath,
+                    bool readOnly = false);
     void Close();
     bool IsOpen() const { return open_; }
     bool LoadLapTable();

@@ -94,6 +94,8 @@ struct SChannelDescriptor {
     }
 };
 
+// A fixed-width text field: up to its first NUL, trailing spaces trimmed.
+std::string FieldText(std::span<const std::uint8_t> field);
 // Reads one 210-byte descriptor into the descriptor fields (the table fields are left alone).
 void DecodeDescriptor(std::span<const std::uint8_t> bytes, SChannelDescriptor& out);
 // Writes the fields the calibration editor changes into an existing 210-byte descriptor; the rate and every

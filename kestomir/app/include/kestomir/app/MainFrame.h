@@ -20,6 +20,10 @@ namespace common {
 class IUserInteraction;
 }
 
+namespace kestomir::mathui {
+class CMathCommands;
+}
+
 namespace kestomir::app {
 
 class CChartWindow;
@@ -99,6 +103,7 @@ class CMainFrame : public QMainWindow {
     QMdiArea* area_;
     std::map<ECommand, QAction*> actions_;
     std::unique_ptr<model::CFileManagerModel> fileManagerModel_;
+    mathui::CMathCommands* math_ = nullptr;
     CFileManagerDialog* fileManager_ = nullptr;
     // The chart active when the File Manager opened; cleared when its window goes.
     QPointer<CChartWindow> openedFrom_;
