@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <algorithm>
+#include <span>
 
 #include "common/Latin1.h"
 #include "common/UserInteraction.h"
@@ -21,6 +23,7 @@
 #include "kestomir/app/OptionsDialog.h"
 #include "kestomir/histogram/ChartDocuments.h"
 #include "kestomir/mathui/MathCommands.h"
+#include "kestomir/mathui/SmoothOptionsDialog.h"
 #include "kestomir/model/DesktopFile.h"
 
 namespace kestomir::app {
@@ -57,6 +60,14 @@ CMainFrame::CMainFrame(model::CApplicationState& app, common::IUserInteraction& 
     Action(ECommand::CloseChart)->setEnabled(false);
     Action(ECommand::CloseAllCharts)->setEnabled(false);
     numbers_ = std::make_unique<CNumbersBridge>(*this, app_, ui_);
+    // The values window's "&Smooth" replaces a lap channel's values by their FFT-smoothed form.
+    numbers_->SetSmooth([this](model::CChartDocument&, recording::CLapData& lap) {
+        mathui::CSmoothOptionsDialog dialog(app_.Settings(), "Replace", this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        const std::size_t n = std::min(lap.Count(), lap.values.size());
+        dialog.Apply(std::span<float>(lap.values.data(), n));
+        lap.ComputeMinMax();
+    });
 }
 
 CMainFrame::~CMainFrame() {
