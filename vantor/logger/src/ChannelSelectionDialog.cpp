@@ -53,6 +53,9 @@ CChannelSelectionDialog::CChannelSelectionDialog(std::unique_ptr<CChannelSelecti
     buttons->addWidget(save_);
     buttons->addWidget(cancel_);
     grid->addLayout(buttons, 5, 0, 1, 3);
+    // The lists take the height; the arrows stay between them in the middle.
+    grid->setRowStretch(1, 1);
+    grid->setRowStretch(4, 1);
     resize(560, 400);
 
     connect(available_, &QListWidget::currentRowChanged, this, [this](int row) {
