@@ -50,16 +50,20 @@ TEST_F(VantorLoggerSelection, DamagedLinesAreReportedBeforeTheListsOpen) {
 
 TEST_F(VantorLoggerSelection, ListsTriggerAndConfiguredChannels) {
     WriteLibrary({Line("water temp", "WATER"), Line("Engine speed", "RPM", "Yes"), Line("Zeta", "ZETA"),
-                  Line("Second trigger", "TRIG2", "Yes"), Line("Brake", "BRAKE"), Line("Air temp", "AIR")});
+                  Line("Second trigger", "TRIG2", "Yes"), Line("Brake", "BRAKE"), Line("Air temp", "AIR"),
+                  Line("Long channel name", "LONGNAME9")});
     config.AddChannel(Configured("ZETA", 50));
-    config.AddChannel(Configured("UNKNOWN", 5));  // not in the library: skipped
-    config.AddChannel(Configured("RPM", 20));     // the trigger stays where it is, with these values
-    config.AddChannel(Configured("TRIG2", 1));    // a second trigger is in neither list
+    config.AddChannel(Configured("LONGNAME9", 5));  // the block keeps "LONGNAME": still the same channel
+    config.AddChannel(Configured("UNKNOWN", 5));    // not in the library: skipped
+    config.AddChannel(Configured("RPM", 20));       // the trigger stays where it is, with these values
+    config.AddChannel(Configured("TRIG2", 1));      // a second trigger is in neither list
     auto selection = CChannelSelection::Open(folder, config, ui);
     ASSERT_NE(selection, nullptr);
     EXPECT_TRUE(ui.MessageTexts().empty());
     EXPECT_EQ(selection->AvailableNames(), (std::vector<std::string>{"Air temp", "Brake", "water temp"}));
-    EXPECT_EQ(selection->SelectedNames(), (std::vector<std::string>{"Engine speed *", "Zeta"}));
+    EXPECT_EQ(selection->SelectedNames(),
+              (std::vector<std::string>{"Engine speed *", "Zeta", "Long channel name"}));
+    EXPECT_EQ(selection->SelectedRecord(2)[kFieldName], "LONGNAME9");
     const SChannelRecord& zeta = selection->SelectedRecord(1);
     EXPECT_EQ(zeta[kFieldUnit], "cfg");
     EXPECT_EQ(zeta[kFieldFrequency], "50");

@@ -237,6 +237,25 @@ TEST_F(LoggerMainFrame, ThePageButtonOpensTheDialogForThatPage) {
     EXPECT_EQ(iface.LoggerConfig().Channel(2).name, "GEAR");
 }
 
+TEST_F(LoggerMainFrame, ACallerOfNoPageGetsTheCurrentPage) {
+    // Without a page there is nothing to rewrite; the dialog still needs its trigger channel.
+    EXPECT_EQ(frame->Logger()->CallerScript(nullptr), "");
+    ASSERT_TRUE(Controller().OpenPagePath(PagePathOf("Data logger")));
+    EXPECT_TRUE(std::filesystem::equivalent(frame->Logger()->CallerScript(nullptr), page));
+    // The memory access reaches the window through the relay, as scripts of no page do.
+    int opened = 0;
+    frame->Logger()->SetDialogHook([&](CChannelSelectionDialog& dialog) {
+        ++opened;
+        EXPECT_EQ(dialog.SelectedList()->count(), 4);
+    });
+    relay.SelectLoggerChannels(nullptr);
+    EXPECT_EQ(opened, 1);
+    std::filesystem::remove(folder / "logconf.csv");
+    relay.SelectLoggerChannels(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(ui.MessageTexts().back(), "ERROR: No Trigger channel specified in file logconf.csv");
+}
+
 }  // namespace
 }  // namespace vantor::logger::test
 
