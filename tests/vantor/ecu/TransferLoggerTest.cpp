@@ -207,6 +207,7 @@ TEST_F(VantorEcuLogger, ConfigureLoggerSendsTheBlock) {
     EXPECT_EQ(host.progressHigh, 20);
     EXPECT_EQ(Run("SelectLoggerChannels()"), "");
     EXPECT_EQ(host.selectLoggerChannelsCount, 1);
+    EXPECT_EQ(host.selectLoggerChannelsCaller, state->L());  // the host learns which script asked
     EXPECT_EQ(Eval("DownloadLog(1, 2, 3, 4, 5, 6, 7, 8)"), 0);
     EXPECT_EQ(Eval("DownloadLog(1, 2)"), -1);
 }

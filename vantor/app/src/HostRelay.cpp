@@ -18,5 +18,6 @@ void CHostRelay::ModalBoxShow(bool show) { Target().ModalBoxShow(show); }
 void CHostRelay::ModalBoxTitle(const std::string& title) { Target().ModalBoxTitle(title); }
 void CHostRelay::ModalBoxText(const std::string& text) { Target().ModalBoxText(text); }
 bool CHostRelay::IsRecording() const { return window_ != nullptr && window_->IsRecording(); }
+void CHostRelay::SelectLoggerChannels(lua_State* caller) { Target().SelectLoggerChannels(caller); }
 
 }  // namespace vantor::app

@@ -34,6 +34,7 @@
 #include "vantor/app/CompareBridge.h"
 #include "vantor/app/KeyRouting.h"
 #include "vantor/app/LiveBridge.h"
+#include "vantor/app/LoggerBridge.h"
 #include "vantor/app/Looks.h"
 #include "vantor/app/MdiBackdrop.h"
 #include "vantor/app/PagesBridge.h"
@@ -136,6 +137,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
         if (pages_) pages_->FrameResized();
     });
     programming_ = std::make_unique<CProgrammingBridge>(*this, iface_, ui_);
+    logger_ = std::make_unique<CLoggerBridge>(*this, iface_, ui_);
 
     SetWindowTitle(StartupTitle());
     SetOnline(false);
@@ -148,6 +150,7 @@ CMainFrame::CMainFrame(CStartupController& startup, ecu::CInterface& iface, comm
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    logger_.reset();
     programming_.reset();
     // The session is saved whenever the window goes. Pages go first (they use the session and the memory
     // access), then the session closes.
@@ -465,6 +468,10 @@ void CMainFrame::RestoreAfterDialog() {
 void CMainFrame::ModalBoxShow(bool show) { shell_->MessageWindowShow(show); }
 void CMainFrame::ModalBoxTitle(const std::string& title) { shell_->MessageWindowTitle(title); }
 void CMainFrame::ModalBoxText(const std::string& text) { shell_->MessageWindowText(text); }
+
+void CMainFrame::SelectLoggerChannels(lua_State* caller) {
+    if (logger_) logger_->SelectChannels(caller);
+}
 
 void CMainFrame::SetLockTraceCell(bool on) {
     lockTraceCell_ = on;

@@ -111,7 +111,7 @@ int ConfigureLoggerFn(lua_State* L) {
 
 int SelectLoggerChannelsFn(lua_State* L) {
     if (Args(L) != 0 || Ctx(L).host == nullptr) return 0;
-    Ctx(L).host->SelectLoggerChannels();
+    Ctx(L).host->SelectLoggerChannels(L);
     return 0;
 }
 

@@ -29,6 +29,7 @@ class CHostRelay final : public ecu::IHostWindow {
     void ModalBoxTitle(const std::string& title) override;
     void ModalBoxText(const std::string& text) override;
     bool IsRecording() const override;
+    void SelectLoggerChannels(lua_State* caller) override;
 
   private:
     ecu::IHostWindow& Target() const { return window_ ? *window_ : detached_; }

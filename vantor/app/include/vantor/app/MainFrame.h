@@ -33,6 +33,7 @@ class QTimer;
 namespace vantor::app {
 
 class CLiveBridge;
+class CLoggerBridge;
 class CCompareBridge;
 class CPagesBridge;
 class CScopeBridge;
@@ -132,6 +133,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     void ModalBoxTitle(const std::string& title) override;
     void ModalBoxText(const std::string& text) override;
     bool IsRecording() const override { return recording_; }
+    void SelectLoggerChannels(lua_State* caller) override;
+    CLoggerBridge* Logger() const { return logger_.get(); }
 
     // IShellView
     void SetWindowTitle(const std::string& title) override;
@@ -217,6 +220,7 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     // Restarted by every move and resize of the window; fires once they have ended.
     QTimer* resizeEnded_ = nullptr;
     std::unique_ptr<CProgrammingBridge> programming_;
+    std::unique_ptr<CLoggerBridge> logger_;
     std::function<bool()> closeGuard_;
 };
 

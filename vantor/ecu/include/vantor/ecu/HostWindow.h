@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
+
 namespace vantor::ecu {
 
 class IHostWindow {
@@ -47,9 +49,9 @@ class IHostWindow {
     // The record flag of the live pages.
     virtual bool IsRecording() const = 0;
 
-    // The logger channel-selection dialog over the active page (a window of the program);
-    // hosts without windows have none.
-    virtual void SelectLoggerChannels() {}
+    // The logger channel-selection dialog for the page whose script state called it (a window of
+    // the program); hosts without windows have none.
+    virtual void SelectLoggerChannels(lua_State* caller) { (void)caller; }
 };
 
 // For tests and command-line tools: records what was shown; the online flag is settable.
@@ -77,7 +79,10 @@ class CHeadlessHost final : public IHostWindow {
     void ModalBoxTitle(const std::string& title) override;
     void ModalBoxText(const std::string& text) override;
     bool IsRecording() const override { return recording; }
-    void SelectLoggerChannels() override { ++selectLoggerChannelsCount; }
+    void SelectLoggerChannels(lua_State* caller) override {
+        ++selectLoggerChannelsCount;
+        selectLoggerChannelsCaller = caller;
+    }
 
     // The last status text, or empty.
     std::string LastStatus() const { return statusTexts.empty() ? std::string() : statusTexts.back(); }
@@ -100,6 +105,7 @@ class CHeadlessHost final : public IHostWindow {
     int pumpCount = 0;
     std::vector<std::string> recentFiles;
     int selectLoggerChannelsCount = 0;
+    lua_State* selectLoggerChannelsCaller = nullptr;
     int hiddenForDialog = 0;
     int restoredAfterDialog = 0;
 
