@@ -11,6 +11,7 @@
 #include "LineAssembler.h"
 #include "LiveValues.h"
 #include "LoggerCommands.h"
+#include "LoggerRecorder.h"
 #include "MemoryCommands.h"
 #include "SBoxSession.h"
 #include "SessionCommands.h"
@@ -58,6 +59,9 @@ struct CBox::SImpl {
         logger.Register(dispatcher);
         clock = [] { return std::chrono::steady_clock::now(); };
         ShowState(IdleState());
+        if (config.loggerPrefillSeconds > 0)
+            loggerRecorder.PreFill(std::min(config.loggerPrefillSeconds, kMaxAdvanceSeconds),
+                                   [this](double s) { return Drive(s); });
     }
 
     void ShowState(const common::SDriveState& modelState) {
@@ -73,10 +77,18 @@ struct CBox::SImpl {
     void Advance(double seconds) {
         bootLoader.Tick(clock());
         if (!(seconds > 0)) return;
+        // While the logger runs the car moves in the logger's steps, each one recorded.
+        loggerRecorder.Advance(std::min(seconds, kMaxAdvanceSeconds),
+                               logger.Status() == CLoggerCommands::kLogging && session.ecuRunning,
+                               logger.Block(), [this](double s) { return Drive(s); });
+    }
+
+    int Drive(double seconds) {
         // Made on first use: most boxes in tests never drive, and the circuit takes a while to plan.
         if (!model) model.emplace(config.seed);
-        model->Step(std::min(seconds, kMaxAdvanceSeconds));
+        if (seconds > 0) model->Step(seconds);
         ShowState(model->State());
+        return model->State().lap;
     }
 
     void Queue(std::string bytes, std::chrono::steady_clock::time_point due) {
@@ -191,6 +203,7 @@ struct CBox::SImpl {
     CSessionCommands sessionCommands;
     CBootLoader bootLoader;
     CLoggerCommands logger;
+    CLoggerRecorder loggerRecorder{memory};
     Clock clock;
     std::deque<SPending> output;
     std::vector<CLineAssembler::SEvent> events;
@@ -270,6 +283,7 @@ std::uint32_t CBox::CompletedProgrammingRuns() const { return impl_->bootLoader.
 const std::vector<std::uint8_t>& CBox::LoggerBlock() const { return impl_->logger.Block(); }
 std::uint32_t CBox::LoggerItemsReceived() const { return impl_->logger.ItemsReceived(); }
 std::uint32_t CBox::LoggerStatus() const { return impl_->logger.Status(); }
+const CLoggerMemory& CBox::LoggerMemory() const { return impl_->loggerRecorder.Memory(); }
 
 void CBox::AddHandler(std::string prefix, Handler handler) {
     if (handler) impl_->dispatcher.Add(std::move(prefix), std::move(handler));

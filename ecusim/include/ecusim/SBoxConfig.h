@@ -30,6 +30,8 @@ struct SBoxConfig {
     std::size_t maxLineLength = 1024;  // longer input lines are dropped whole
     // The value the boot loader takes before a programming header (the link library's setting).
     std::uint64_t programmingGuard = common::kDefaultProgrammingGuard;
+    // Seconds of driving the ECU's logger memory holds at start, on the ECU's own channel set (0: empty).
+    double loggerPrefillSeconds = 0;
 };
 
 }  // namespace ecusim
