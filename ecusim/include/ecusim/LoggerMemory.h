@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kChannelRecordSize = 84;
 inline constexpr std::uint32_t kChannelCount = 22;
 inline constexpr std::uint32_t kHeaderBlock = 0x00048C00;
 inline constexpr std::uint32_t kHeaderBlockSize = 0x100;
-inline constexpr std::uint32_t kRingStart = 0x00050000;
+inline constexpr std::uint32_t kRingStart = 0x00049000;
 inline constexpr std::uint32_t kRingSize = 0x00030000;
 inline constexpr std::uint32_t kLapMarkerSize = 16;
 }  // namespace logmem
