@@ -82,16 +82,18 @@ void CLoggerRecorder::Advance(double seconds, bool logging, const std::vector<st
         if (seconds > 0) step(seconds + std::exchange(carry_, 0.0));
         return;
     }
-    if (!logging_) {
-        // A new configuration is a new recording set-up; the same one goes on filling the ring.
-        const std::size_t end = kRecordsAt + kRecordSize * ConfiguredCount(configBlock);
-        std::vector<std::uint8_t> channelPart(configBlock.begin(),
-                                              configBlock.begin() + std::min(end, configBlock.size()));
-        if (!configured_ || channelPart != channelPart_) {
-            memory_.Configure(ChannelsFromConfiguration(configBlock), HeaderFromConfiguration(configBlock));
-            channelPart_ = std::move(channelPart);
-            configured_ = true;
-        }
+    // A new configuration is a new recording set-up (even one sent while the logger ran); the same one
+    // goes on filling the ring.
+    const std::size_t end = kRecordsAt + kRecordSize * ConfiguredCount(configBlock);
+    const std::size_t length = std::min(end, configBlock.size());
+    const bool changed = !configured_ || channelPart_.size() != length ||
+                         !std::equal(channelPart_.begin(), channelPart_.end(), configBlock.begin());
+    if (changed) {
+        memory_.Configure(ChannelsFromConfiguration(configBlock), HeaderFromConfiguration(configBlock));
+        channelPart_.assign(configBlock.begin(), configBlock.begin() + static_cast<std::ptrdiff_t>(length));
+        configured_ = true;
+    }
+    if (!logging_ || changed) {
         logging_ = true;
         lap_ = step(0);
         memory_.MarkLap(lapsMarked_++);
@@ -111,7 +113,8 @@ void CLoggerRecorder::PreFill(double seconds, const Step& step) {
 void CLoggerRecorder::Log(double seconds, const Step& step) {
     if (!(seconds > 0)) return;
     carry_ += seconds;
-    while (carry_ >= kTick) {
+    // Within a hair of a tick counts as one: steps of 0.25 s must give 25 ticks, not 24.
+    while (carry_ >= kTick - 1e-9) {
         carry_ -= kTick;
         const int lap = step(kTick);
         if (lap != lap_) {
