@@ -197,6 +197,13 @@ std::vector<std::uint8_t> EncodeLaps(recording::CRecordingWriter& writer, std::s
                                      const std::vector<SLapSpan>& laps, const SRowPlan& plan) {
     std::vector<std::uint8_t> out;
     if (plan.rowBytes == 0) return out;
+    std::size_t blockBytes = 0;
+    for (const SRowPlan::SChannelSlots& channel : plan.channels)
+        blockBytes += recording::kChunkHeaderSize + 2 * channel.offsets.size();
+    std::size_t total = 0;
+    for (const SLapSpan& lap : laps)
+        if (lap.end > lap.begin) total += ((lap.end - lap.begin) / plan.rowBytes + 1) * blockBytes;
+    out.reserve(total);
     std::vector<std::vector<std::uint16_t>> samples(plan.channels.size());
     for (const SLapSpan& lap : laps) {
         if (lap.end > data.size() || lap.begin >= lap.end) continue;
@@ -223,9 +230,8 @@ std::vector<std::uint8_t> EncodeLaps(recording::CRecordingWriter& writer, std::s
                 }
             }
         }
-        const std::vector<std::uint8_t> lapBytes =
-            writer.EncodeLap(static_cast<std::int32_t>(std::min<std::uint64_t>(ticks, INT32_MAX)), samples);
-        out.insert(out.end(), lapBytes.begin(), lapBytes.end());
+        writer.EncodeLapInto(out, static_cast<std::int32_t>(std::min<std::uint64_t>(ticks, INT32_MAX)),
+                             samples);
     }
     return out;
 }
