@@ -48,7 +48,9 @@ fi
 
 port="$demo/ttyECU"
 sim_log="$demo/ecusim.log"
-"$bin/ecusim" --link "$port" --cal "$root/examples/calibrations/example.cal" >"$sim_log" 2>&1 &
+# The ECU's logger memory starts with ten minutes of driving (the ring wrapped, several laps), and fills on
+# while the logger runs, so "Logger memory" > "Download logger memory" has a real-looking log to read.
+"$bin/ecusim" --link "$port" --cal "$root/examples/calibrations/example.cal" --log-memory 600 >"$sim_log" 2>&1 &
 sim_pid=$!
 echo "$sim_pid" >"$demo/ecusim.pid"
 trap 'kill "$sim_pid" 2>/dev/null || true' EXIT
