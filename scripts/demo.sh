@@ -50,6 +50,8 @@ port="$demo/ttyECU"
 sim_log="$demo/ecusim.log"
 # The box's own log file storage, for DownloadAllLogFilesOverSerial and `vantor-cli download-logs`: two
 # recordings whenever it is empty (after a download that deleted them), and the logger adds one at each stop.
+# The ECU's logger memory starts with ten minutes of driving (the ring wrapped, several laps), and fills on
+# while the logger runs, so "Logger memory" > "Download logger memory" has a real-looking log to read.
 box_logs="$demo/box-logs"
 mkdir -p "$box_logs"
 if ! ls "$box_logs"/*.dt[tT] >/dev/null 2>&1; then
@@ -57,7 +59,7 @@ if ! ls "$box_logs"/*.dt[tT] >/dev/null 2>&1; then
   cp "$root/examples/recordings/northfield_layout1.dtt" "$box_logs/BOX0002.dtt"
   cp "$root/examples/recordings/northfield_layout1.dtd" "$box_logs/BOX0002.dtd"
 fi
-"$bin/ecusim" --link "$port" --cal "$root/examples/calibrations/example.cal" --log-files "$box_logs" >"$sim_log" 2>&1 &
+"$bin/ecusim" --link "$port" --cal "$root/examples/calibrations/example.cal" --log-files "$box_logs" --log-memory 600 >"$sim_log" 2>&1 &
 sim_pid=$!
 echo "$sim_pid" >"$demo/ecusim.pid"
 trap 'kill "$sim_pid" 2>/dev/null || true' EXIT

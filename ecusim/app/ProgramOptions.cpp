@@ -89,6 +89,9 @@ Options:
                        ("ll", "lr", "m", "f", "c", "lda"), and where its logger writes a
                        recording of the values it logged each time it stops ("ST" ... "SP")
   --seed N             seed of the driving model and of garbling (default 1)
+  --log-memory SECONDS the ECU's logger memory holds SECONDS of driving at start (its own channel
+                       set; more than about 490 seconds wraps the ring). The logger memory is also
+                       filled while the box's logger runs ("ST" to "SP")
   --verbose            log every command and answer on standard error
   --help               show this text
 
@@ -180,6 +183,14 @@ bool ParseProgramOptions(const std::vector<std::string>& arguments, const std::s
                 return false;
             }
             options.box.seed = static_cast<std::uint32_t>(*seed);
+        } else if (option == "--log-memory") {
+            if (!value(text)) return false;
+            const auto seconds = ParseNumber(text);
+            if (!seconds || *seconds > 3600) {
+                error = "--log-memory takes 0 to 3600 seconds";
+                return false;
+            }
+            options.box.loggerPrefillSeconds = static_cast<double>(*seconds);
         } else if (option == "--prog-guard") {
             if (!value(text)) return false;
             const auto guard = common::ParseProgrammingGuard(text);

@@ -15,6 +15,7 @@
 #include "LogFileStore.h"
 #include "LogRecorder.h"
 #include "LoggerCommands.h"
+#include "LoggerRecorder.h"
 #include "MemoryCommands.h"
 #include "SBoxSession.h"
 #include "SessionCommands.h"
@@ -67,6 +68,9 @@ struct CBox::SImpl {
         RegisterRecorder();
         clock = [] { return std::chrono::steady_clock::now(); };
         ShowState(IdleState());
+        if (config.loggerPrefillSeconds > 0)
+            loggerRecorder.PreFill(std::min(config.loggerPrefillSeconds, kMaxAdvanceSeconds),
+                                   [this](double s) { return Drive(s); });
     }
 
     void ShowState(const common::SDriveState& modelState) {
@@ -82,11 +86,19 @@ struct CBox::SImpl {
     void Advance(double seconds) {
         bootLoader.Tick(clock());
         if (!(seconds > 0)) return;
+        // While the logger runs the car moves in the logger's steps, each one recorded.
+        loggerRecorder.Advance(std::min(seconds, kMaxAdvanceSeconds),
+                               logger.Status() == CLoggerCommands::kLogging && session.ecuRunning,
+                               logger.Block(), [this](double s) { return Drive(s); });
+    }
+
+    int Drive(double seconds) {
         // Made on first use: most boxes in tests never drive, and the circuit takes a while to plan.
         if (!model) model.emplace(config.seed);
-        model->Step(std::min(seconds, kMaxAdvanceSeconds));
+        if (seconds > 0) model->Step(seconds);
         ShowState(model->State());
-        recorder.Sample(model->State(), std::min(seconds, kMaxAdvanceSeconds));
+        recorder.Sample(model->State(), seconds);
+        return model->State().lap;
     }
 
     // Seen before the logger's own handlers (which then act on the same line): a run that starts
@@ -220,6 +232,7 @@ struct CBox::SImpl {
     CLogFileStore logStore;
     CFileCommands fileCommands;
     CLogRecorder recorder;
+    CLoggerRecorder loggerRecorder{memory};
     Clock clock;
     std::deque<SPending> output;
     std::vector<CLineAssembler::SEvent> events;
@@ -299,6 +312,7 @@ std::uint32_t CBox::CompletedProgrammingRuns() const { return impl_->bootLoader.
 const std::vector<std::uint8_t>& CBox::LoggerBlock() const { return impl_->logger.Block(); }
 std::uint32_t CBox::LoggerItemsReceived() const { return impl_->logger.ItemsReceived(); }
 std::uint32_t CBox::LoggerStatus() const { return impl_->logger.Status(); }
+const CLoggerMemory& CBox::LoggerMemory() const { return impl_->loggerRecorder.Memory(); }
 
 void CBox::AddHandler(std::string prefix, Handler handler) {
     if (handler) impl_->dispatcher.Add(std::move(prefix), std::move(handler));

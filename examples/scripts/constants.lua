@@ -38,6 +38,16 @@ SetMemSize(0x00080000)
 AddMemoryRange(0x00040000, 0x4000, MEMORY_RW)   -- RAM calibration
 AddMemoryRange(0x00048000, 0x0100, MEMORY_READ) -- live values
 AddMemoryRange(0x000480F0, 0x0010, MEMORY_RW)   -- control registers
+AddMemoryRange(0x00048200, 0x0B00, MEMORY_READ) -- logger control block, channel records, header block
+AddMemoryRange(0x00049000, 0x30000, MEMORY_READ) -- logger data ring
+
+-- Script addresses of the ECU's logger memory, as DownloadLog reads it: the control block (16 bytes),
+-- the 22 channel records (84 bytes apart), the header block (139 bytes) and the data ring (192 KiB).
+LOGCONTROL = 0x8200
+LOGCHANNELS = 0x8400
+LOGHEADER = 0x8C00
+LOGRING = 0x9000
+LOGRINGLENGTH = 0x30000
 
 -- The identity the ECU reports: the text at SOFTWAREIDOFFSET up to the first zero byte.
 function GetECUSoftwareID()

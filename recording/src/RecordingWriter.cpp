@@ -52,24 +52,33 @@ std::size_t CRecordingWriter::BlockSize() const {
 
 std::vector<std::uint8_t> CRecordingWriter::EncodeLap(
     std::int32_t ticks, const std::vector<std::vector<std::uint16_t>>& samples) {
+    std::vector<std::uint8_t> out;
+    EncodeLapInto(out, ticks, samples);
+    return out;
+}
+
+void CRecordingWriter::EncodeLapInto(std::vector<std::uint8_t>& out, std::int32_t ticks,
+                                     const std::vector<std::vector<std::uint16_t>>& samples) {
     ticks = std::max<std::int32_t>(ticks, 0);
-    return Encode(ticks, (ticks + kTicksPerSecond - 1) / kTicksPerSecond, samples, false);
+    Encode(out, ticks, (ticks + kTicksPerSecond - 1) / kTicksPerSecond, samples, false);
 }
 
 std::vector<std::uint8_t> CRecordingWriter::EncodeStreamedLap(
     std::int32_t ticks, std::int32_t blocks, const std::vector<std::vector<std::uint16_t>>& samples) {
     ticks = std::max<std::int32_t>(ticks, 0);
     blocks = std::max(blocks, (ticks + kTicksPerSecond - 1) / kTicksPerSecond);
-    return Encode(ticks, blocks, samples, true);
+    std::vector<std::uint8_t> out;
+    Encode(out, ticks, blocks, samples, true);
+    return out;
 }
 
-std::vector<std::uint8_t> CRecordingWriter::Encode(std::int32_t ticks, std::int32_t blocks,
-                                                   const std::vector<std::vector<std::uint16_t>>& samples,
-                                                   bool shortRows) {
+void CRecordingWriter::Encode(std::vector<std::uint8_t>& out, std::int32_t ticks, std::int32_t blocks,
+                              const std::vector<std::vector<std::uint16_t>>& samples, bool shortRows) {
     const auto lapNumber = static_cast<std::int16_t>(laps_.size());
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(blocks) * BlockSize());
-    std::size_t at = 0;
+    // Sized once: the field writes below then land inside it instead of growing it two bytes at a time.
+    const std::size_t first = out.size();
+    out.resize(first + static_cast<std::size_t>(blocks) * BlockSize(), 0);
+    std::size_t at = first;
     CByteWriter w(out);
     for (std::int32_t b = 0; b < blocks; ++b) {
         for (std::size_t c = 0; c < channels_.size(); ++c) {
@@ -88,6 +97,7 @@ std::vector<std::uint8_t> CRecordingWriter::Encode(std::int32_t ticks, std::int3
             }
         }
     }
+    out.resize(at);  // streamed rows end short
     SLapRecord lap;
     lap.blocks = blocks;
     lap.lapNumber = lapNumber;
@@ -95,8 +105,7 @@ std::vector<std::uint8_t> CRecordingWriter::Encode(std::int32_t ticks, std::int3
     lap.ticks = ticks;
     lap.startWords = static_cast<std::int32_t>(dataBytes_ / 2);
     laps_.push_back(lap);
-    dataBytes_ += out.size();
-    return out;
+    dataBytes_ += out.size() - first;
 }
 
 std::vector<std::uint8_t> CRecordingWriter::HeaderFileBytes() const {

@@ -19,6 +19,7 @@
 
 #include "ecusim/EcuMap.h"
 #include "ecusim/EcuMemory.h"
+#include "ecusim/LoggerMemory.h"
 #include "ecusim/SBoxConfig.h"
 #include "ecusim/SFaultPlan.h"
 
@@ -93,6 +94,8 @@ class CBox {
     const std::vector<std::uint8_t>& LoggerBlock() const;
     std::uint32_t LoggerItemsReceived() const;
     std::uint32_t LoggerStatus() const;
+    // The ECU's logger memory (filled while the logger runs, or pre-filled by the configuration).
+    const CLoggerMemory& LoggerMemory() const;
 
     // Extension point for further command families: a handler for command lines starting with prefix.
     // Longer prefixes are tried first; among equal prefixes the handler added last is tried first, so a

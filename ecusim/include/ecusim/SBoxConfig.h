@@ -33,6 +33,8 @@ struct SBoxConfig {
     // logger writes one there each time it stops). Empty: a box without storage.
     std::string logFilesPath;
     std::uint64_t programmingGuard = common::kDefaultProgrammingGuard;
+    // Seconds of driving the ECU's logger memory holds at start, on the ECU's own channel set (0: empty).
+    double loggerPrefillSeconds = 0;
 };
 
 }  // namespace ecusim

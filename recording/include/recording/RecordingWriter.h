@@ -28,6 +28,9 @@ class CRecordingWriter {
     // start after the laps encoded before it. Returns the bytes to append to the data file.
     std::vector<std::uint8_t> EncodeLap(std::int32_t ticks,
                                         const std::vector<std::vector<std::uint16_t>>& samples);
+    // The same, appended to out (a data file built lap by lap without a copy of each lap).
+    void EncodeLapInto(std::vector<std::uint8_t>& out, std::int32_t ticks,
+                       const std::vector<std::vector<std::uint16_t>>& samples);
     // How a logger that streams rows writes a lap: `blocks` rows (at least the lap's whole seconds), and in
     // each row only the samples that fall inside the lap's ticks, so the chunks of the last rows are short.
     // The fixed-layout reader reads such rows at full-block offsets; EncodeLap is the form every reader
@@ -54,8 +57,8 @@ class CRecordingWriter {
     int versionCode_;
     SHeaderInfo header_;
     std::vector<SChannelDescriptor> channels_;
-    std::vector<std::uint8_t> Encode(std::int32_t ticks, std::int32_t blocks,
-                                     const std::vector<std::vector<std::uint16_t>>& samples, bool shortRows);
+    void Encode(std::vector<std::uint8_t>& out, std::int32_t ticks, std::int32_t blocks,
+                const std::vector<std::vector<std::uint16_t>>& samples, bool shortRows);
 
     std::vector<SLapRecord> laps_;
     std::uint64_t dataBytes_ = 0;

@@ -1,6 +1,7 @@
 // Global script functions that move whole calibrations and recordings.
 #include "ApiSupport.h"
 #include "vantor/ecu/GlobalApi.h"
+#include "vantor/logread/LoggerDownload.h"
 
 namespace vantor::ecu::api {
 namespace {
@@ -27,10 +28,45 @@ int CompareCALFn(lua_State* L) {
     return PushInt(L, Iface(L)->Transfer().ScriptCompareCAL(U32Arg(L, 1), U32Arg(L, 2), Args(L)));
 }
 
+// The logger download reads through the interface (ranges, base pointer) and moves the main
+// window's progress bar.
+class CInterfaceLoggerMemory final : public logread::ILoggerMemory {
+  public:
+    explicit CInterfaceLoggerMemory(CInterface& iface) : iface_(iface) {}
+    bool Read(std::uint32_t address, std::uint8_t* out, std::uint32_t length,
+              const std::function<void(std::uint32_t)>& progress) override {
+        return iface_.GetBlock(address, out, length, [this, &progress](std::uint32_t count) {
+            if (progress) progress(count);
+            iface_.Host().PumpMessages();
+        });
+    }
+    void SetProgressRange(int low, int high) override { iface_.Host().SetProgressRange(low, high); }
+    void SetProgressValue(int value) override { iface_.Host().SetProgressValue(value); }
+
+  private:
+    CInterface& iface_;
+};
+
 // Reconstructing recordings from the logger's memory needs an online session; offline it runs
 // and does nothing.
 int DownloadLogFn(lua_State* L) {
     if (Args(L) != 8) return PushInt(L, -1);
+    SScriptContext& ctx = Ctx(L);
+    if (ctx.iface == nullptr || ctx.ui == nullptr || ctx.settings == nullptr || !ctx.iface->IsOnline())
+        return PushInt(L, 0);
+    logread::SLogReadArgs args;
+    args.controlAddress = U32Arg(L, 1);
+    args.controlLength = U32Arg(L, 2);
+    args.channelAddress = U32Arg(L, 3);
+    args.channelLength = U32Arg(L, 4);
+    args.ringAddress = U32Arg(L, 5);
+    args.ringLength = U32Arg(L, 6);
+    args.headerAddress = U32Arg(L, 7);
+    args.headerLength = U32Arg(L, 8);
+    CInterfaceLoggerMemory memory(*ctx.iface);
+    logread::SDownloadOptions options;
+    options.folder = logread::LogDataFolder(*ctx.settings);
+    logread::DownloadLog(args, memory, *ctx.ui, options);
     return PushInt(L, 0);
 }
 
