@@ -168,6 +168,7 @@ QMdiSubWindow* CMainFrame::SubWindowOf(const CChartWindow* chart) const {
 
 CChartWindow* CMainFrame::NewChart(model::EChartKind kind) {
     auto document = std::make_unique<model::CChartDocument>(kind, app_.Colours(), ui_);
+    document->SetChannelLoader(&app_.ChannelLoader());
     document->SetTitle(std::string(model::ChartKindName(kind)) + std::to_string(++chartNumbers_[kind]));
     document->SetParallel(app_.Settings().autoParallel);
     auto* chart = new CChartWindow(std::move(document));
