@@ -93,7 +93,7 @@ std::unique_ptr<CLapData> CLapChannelLoader::Load(CDataFile& file, int lapId, co
         if (!lap) lastError_ = file.LastError();
     }
     if (!lap) return nullptr;
-    if (distance != EDistance::None) BuildDistance(file, *lap, distance == EDistance::Reported, ui);
+    if (distance != EDistance::None) Distance(file, *lap, distance == EDistance::Reported, ui, lap.get());
     return lap;
 }
 
@@ -151,6 +151,11 @@ std::unique_ptr<CLapData> CLapChannelLoader::LoadMath(CDataFile& file, int lapId
 
 bool CLapChannelLoader::BuildDistance(CDataFile& file, CLapData& lap, bool report,
                                       common::IUserInteraction* ui) {
+    return Distance(file, lap, report, ui, nullptr);
+}
+
+bool CLapChannelLoader::Distance(CDataFile& file, CLapData& lap, bool report, common::IUserInteraction* ui,
+                                 const CLapData* loaded) {
     if (!begun_) BeginLoad();
     const auto key = std::make_pair(file.BasePath(), lap.lapId);
     auto it = distances_.find(key);
@@ -178,8 +183,15 @@ bool CLapChannelLoader::BuildDistance(CDataFile& file, CLapData& lap, bool repor
             else
                 fail(box.Error());
         } else {
-            // Without a SpeedForSpace function the speed channel the search found is integrated.
-            const std::unique_ptr<CLapData> speed = file.LoadLapChannelByIndex(lap.lapId, speedIndex);
+            // Without a SpeedForSpace function the speed channel the search found is integrated; when it
+            // is the channel just loaded, it is not read twice.
+            const recording::SChannelDescriptor& wanted = file.Channel(speedIndex);
+            const bool isSpeed = loaded != nullptr && loaded->lapId == lap.lapId &&
+                                 loaded->descriptor.id == wanted.id &&
+                                 loaded->descriptor.chunkOffset == wanted.chunkOffset;
+            const std::unique_ptr<CLapData> read =
+                isSpeed ? nullptr : file.LoadLapChannelByIndex(lap.lapId, speedIndex);
+            const CLapData* speed = isSpeed ? loaded : read.get();
             if (speed)
                 built = math::BuildDistance(
                     std::vector<float>(speed->values.begin(),

@@ -63,6 +63,8 @@ class CLapChannelLoader {
     const math::CMathConstantStore& Constants() const { return constants_; }
 
   private:
+    bool Distance(recording::CDataFile& file, recording::CLapData& lap, bool report,
+                  common::IUserInteraction* ui, const recording::CLapData* loaded);
     std::unique_ptr<recording::CLapData> LoadMath(recording::CDataFile& file, int lapId,
                                                   const std::string& name, common::IUserInteraction* ui);
     void Report(const std::string& message, common::IUserInteraction* ui);
