@@ -215,6 +215,7 @@ void CMainFrame::OpenFileManager(const std::filesystem::path& path) {
     fileManager_ = nullptr;
     openedFrom_ = ActiveChart();
     fileManagerModel_ = std::make_unique<model::CFileManagerModel>(app_.Settings(), ui_);
+    fileManagerModel_->SetMathFunctions(app_.ChannelLoader().StoredFunctionNames());
     fileManagerModel_->closeChartsOf = [this](const std::filesystem::path& base) { CloseChartsOf(base); };
     fileManager_ = new CFileManagerDialog(*fileManagerModel_, ui_, this);
     fileManager_->setWindowModality(Qt::WindowModal);

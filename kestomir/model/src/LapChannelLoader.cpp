@@ -76,6 +76,15 @@ void CLapChannelLoader::BeginLoad() {
     if (!functions_.Open(*folder_, &error) || !constants_.Open(*folder_, &error)) storeProblem_ = error;
 }
 
+std::vector<std::string> CLapChannelLoader::StoredFunctionNames() const {
+    std::vector<std::string> names;
+    if (!folder_) return names;
+    math::CMathFunctionStore store;
+    if (!store.Open(*folder_)) return names;
+    for (const math::SMathFunction& f : store.List()) names.push_back(f.name);
+    return names;
+}
+
 void CLapChannelLoader::Report(const std::string& message, common::IUserInteraction* ui) {
     lastError_ = message;
     if (ui) ui->Message(message, "Error", common::EButtons::Ok, common::EIcon::Error);

@@ -174,7 +174,10 @@ TEST_F(LapChannels, FailuresShowTheirMessagesAndLoadNothing) {
 
 TEST_F(LapChannels, StoresAreReadAgainAtEveryLoad) {
     EXPECT_EQ(Load("@Later"), nullptr);
+    EXPECT_TRUE(loader.StoredFunctionNames().empty());
     Define("Later", "Speed + 1");
+    EXPECT_EQ(loader.StoredFunctionNames(), std::vector<std::string>{"Later"});
+    EXPECT_TRUE(CLapChannelLoader().StoredFunctionNames().empty());
     CLapData* lap = Load("@Later");
     ASSERT_NE(lap, nullptr);
     EXPECT_EQ(lap->values[0], 37.0f);

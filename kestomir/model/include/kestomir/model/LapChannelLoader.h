@@ -57,6 +57,9 @@ class CLapChannelLoader {
     bool BuildDistance(recording::CDataFile& file, recording::CLapData& lap, bool report,
                        common::IUserInteraction* ui);
 
+    // The names of the stored functions as the store holds them now (none without a configuration folder).
+    std::vector<std::string> StoredFunctionNames() const;
+
     // The last message, whether shown or not.
     const std::string& LastError() const { return lastError_; }
     const math::CMathFunctionStore& Functions() const { return functions_; }
