@@ -2,7 +2,7 @@
 //  - a three-operator formula over one hour of 100-per-second values against a hand-written loop computing
 //    the same array (gaps included) from the same loaded arrays (target: at most 1.3), and against the
 //    same formula in numpy (formula_numpy.py, run by this program; target: below 1);
-//  - a formula of four channel-with-channel operations against its hand-written loop (no target: it shows
+//  - a formula of five channel-with-channel operations against its hand-written loop (no target: it shows
 //    what the fusion of channel-with-number operations leaves);
 //  - FftSmooth of 360,000 values against one kissfft forward and inverse transform of the size it pads to
 //    (target: at most 3);
@@ -273,7 +273,13 @@ int main(int argc, char** argv) {
     };
     ratio("BM_Formula", "BM_HandLoop", "formula/hand-written loop", 1.3);
     ratio("BM_Formula", "BM_HandLoopVectorised", "formula/hand-written vectorisable loop", 1.3);
-    ratio("BM_ChannelFormula", "BM_ChannelHandLoop", "channel-with-channel formula/hand-written loop", 1.3);
+    {
+        const double x = reporter.cpu["BM_ChannelFormula/min_time:1.000"];
+        const double y = reporter.cpu["BM_ChannelHandLoop/min_time:1.000"];
+        if (x > 0 && y > 0)
+            std::printf("ratio channel-with-channel formula/hand-written loop: %.2f CPU time (no target)\n",
+                        x / y);
+    }
     ratio("BM_FftSmooth", "BM_KissForwardInverse", "FftSmooth/kissfft forward+inverse", 3.0);
     const auto loadRatio = [&](const char* a, const char* b) {
         const double x = reporter.cpu[std::string(a) + "/min_time:2.000"];
