@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <kiss_fftr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -220,23 +221,26 @@ void BM_LoadTwentyChannelsWithDistance(benchmark::State& state) {
     LoadTwenty(state, kestomir::model::EChartKind::SpaceHistory);
 }
 
-BENCHMARK(BM_Formula)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ChannelFormula)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ChannelHandLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LoadTwentyChannels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadTwentyChannelsWithDistance)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_HandLoopVectorised)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_FftSmooth)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_KissForwardInverse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Formula)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_ChannelFormula)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_ChannelHandLoop)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_LoadTwentyChannels)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_LoadTwentyChannelsWithDistance)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_HandLoopVectorised)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_FftSmooth)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_KissForwardInverse)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
 
 class CRatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration) {
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-                real[run.benchmark_name()] = run.GetAdjustedRealTime();
+                // The best of the repetitions: other work on the machine only ever adds time.
+                const std::string name = run.run_name.function_name;
+                const double c = run.GetAdjustedCPUTime(), r = run.GetAdjustedRealTime();
+                cpu[name] = cpu.count(name) ? std::min(cpu[name], c) : c;
+                real[name] = real.count(name) ? std::min(real[name], r) : r;
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -266,31 +270,31 @@ int main(int argc, char** argv) {
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratio = [&](const char* a, const char* b, const char* what, double target) {
-        const double x = reporter.cpu[std::string(a) + "/min_time:1.000"];
-        const double y = reporter.cpu[std::string(b) + "/min_time:1.000"];
+        const double x = reporter.cpu[a];
+        const double y = reporter.cpu[b];
         if (x > 0 && y > 0)
             std::printf("ratio %s: %.2f CPU time (target at most %.1f)\n", what, x / y, target);
     };
     ratio("BM_Formula", "BM_HandLoop", "formula/hand-written loop", 1.3);
     ratio("BM_Formula", "BM_HandLoopVectorised", "formula/hand-written vectorisable loop", 1.3);
     {
-        const double x = reporter.cpu["BM_ChannelFormula/min_time:1.000"];
-        const double y = reporter.cpu["BM_ChannelHandLoop/min_time:1.000"];
+        const double x = reporter.cpu["BM_ChannelFormula"];
+        const double y = reporter.cpu["BM_ChannelHandLoop"];
         if (x > 0 && y > 0)
             std::printf("ratio channel-with-channel formula/hand-written loop: %.2f CPU time (no target)\n",
                         x / y);
     }
     ratio("BM_FftSmooth", "BM_KissForwardInverse", "FftSmooth/kissfft forward+inverse", 3.0);
     const auto loadRatio = [&](const char* a, const char* b) {
-        const double x = reporter.cpu[std::string(a) + "/min_time:2.000"];
-        const double y = reporter.cpu[std::string(b) + "/min_time:2.000"];
+        const double x = reporter.cpu[a];
+        const double y = reporter.cpu[b];
         if (x > 0 && y > 0)
             std::printf("ratio 20 channels with distance/without: %.2f CPU time (target at most 1.2)\n",
                         x / y);
     };
     loadRatio("BM_LoadTwentyChannelsWithDistance", "BM_LoadTwentyChannels");
     // CPU time on both sides: a loaded machine stretches wall-clock times unevenly.
-    const double formula = reporter.cpu["BM_Formula/min_time:1.000"];
+    const double formula = reporter.cpu["BM_Formula"];
     if (formula > 0) {
         const double numpy = NumpyMilliseconds();
         if (numpy > 0)

@@ -201,13 +201,17 @@ bool CLapChannelLoader::Distance(CDataFile& file, CLapData& lap, bool report, co
             const std::unique_ptr<CLapData> read =
                 isSpeed ? nullptr : file.LoadLapChannelByIndex(lap.lapId, speedIndex);
             const CLapData* speed = isSpeed ? loaded : read.get();
-            if (speed)
-                built = math::BuildDistance(
-                    std::vector<float>(speed->values.begin(),
-                                       speed->values.begin() + static_cast<std::ptrdiff_t>(speed->Count())),
-                    SpaceOptionsOf(Settings()), n);
-            else
+            if (speed) {
+                const math::SSpaceOptions options = SpaceOptionsOf(Settings());
+                const std::span<const float> values(speed->values.data(), speed->Count());
+                // The values are copied only when the cutter or the smoothing changes them.
+                built =
+                    options.cutterEnabled || options.smoothEnabled
+                        ? math::BuildDistance(std::vector<float>(values.begin(), values.end()), options, n)
+                        : math::IntegrateDistance(values, n);
+            } else {
                 fail(file.LastError());
+            }
         }
         it = distances_.emplace(key, std::move(built)).first;
     }
