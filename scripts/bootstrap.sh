@@ -17,6 +17,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
   fonts-liberation fonts-dejavu-core
   hyperfine poppler-utils
+  python3-numpy  # the math benchmark runs the same formula in numpy
 )
 
 missing=()

@@ -42,6 +42,15 @@ if [ "$mode" = kestomir ]; then
   rm -rf "$demo/recordings"
   mkdir -p "$demo/recordings"
   cp "$root"/examples/recordings/*.dt[td] "$demo/recordings/"
+  # The example math functions, in the configuration folder the program reads (defining replaces, so every
+  # start leaves them as written here): the speed the distance is integrated from, and the longitudinal
+  # acceleration derived from the speed, to set beside the recorded "Longitudinal G". Print one with e.g.
+  #   kestomir-cli values build/demo/recordings/northfield_layout1.dtt --lap 2 --channel @AccelG --distance
+  # with XDG_CONFIG_HOME=build/demo/config.
+  "$bin/kestomir-cli" math define SpeedForSpace "Speed" --unit "Km/h" --top 300 --decimals 1 \
+    --comment "The speed distances are integrated from"
+  "$bin/kestomir-cli" math define AccelG "SMOOTH(DERIVE(Speed / 3.6), 20) / 9.81" --unit G --low -2 --top 2 \
+    --decimals 2 --comment "Longitudinal acceleration from the speed"
   # The folders the program proposes (Layouts, Tracks) go under build/demo/home/Documents.
   HOME="$demo/home" exec "${exec_prefix[@]}" "$bin/kestomir" "$demo/recordings"
 fi

@@ -30,15 +30,6 @@ int Failure(const std::string& problem) {
     return kExitFailed;
 }
 
-// The folder the log analysis program keeps its stores in: $XDG_CONFIG_HOME/Kestomir/Config, or
-// ~/.config/Kestomir/Config when XDG_CONFIG_HOME is unset or not an absolute path.
-std::filesystem::path DefaultConfigFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "Kestomir" / "Config";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && home[0] ? home : ".") / ".config" / "Kestomir" / "Config";
-}
-
 bool ParseDouble(const std::string& text, double& out) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -87,6 +78,13 @@ const char* const kMathUsage =
     "          DERIVE INTEGRAL SQRT POW SIN ARCSIN TAN ARCTAN COS ARCCOS LOG LN SMOOTH MIN MAX, e.g.\n"
     "          POW( #c:channel, #f:exponential ) (#c a channel, #f a number).\n";
 }  // namespace
+
+std::filesystem::path DefaultConfigFolder() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "Kestomir" / "Config";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && home[0] ? home : ".") / ".config" / "Kestomir" / "Config";
+}
 
 void PrintMathUsage(std::FILE* to) {
     std::fputs(kMathUsage, to);

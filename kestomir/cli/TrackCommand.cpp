@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "MathCommand.h"
 #include "common/Latin1.h"
 #include "kestomir/charts/Track.h"
+#include "kestomir/model/LapChannelLoader.h"
 
 namespace kestomir::cli {
 
@@ -27,12 +30,12 @@ int FindChannel(const recording::CDataFile& file, const std::string& name) {
 }
 
 int Build(const std::vector<std::string>& args, const STrackCommandContext& ctx) {
-    std::string path, out, lateral;
+    std::string path, out, lateral, config;
     long long lapId = 0;
     bool haveLap = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--lap" || a == "--out" || a == "--lateral-g") {
+        if (a == "--lap" || a == "--out" || a == "--lateral-g" || a == "--config") {
             if (i + 1 >= args.size()) return ctx.usage(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--lap") {
@@ -44,6 +47,9 @@ int Build(const std::vector<std::string>& args, const STrackCommandContext& ctx)
                 haveLap = true;
             } else if (a == "--out") {
                 out = v;
+            } else if (a == "--config") {
+                if (v.empty()) return ctx.usage("--config needs a folder");
+                config = v;
             } else {
                 lateral = v;
             }
@@ -57,8 +63,6 @@ int Build(const std::vector<std::string>& args, const STrackCommandContext& ctx)
     }
     if (path.empty() || !haveLap || out.empty())
         return ctx.usage("track build needs RECORDING, --lap ID and --out FILE");
-    if (!lateral.empty() && lateral[0] == '#')
-        return ctx.usage("--lateral-g takes a channel name: math expressions are not available here yet");
 
     recording::CDataFile file;
     if (const int status = ctx.openRecording(file, path); status != 0) return status;
@@ -69,15 +73,27 @@ int Build(const std::vector<std::string>& args, const STrackCommandContext& ctx)
     // Unless named, the lateral acceleration is the channel the example recordings log it in.
     const std::string lateralName =
         lateral.empty() ? std::string("LATG") : common::Utf8ToLatin1(lateral).value_or(lateral);
-    const int lateralIndex = FindChannel(file, lateralName);
-    if (lateralIndex < 0)
-        return ctx.failure("There is no lateral G channel \"" + (lateral.empty() ? lateralName : lateral) +
-                           "\" (long name or ID) in " + file.HeaderPath().string());
-
+    const bool math = lateralName.front() == '@' || lateralName.front() == '#';
+    std::unique_ptr<recording::CLapData> lateralG;
+    if (math) {
+        model::CLapChannelLoader loader(
+            config.empty() ? DefaultConfigFolder() : std::filesystem::path(config), nullptr);
+        lateralG = loader.Load(file, static_cast<int>(lapId), lateralName,
+                               model::CLapChannelLoader::EDistance::None, nullptr);
+        if (!lateralG) return ctx.failure(loader.LastError());
+        // A gap has no turn to give: the car goes straight on there.
+        for (float& v : lateralG->values)
+            if (std::isnan(v)) v = 0.0f;
+    } else {
+        const int lateralIndex = FindChannel(file, lateralName);
+        if (lateralIndex < 0)
+            return ctx.failure("There is no lateral G channel \"" +
+                               (lateral.empty() ? lateralName : lateral) + "\" (long name or ID) in " +
+                               file.HeaderPath().string());
+        lateralG = file.LoadLapChannelByIndex(static_cast<int>(lapId), lateralIndex);
+    }
     const std::unique_ptr<recording::CLapData> speed =
         file.LoadLapChannelByIndex(static_cast<int>(lapId), speedIndex);
-    const std::unique_ptr<recording::CLapData> lateralG =
-        file.LoadLapChannelByIndex(static_cast<int>(lapId), lateralIndex);
     if (!speed || !lateralG || !file.LastError().empty())
         return ctx.failure(file.LastError().empty() ? "Cannot load the lap's channels" : file.LastError());
 
@@ -86,7 +102,7 @@ int Build(const std::vector<std::string>& args, const STrackCommandContext& ctx)
     track.source = std::filesystem::path(file.HeaderPath()).replace_extension().string();
     track.header = file.Header();
     track.lapId = static_cast<std::int16_t>(lapId);
-    track.lateralG = lateralG->descriptor.longName;
+    track.lateralG = math ? lateralName : lateralG->descriptor.longName;
     track.speed = speed->descriptor.longName;
     if (!track.Rebuild({lateralG->values.data(), lateralG->Count()}, {speed->values.data(), speed->Count()}))
         return ctx.failure("Lap " + std::to_string(lapId) + " has no values to build a track from");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,9 @@
 #include "TrackCommand.h"
 #include "common/Latin1.h"
 #include "common/NumericLocale.h"
+#include "common/SettingsStore.h"
+#include "kestomir/model/KestomirSettings.h"
+#include "kestomir/model/LapChannelLoader.h"
 #include "recording/DataFile.h"
 #include "recording/RecordingGenerator.h"
 
@@ -30,10 +34,10 @@ constexpr int kExitUsage = 2;
 const char* const kUsage =
     "Usage:\n"
     "  kestomir-cli info RECORDING\n"
-    "  kestomir-cli values RECORDING --lap ID --channel NAME\n"
+    "  kestomir-cli values RECORDING --lap ID --channel NAME [--distance] [--config DIR]\n"
     "  kestomir-cli generate OUT.dtt [--laps N] [--layout 0|1] [--hours H] [--channels N] [--seed S]\n"
     "  kestomir-cli math define|delete|list|constant ... [--config DIR]\n"
-    "  kestomir-cli track build RECORDING --lap ID --out FILE [--lateral-g NAME]\n"
+    "  kestomir-cli track build RECORDING --lap ID --out FILE [--lateral-g NAME] [--config DIR]\n"
     "  kestomir-cli track show FILE\n"
     "  kestomir-cli export RECORDING --lap ID [--channel NAME]... [--separator semicolon|tab|comma|space]\n"
     "                      [--include lap-info,channel-names,time] --out FILE\n"
@@ -54,11 +58,22 @@ const char* const kUsage =
     "            \"channels<TAB>COUNT\", then per channel\n"
     "            \"channel<TAB>INDEX<TAB>ID<TAB>LONG NAME<TAB>UNIT<TAB>RATE<TAB>DECIMALS\".\n"
     "          Then checks that every lap's data lies inside the data file.\n"
-    "values    Prints the values of one channel over one lap at 100 per second, one per line (%.9g).\n"
+    "values    Prints the values of one channel over one lap at 100 per second, one per line (%.9g); a gap\n"
+    "          (a math result that is not finite, such as 1/0 or LN(0)) prints as nan.\n"
     "            --lap ID       the lap id (lap number + 1, as info lists it)\n"
     "            --channel NAME the channel's long name or its ID, in any letter case (a long name\n"
     "                           wins over another channel's ID); \"GPS Latitude\" and \"GPS Longitude\"\n"
-    "                           give the position built from their two halves\n"
+    "                           give the position built from their two halves. \"@NAME\" computes the\n"
+    "                           stored function NAME, \"#FORMULA\" the formula (see math below)\n"
+    "            --config DIR   the folder of the math stores (default as for math below)\n"
+    "            --distance     each line holds the value, a tab and the distance from the lap's start\n"
+    "                           in whole metres (at most 65535). The distance is integrated from the\n"
+    "                           stored function SpeedForSpace (km/h) when there is one, else from the\n"
+    "                           speed channel: ID SPEED in any letter case, or the first of the\n"
+    "                           program's speed channel aliases (settings key SpeedChannels) that\n"
+    "                           names a channel ID. The program's SpeedToSpace Options apply\n"
+    "                           (SmoothEnabled, SmoothRate, CutterEnabled, CutterDelta). Without a\n"
+    "                           speed channel: \"Unable to find Speed channel\" and exit status 1\n"
     "generate  Writes a recording of a car lapping a circuit (OUT.dtt and OUT.dtd), from a driving model.\n"
     "            --laps N       complete laps, the first from a standing start (default 6, at most 255)\n"
     "            --layout 0|1   header layout: 0 holds up to 71 channels, 1 up to 100 (default 1)\n"
@@ -73,8 +88,10 @@ const char* const kUsageTail =
     "            track file (.trk); prints \"points<TAB>COUNT\".\n"
     "            --lap ID          the lap id\n"
     "            --out FILE        the track file to write\n"
-    "            --lateral-g NAME  the lateral acceleration channel by long name or ID (default LATG);\n"
+    "            --lateral-g NAME  the lateral acceleration channel by long name or ID (default LATG),\n"
+    "                              or a math channel: \"@NAME\" or \"#FORMULA\" (its gaps count as 0);\n"
     "                              the speed channel is the one with the ID SPEED\n"
+    "            --config DIR      the folder of the math stores (default as for math)\n"
     "track show  Prints a track file: name, source, lap, lateralg, speed, extent (min x, max x, min y,\n"
     "            max y), calibrations, angle, flip, close, segments, then \"points<TAB>COUNT\" and per "
     "point\n"
@@ -231,23 +248,58 @@ int Info(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+// The channel values names: a recorded channel by long name or ID (or a GPS position), or a math channel.
+std::unique_ptr<recording::CLapData> LoadValues(recording::CDataFile& file, int lapId,
+                                                const std::string& channel,
+                                                kestomir::model::CLapChannelLoader& loader,
+                                                std::string& error) {
+    // The recording's names are Latin-1; a name that is not UTF-8 is taken as typed.
+    const std::string name = common::Utf8ToLatin1(channel).value_or(channel);
+    if (!name.empty() && (name.front() == '@' || name.front() == '#')) {
+        std::unique_ptr<recording::CLapData> lap =
+            loader.Load(file, lapId, name, kestomir::model::CLapChannelLoader::EDistance::None, nullptr);
+        if (!lap) error = loader.LastError();
+        return lap;
+    }
+    int index = file.GetChannelIndexByLongName(name);
+    const bool position =
+        recording::EqualsNoCase(name, "GPS Latitude") || recording::EqualsNoCase(name, "GPS Longitude");
+    if (index < 0 && !position) index = file.GetChannelIndexById(name);
+    if (index < 0 && !position) {
+        error = "There is no channel \"" + channel + "\" (long name or ID) in " + file.HeaderPath().string();
+        return nullptr;
+    }
+    std::unique_ptr<recording::CLapData> lap =
+        index >= 0 ? file.LoadLapChannelByIndex(lapId, index) : file.LoadLapChannelByName(lapId, name);
+    if (!lap || !file.LastError().empty()) {  // e.g. the data file is missing
+        error = file.LastError();
+        return nullptr;
+    }
+    return lap;
+}
+
 int Values(const std::vector<std::string>& args) {
-    std::string path, channel;
+    std::string path, channel, config;
     long long lapId = 0;
-    bool haveLap = false, haveChannel = false;
+    bool haveLap = false, haveChannel = false, withDistance = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--lap" || a == "--channel") {
+        if (a == "--lap" || a == "--channel" || a == "--config") {
             if (i + 1 >= args.size()) return Usage(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--lap") {
                 if (!ParseInt(v, 1, 65536, lapId))
                     return Usage("--lap needs a lap id (a whole number from 1)");
                 haveLap = true;
-            } else {
+            } else if (a == "--channel") {
                 channel = v;
                 haveChannel = true;
+            } else {
+                if (v.empty()) return Usage("--config needs a folder");
+                config = v;
             }
+        } else if (a == "--distance") {
+            withDistance = true;
         } else if (!a.empty() && a[0] == '-') {
             return Usage("unknown option " + a);
         } else if (path.empty()) {
@@ -262,25 +314,29 @@ int Values(const std::vector<std::string>& args) {
     if (const int status = OpenRecording(file, path); status != kExitOk) return status;
     if (file.FindLapIndex(static_cast<int>(lapId)) < 0)
         return Failure("There is no lap " + std::to_string(lapId) + " in " + file.HeaderPath().string());
-    // The recording's names are Latin-1; a name that is not UTF-8 is taken as typed.
-    const std::string name = common::Utf8ToLatin1(channel).value_or(channel);
-    int index = file.GetChannelIndexByLongName(name);
-    const bool position =
-        recording::EqualsNoCase(name, "GPS Latitude") || recording::EqualsNoCase(name, "GPS Longitude");
-    if (index < 0 && !position) index = file.GetChannelIndexById(name);
-    if (index < 0 && !position)
-        return Failure("There is no channel \"" + channel + "\" (long name or ID) in " +
-                       file.HeaderPath().string());
+    // The program's own conversion settings and speed channel aliases, read only.
+    const kestomir::model::SKestomirSettings settings = kestomir::model::ReadKestomirSettings(
+        common::CQtSettingsStore(), kestomir::model::SDefaultFolders::FromEnvironment());
+    kestomir::model::CLapChannelLoader loader(
+        config.empty() ? kestomir::cli::DefaultConfigFolder() : std::filesystem::path(config), &settings);
+    loader.BeginLoad();
+    std::string error;
     const std::unique_ptr<recording::CLapData> lap =
-        index >= 0 ? file.LoadLapChannelByIndex(static_cast<int>(lapId), index)
-                   : file.LoadLapChannelByName(static_cast<int>(lapId), name);
-    if (!lap) return Failure(file.LastError());
-    if (!file.LastError().empty()) return Failure(file.LastError());  // e.g. the data file is missing
+        LoadValues(file, static_cast<int>(lapId), channel, loader, error);
+    if (!lap) return Failure(error.empty() ? "Cannot load " + channel : error);
+    if (withDistance && !loader.BuildDistance(file, *lap, true, nullptr)) return Failure(loader.LastError());
     std::string out;
-    out.reserve(lap->Count() * 12);
-    char text[40];
+    out.reserve(lap->Count() * (withDistance ? 18 : 12));
+    char text[64];
     for (std::size_t i = 0; i < lap->Count(); ++i) {
-        const int n = std::snprintf(text, sizeof text, "%.9g\n", static_cast<double>(lap->values[i]));
+        const double v = lap->values[i];
+        // A gap (a result that is not finite) prints as nan, whatever the C library would write.
+        const int n =
+            withDistance    ? std::isnan(v)
+                                  ? std::snprintf(text, sizeof text, "nan\t%u\n", unsigned{lap->distance[i]})
+                                  : std::snprintf(text, sizeof text, "%.9g\t%u\n", v, unsigned{lap->distance[i]})
+               : std::isnan(v) ? std::snprintf(text, sizeof text, "nan\n")
+                            : std::snprintf(text, sizeof text, "%.9g\n", v);
         out.append(text, static_cast<std::size_t>(n));
     }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)

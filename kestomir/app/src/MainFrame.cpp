@@ -192,6 +192,7 @@ QMdiSubWindow* CMainFrame::SubWindowOf(const CChartWindow* chart) const {
 
 CChartWindow* CMainFrame::NewChart(model::EChartKind kind) {
     auto document = histogram::CreateChartDocument(kind, app_.Colours(), ui_, app_.Config().Path());
+    document->SetChannelLoader(&app_.ChannelLoader());
     document->SetTitle(std::string(model::ChartKindName(kind)) + std::to_string(++chartNumbers_[kind]));
     document->SetParallel(app_.Settings().autoParallel);
     auto* chart = new CChartWindow(std::move(document));
@@ -238,6 +239,7 @@ void CMainFrame::OpenFileManager(const std::filesystem::path& path) {
     fileManager_ = nullptr;
     openedFrom_ = ActiveChart();
     fileManagerModel_ = std::make_unique<model::CFileManagerModel>(app_.Settings(), ui_);
+    fileManagerModel_->SetMathFunctions(app_.ChannelLoader().StoredFunctionNames());
     fileManagerModel_->closeChartsOf = [this](const std::filesystem::path& base) { CloseChartsOf(base); };
     fileManager_ = new CFileManagerDialog(*fileManagerModel_, ui_, this);
     fileManager_->setWindowModality(Qt::WindowModal);

@@ -54,13 +54,13 @@ const char* const kLanguageNotes =
     "A formula holds at most 255 characters. Numbers are digits with an optional point and more digits:\n"
     "no sign, no exponent, no leading point (write 0 - X for a negative value). \"*\" and \"/\" bind\n"
     "tighter than \"+\" and \"-\"; each is applied from left to right. @NAME calls a stored function;\n"
-    "a NAME alone is a constant when the constant store has it, otherwise a channel's long name;\n"
-    "\"LONG NAME\" in double quotes may hold spaces. A NAME( ... ) that is not one of the built-in\n"
-    "functions is a syntax error, as is a call with the wrong number of arguments. A number argument\n"
-    "(#f) given a channel stops the evaluation with a message; a channel argument (#c) given a number\n"
-    "works on that number (DERIVE, INTEGRAL and SMOOTH on a constant channel). Results that are not\n"
-    "finite (1/0, LN(0)) are gaps, never numbers. An inline formula's result has no unit and two\n"
-    "decimals; its range is that of its finite values. A stored function that refers to itself,\n"
-    "directly or through others, is refused.\n";
+    "a NAME alone is a constant when the constant store has it, otherwise a channel's long name (in\n"
+    "any letter case; when no long name matches, a channel ID); \"LONG NAME\" in double quotes may hold\n"
+    "spaces. A NAME( ... ) that is not one of the built-in functions is a syntax error, as is a call\n"
+    "with the wrong number of arguments. A number argument (#f) given a channel stops the evaluation\n"
+    "with a message; a channel argument (#c) given a number works on that number (DERIVE, INTEGRAL and\n"
+    "SMOOTH on a constant channel). Results that are not finite (1/0, LN(0)) are gaps, never numbers.\n"
+    "An inline formula's result has no unit and two decimals; its range is that of its finite values.\n"
+    "A stored function that refers to itself, directly or through others, is refused.\n";
 
 }  // namespace kestomir::math

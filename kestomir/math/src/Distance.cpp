@@ -69,27 +69,47 @@ std::size_t CutSpeed(std::span<float> speed, double threshold) {
     return corrections;
 }
 
+namespace {
+
+// Whole metres of a distance: truncated, at least 0 (a car rolling back), at most 65535.
+inline std::uint16_t Metres(double s) {
+    return s >= kMaxMetres ? std::uint16_t{65535}
+           : s > 0.0       ? static_cast<std::uint16_t>(s)
+                           : std::uint16_t{0};
+}
+
+}  // namespace
+
 SDistance IntegrateDistance(std::span<const float> speed, std::size_t count) {
     SDistance d;
-    d.metres.assign(count, 0);
+    d.metres.resize(count);
     const std::size_t n = std::min(speed.size(), count);
     double s = 0.0;
-    float held = 0.0f;
-    const auto value = [&](std::size_t i) {
-        if (std::isfinite(speed[i])) held = speed[i];
-        return static_cast<double>(held);
-    };
-    double v0 = n > 0 ? value(0) : 0.0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const double v1 = value(i + 1);
-        s += (v0 + v1) * 0.5 / 360.0;
-        v0 = v1;
-        d.metres[i] = static_cast<std::uint16_t>(std::clamp(std::floor(s), 0.0, kMaxMetres));
+    if (std::all_of(speed.begin(), speed.begin() + static_cast<std::ptrdiff_t>(n),
+                    [](float v) { return std::isfinite(v); })) {
+        // The common case, without gaps to hold over.
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            s += (static_cast<double>(speed[i]) + speed[i + 1]) * 0.5 / 360.0;
+            d.metres[i] = Metres(s);
+        }
+    } else {
+        float held = 0.0f;
+        const auto value = [&](std::size_t i) {
+            if (std::isfinite(speed[i])) held = speed[i];
+            return static_cast<double>(held);
+        };
+        double v0 = n > 0 ? value(0) : 0.0;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double v1 = value(i + 1);
+            s += (v0 + v1) * 0.5 / 360.0;
+            v0 = v1;
+            d.metres[i] = Metres(s);
+        }
     }
     // The last value, and any the speed does not reach, repeat the one before.
     for (std::size_t i = n > 0 ? n - 1 : 0; i < count; ++i)
-        if (i > 0) d.metres[i] = d.metres[i - 1];
-    d.lapDistance = static_cast<std::uint16_t>(std::clamp(std::floor(s), 0.0, kMaxMetres));
+        d.metres[i] = i > 0 ? d.metres[i - 1] : std::uint16_t{0};
+    d.lapDistance = Metres(s);
     return d;
 }
 

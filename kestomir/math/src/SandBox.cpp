@@ -1,9 +1,11 @@
 #include "kestomir/math/SandBox.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "kestomir/math/ConstantStore.h"
 #include "kestomir/math/FunctionStore.h"
@@ -315,56 +317,134 @@ bool CSandBox::Combine(std::vector<SOperand>& stack, EItemType op) {
 
 namespace {
 
-// One step of a fused arithmetic program. Numbers combined with numbers are folded while the program is
-// built (in double, as the general evaluation does), so every step works on at least one channel.
-struct SStep {
-    enum class EKind { Push, ChannelChannel, ChannelNumber, NumberChannel } kind = EKind::Push;
-    EItemType op = EItemType::Add;
-    const float* data = nullptr;  // Push
-    float number = 0.0f;          // the number of a mixed step
-};
+// Fused arithmetic. An operation of a channel with a number (x * k, x / k, x + k, x - k) is not run on its
+// own: it stays pending on its operand and is applied as the operand is read by the next operation on two
+// channels, so "A * 2 + B / 3.6" is one pass in which every value meets its operations in the order the
+// general evaluation applies them (the same single-precision results). x - k is pending as x + (-k),
+// which IEEE arithmetic defines to be the same.
+enum class EPending { None = 0, Multiply = 1, Divide = 2, Add = 3 };
+inline constexpr int kOps = 4;  // multiply, divide, add, subtract
+inline constexpr int kPendings = 4;
 
-template <typename Op>
-void Block(float* out, const float* a, const float* b, float x, float y, SStep::EKind kind, std::size_t len,
-           Op op) {
-    // out may be a or b (an operation in place).
-    if (kind == SStep::EKind::ChannelChannel) {
-        KESTOMIR_NO_LOOP_DEPENDENCE
-        for (std::size_t i = 0; i < len; ++i) out[i] = op(a[i], b[i]);
-    } else if (kind == SStep::EKind::ChannelNumber) {
-        KESTOMIR_NO_LOOP_DEPENDENCE
-        for (std::size_t i = 0; i < len; ++i) out[i] = op(a[i], y);
-    } else {
-        KESTOMIR_NO_LOOP_DEPENDENCE
-        for (std::size_t i = 0; i < len; ++i) out[i] = op(x, b[i]);
+int OpIndex(EItemType op) {
+    switch (op) {
+        case EItemType::Multiply:
+            return 0;
+        case EItemType::Divide:
+            return 1;
+        case EItemType::Add:
+            return 2;
+        default:
+            return 3;
     }
+}
+
+template <int kOp>
+inline float Operate(float p, float q) {
+    if constexpr (kOp == 0)
+        return p * q;
+    else if constexpr (kOp == 1)
+        return p / q;
+    else if constexpr (kOp == 2)
+        return p + q;
+    else
+        return p - q;
+}
+
+template <int kPending>
+inline float Prepare(float v, float k) {
+    if constexpr (kPending == static_cast<int>(EPending::Multiply))
+        return v * k;
+    else if constexpr (kPending == static_cast<int>(EPending::Divide))
+        return v / k;
+    else if constexpr (kPending == static_cast<int>(EPending::Add))
+        return v + k;
+    else
+        return v;
 }
 
 // |v| <= max is false for infinities and NaN, and compiles to a compare and a blend.
 inline float Finite(float v) { return std::fabs(v) <= std::numeric_limits<float>::max() ? v : kGap; }
 
-template <bool kMarkGaps>
-void RunStep(const SStep& step, float* dest, const float* a, const float* b, std::size_t len) {
-    const float x = step.number, y = step.number;
-    const auto finish = [](float v) {
-        if constexpr (kMarkGaps)
-            return Finite(v);
-        else
-            return v;
-    };
-    switch (step.op) {
-        case EItemType::Multiply:
-            Block(dest, a, b, x, y, step.kind, len, [&](float p, float q) { return finish(p * q); });
-            break;
-        case EItemType::Divide:
-            Block(dest, a, b, x, y, step.kind, len, [&](float p, float q) { return finish(p / q); });
-            break;
-        case EItemType::Add:
-            Block(dest, a, b, x, y, step.kind, len, [&](float p, float q) { return finish(p + q); });
-            break;
+// One step of a fused arithmetic program over one block. Numbers combined with numbers are folded while
+// the program is built (in double, as the general evaluation does), so every step works on a channel.
+struct SStep {
+    enum class EKind { Push, ChannelChannel, ChannelNumber, NumberChannel } kind = EKind::Push;
+    int op = 0;                   // OpIndex
+    const float* data = nullptr;  // Push
+    float number = 0.0f;          // the number of a mixed step
+    EPending pendingA = EPending::None, pendingB = EPending::None;
+    float ka = 0.0f, kb = 0.0f;
+};
+
+// out may be a or b (an operation in place): element i reads only element i.
+using FBlock = void (*)(float* out, const float* a, const float* b, const SStep& step, std::size_t len);
+
+template <bool kMark>
+inline float Finish(float v) {
+    if constexpr (kMark)
+        return Finite(v);
+    else
+        return v;
+}
+
+template <bool kMark, int kOp, int kPendingA, int kPendingB>
+void TwoChannels(float* out, const float* a, const float* b, const SStep& step, std::size_t len) {
+    const float ka = step.ka, kb = step.kb;
+    KESTOMIR_NO_LOOP_DEPENDENCE
+    for (std::size_t i = 0; i < len; ++i)
+        out[i] = Finish<kMark>(Operate<kOp>(Prepare<kPendingA>(a[i], ka), Prepare<kPendingB>(b[i], kb)));
+}
+
+template <bool kMark, int kOp>
+void ChannelNumber(float* out, const float* a, const float*, const SStep& step, std::size_t len) {
+    const float y = step.number;
+    KESTOMIR_NO_LOOP_DEPENDENCE
+    for (std::size_t i = 0; i < len; ++i) out[i] = Finish<kMark>(Operate<kOp>(a[i], y));
+}
+
+template <bool kMark, int kOp>
+void NumberChannel(float* out, const float*, const float* b, const SStep& step, std::size_t len) {
+    const float x = step.number;
+    KESTOMIR_NO_LOOP_DEPENDENCE
+    for (std::size_t i = 0; i < len; ++i) out[i] = Finish<kMark>(Operate<kOp>(x, b[i]));
+}
+
+template <std::size_t... I>
+constexpr std::array<FBlock, sizeof...(I)> TwoChannelTable(std::index_sequence<I...>) {
+    // index = ((mark * kOps + op) * kPendings + pendingA) * kPendings + pendingB
+    return {&TwoChannels<(I / (kOps * kPendings * kPendings)) != 0, (I / (kPendings * kPendings)) % kOps,
+                         (I / kPendings) % kPendings, I % kPendings>...};
+}
+
+template <std::size_t... I>
+constexpr std::array<FBlock, sizeof...(I)> ChannelNumberTable(std::index_sequence<I...>) {
+    return {&ChannelNumber<(I / kOps) != 0, I % kOps>...};
+}
+
+template <std::size_t... I>
+constexpr std::array<FBlock, sizeof...(I)> NumberChannelTable(std::index_sequence<I...>) {
+    return {&NumberChannel<(I / kOps) != 0, I % kOps>...};
+}
+
+FBlock PickBlock(const SStep& step, bool mark) {
+    static constexpr auto kTwo =
+        TwoChannelTable(std::make_index_sequence<2 * kOps * kPendings * kPendings>{});
+    static constexpr auto kRight = ChannelNumberTable(std::make_index_sequence<2 * kOps>{});
+    static constexpr auto kLeft = NumberChannelTable(std::make_index_sequence<2 * kOps>{});
+    const std::size_t m = mark ? 1 : 0;
+    switch (step.kind) {
+        case SStep::EKind::ChannelChannel:
+            return kTwo[((m * kOps + static_cast<std::size_t>(step.op)) * kPendings +
+                         static_cast<std::size_t>(step.pendingA)) *
+                            kPendings +
+                        static_cast<std::size_t>(step.pendingB)];
+        case SStep::EKind::ChannelNumber:
+            return kRight[m * kOps + static_cast<std::size_t>(step.op)];
+        case SStep::EKind::NumberChannel:
+            return kLeft[m * kOps + static_cast<std::size_t>(step.op)];
         default:
-            Block(dest, a, b, x, y, step.kind, len, [&](float p, float q) { return finish(p - q); });
-            break;
+            return nullptr;
     }
 }
 
@@ -372,10 +452,14 @@ void RunStep(const SStep& step, float* dest, const float* a, const float* b, std
 
 std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector<SSandStackItem>& items) {
     const std::size_t n = source_.LapLength();
+    // A value of the program being built: a number, a named item still to be resolved, or a channel on
+    // the run-time stack with an operation with a number still pending on it.
     struct SSymbol {
         bool number = false;
         double value = 0.0;
         const SSandStackItem* pending = nullptr;
+        EPending op = EPending::None;
+        float k = 0.0f;
     };
     std::vector<SSymbol> symbols;
     std::vector<SStep> steps;
@@ -384,6 +468,16 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
     const auto syntaxError = [&]() {
         Fail("MATH-EVALUATOR\nExpression syntax error!");
         return std::nullopt;
+    };
+    // Runs the operation pending on the channel on top as a step of its own.
+    const auto settle = [&](SSymbol& top) {
+        if (top.op == EPending::None) return;
+        SStep step;
+        step.kind = SStep::EKind::ChannelNumber;
+        step.op = top.op == EPending::Multiply ? 0 : top.op == EPending::Divide ? 1 : 2;
+        step.number = top.k;
+        steps.push_back(step);
+        top.op = EPending::None;
     };
     for (const SSandStackItem& item : items) {
         switch (item.type) {
@@ -419,7 +513,9 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
                     std::copy_n(values->begin(), std::min(n, values->size()), padded.back().begin());
                     data = padded.back().data();
                 }
-                steps.push_back({SStep::EKind::Push, EItemType::Add, data, 0.0f});
+                SStep push;
+                push.data = data;
+                steps.push_back(push);
                 maxDepth = std::max(maxDepth, ++depth);
                 symbols.push_back({false, 0.0, nullptr});
                 break;
@@ -429,9 +525,9 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
             case EItemType::Add:
             case EItemType::Subtract: {
                 if (symbols.size() < 2) return syntaxError();
-                const SSymbol right = symbols.back();
+                SSymbol right = symbols.back();
                 symbols.pop_back();
-                const SSymbol left = symbols.back();
+                SSymbol left = symbols.back();
                 symbols.pop_back();
                 if (left.pending || right.pending) return syntaxError();
                 if (left.number && right.number) {
@@ -443,16 +539,29 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
                     symbols.push_back({true, r, nullptr});
                     break;
                 }
+                if (right.number) {
+                    // channel op number: pending on the channel, settling what was pending before.
+                    settle(left);
+                    const float k = static_cast<float>(right.value);
+                    left.op = item.type == EItemType::Multiply ? EPending::Multiply
+                              : item.type == EItemType::Divide ? EPending::Divide
+                                                               : EPending::Add;
+                    left.k = item.type == EItemType::Subtract ? -k : k;
+                    symbols.push_back(left);
+                    break;
+                }
                 SStep step;
-                step.op = item.type;
+                step.op = OpIndex(item.type);
                 if (left.number) {
+                    settle(right);
                     step.kind = SStep::EKind::NumberChannel;
                     step.number = static_cast<float>(left.value);
-                } else if (right.number) {
-                    step.kind = SStep::EKind::ChannelNumber;
-                    step.number = static_cast<float>(right.value);
                 } else {
                     step.kind = SStep::EKind::ChannelChannel;
+                    step.pendingA = left.op;
+                    step.ka = left.k;
+                    step.pendingB = right.op;
+                    step.kb = right.k;
                     --depth;
                 }
                 steps.push_back(step);
@@ -462,11 +571,14 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
             case EItemType::End:
                 if (symbols.size() != 1 || symbols.back().number || symbols.back().pending)
                     return syntaxError();
+                settle(symbols.back());
                 break;
             default:
                 return syntaxError();
         }
     }
+    std::vector<FBlock> blocks;
+    for (const SStep& step : steps) blocks.push_back(PickBlock(step, &step == &steps.back()));
     // Blocks small enough that every intermediate stays in the first-level cache.
     constexpr std::size_t kBlock = 1024;
     std::vector<float> scratch(maxDepth * kBlock);
@@ -475,23 +587,17 @@ std::optional<std::vector<float>> CSandBox::EvaluateArithmetic(const std::vector
     for (std::size_t start = 0; start < n; start += kBlock) {
         const std::size_t len = std::min(kBlock, n - start);
         std::size_t sp = 0;
-        for (const SStep& step : steps) {
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            const SStep& step = steps[s];
             if (step.kind == SStep::EKind::Push) {
                 at[sp++] = step.data + start;
                 continue;
             }
             const bool both = step.kind == SStep::EKind::ChannelChannel;
             const std::size_t target = both ? sp - 2 : sp - 1;
-            float* dest = scratch.data() + target * kBlock;
-            const float* a = at[target];
-            const float* b = both ? at[sp - 1] : at[target];
             // The last operation writes the result itself, gaps marked on the way.
-            if (&step == &steps.back()) {
-                dest = out.data() + start;
-                RunStep<true>(step, dest, a, b, len);
-            } else {
-                RunStep<false>(step, dest, a, b, len);
-            }
+            float* dest = s + 1 == steps.size() ? out.data() + start : scratch.data() + target * kBlock;
+            blocks[s](dest, at[target], both ? at[sp - 1] : at[target], step, len);
             at[target] = dest;
             sp = target + 1;
         }

@@ -9,7 +9,8 @@ CApplicationState::CApplicationState(common::ISettingsStore& store, SDefaultFold
     : store_(store),
       folders_(std::move(folders)),
       workingFolder_(std::move(workingFolder)),
-      config_(folders_.config) {}
+      config_(folders_.config),
+      loader_(folders_.config, &settings_) {}
 
 std::vector<std::string> CApplicationState::Start() {
     std::vector<std::string> problems;

@@ -31,9 +31,27 @@ void CKestomirDoc::AfterLoad(CDataFile&) {
     RedrawViews();
 }
 
-std::unique_ptr<CLapData> CKestomirDoc::OnLoadLap(CDataFile& file, int lapId, const std::string& name, bool) {
-    // Stored functions and expressions are computed by the math channels; the base document loads recorded
-    // channels only. The distance array comes with the time-to-distance conversion.
+class CKestomirDoc::CLoadScope {
+  public:
+    explicit CLoadScope(CKestomirDoc& doc) : doc_(doc) {
+        if (doc_.loadDepth_++ == 0 && doc_.loader_ != nullptr) doc_.loader_->BeginLoad();
+    }
+    ~CLoadScope() { --doc_.loadDepth_; }
+    CLoadScope(const CLoadScope&) = delete;
+    CLoadScope& operator=(const CLoadScope&) = delete;
+
+  private:
+    CKestomirDoc& doc_;
+};
+
+std::unique_ptr<CLapData> CKestomirDoc::OnLoadLap(CDataFile& file, int lapId, const std::string& name,
+                                                  bool withDistance) {
+    if (loader_ != nullptr) {
+        const CLoadScope scope(*this);
+        return loader_->Load(file, lapId, name,
+                             withDistance ? DistanceMode() : CLapChannelLoader::EDistance::None, &ui_);
+    }
+    // Without the program's loader there are no stores to compute math channels from.
     if (name.empty() || name.front() == '@' || name.front() == '#') return nullptr;
     return file.LoadLapChannelByName(lapId, name);
 }
@@ -108,6 +126,7 @@ void CKestomirDoc::GotoLap(CDocumentView& view, int movement, int argument) {
         return;
     }
     if (!file.LoadChannelTable()) return;
+    const CLoadScope scope(*this);
     BeforeLoad(file);
     const std::vector<CLapData*> old = view.Channels();
     std::vector<CLapData*> shown;
@@ -227,6 +246,7 @@ bool CKestomirDoc::LoadSelection(CDataFile& file, const std::vector<int>& lapIds
             return false;
         }
     }
+    const CLoadScope scope(*this);
     BeforeLoad(file);
     bool any = false;
     for (const int id : lapIds) {

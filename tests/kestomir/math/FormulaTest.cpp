@@ -234,6 +234,12 @@ TEST_F(Formula, FusedArithmeticMatchesTheGeneralEvaluation) {
         {"(RPM - Ramp) / (Ramp + 1) - G * 2", "(RPM - Ramp) / (Ramp + 1) - G * 2 + SQRT(0)"},
         {"1 / 3 * RPM", "1 / 3 * RPM + SQRT(0)"},
         {"RPM / Ramp * 0 + 1 / Ramp", "RPM / Ramp * 0 + 1 / Ramp + SQRT(0)"},
+        // operations with numbers pending on a channel, chained and settled in every position
+        {"RPM - 3.3 * 2 - Ramp / 7 + 1", "RPM - 3.3 * 2 - Ramp / 7 + 1 + SQRT(0)"},
+        {"(RPM * 3 - 1) / 7 * (Ramp + 0.1) - 2", "(RPM * 3 - 1) / 7 * (Ramp + 0.1) - 2 + SQRT(0)"},
+        {"2 - RPM / 3 * (5 / Ramp - 1)", "2 - RPM / 3 * (5 / Ramp - 1) + SQRT(0)"},
+        {"Ramp / 3", "Ramp / 3 + SQRT(0)"},
+        {"Ramp", "Ramp + SQRT(0)"},
     };
     for (const auto& pair : pairs) {
         const std::optional<SMathChannel> fused = Inline(pair[0]), general = Inline(pair[1]);
@@ -246,7 +252,7 @@ TEST_F(Formula, FusedArithmeticMatchesTheGeneralEvaluation) {
                 ASSERT_EQ(fused->values[i], general->values[i]) << pair[0] << " " << i;
         }
     }
-    EXPECT_EQ(source.loads, 18);  // one load per mention of a channel, in both ways of evaluating
+    EXPECT_EQ(source.loads, 34);  // one load per mention of a channel, in both ways of evaluating
 }
 
 TEST_F(Formula, SelfReferenceIsRefused) {

@@ -8,6 +8,7 @@
 #include "kestomir/model/ChannelColourMap.h"
 #include "kestomir/model/ConfigFolder.h"
 #include "kestomir/model/KestomirSettings.h"
+#include "kestomir/model/LapChannelLoader.h"
 #include "kestomir/model/LapColourList.h"
 #include "kestomir/model/LogFile.h"
 
@@ -34,6 +35,8 @@ class CApplicationState {
     CLapColourList& LapColours() { return lapColours_; }
     CLogFile& Log() { return log_; }
     const CConfigFolder& Config() const { return config_; }
+    // Loads channels for every document: the stores of the configuration folder, the conversion settings.
+    CLapChannelLoader& ChannelLoader() { return loader_; }
 
   private:
     common::ISettingsStore& store_;
@@ -43,6 +46,7 @@ class CApplicationState {
     CChannelColourMap colours_;
     CLapColourList lapColours_;
     CConfigFolder config_;
+    CLapChannelLoader loader_;
     CLogFile log_;
     bool started_ = false;
     bool shutDown_ = false;

@@ -26,6 +26,12 @@ class CChartDocument : public CKestomirDoc {
                                                    const std::string& name, bool withDistance) override {
         return CKestomirDoc::OnLoadLap(file, lapId, name, withDistance && kind_ != EChartKind::XY);
     }
+    // Only a chart drawn against distance has nothing to show without a speed channel, so only it says
+    // so; the others take the distance when there is one.
+    CLapChannelLoader::EDistance DistanceMode() const override {
+        return kind_ == EChartKind::SpaceHistory ? CLapChannelLoader::EDistance::Reported
+                                                 : CLapChannelLoader::EDistance::Quiet;
+    }
 
   private:
     EChartKind kind_;

@@ -14,6 +14,7 @@
 #include "kestomir/model/ChannelColourMap.h"
 #include "kestomir/model/ChannelObj.h"
 #include "kestomir/model/DocumentView.h"
+#include "kestomir/model/LapChannelLoader.h"
 #include "kestomir/model/LapObj.h"
 #include "kestomir/model/TrackObj.h"
 #include "recording/DataFile.h"
@@ -88,6 +89,14 @@ class CKestomirDoc {
     const std::string& Title() const { return title_; }
     void SetTitle(std::string title) { title_ = std::move(title); }
     CChannelColourMap& Colours() { return colours_; }
+    // Where stored functions, inline formulas and distances come from (the program's loader, shared by
+    // every document). Without one the document loads recorded channels only, without distance.
+    void SetChannelLoader(CLapChannelLoader* loader) { loader_ = loader; }
+    CLapChannelLoader* ChannelLoader() const { return loader_; }
+    // How a missing speed channel is met when loading with distance: reported (once per load) by default.
+    virtual CLapChannelLoader::EDistance DistanceMode() const {
+        return CLapChannelLoader::EDistance::Reported;
+    }
 
   protected:
     common::IUserInteraction& Ui() { return ui_; }
@@ -95,6 +104,11 @@ class CKestomirDoc {
   private:
     // The lap id a movement leads to from currentId, or -1 when the movement is unknown (after the message).
     int TargetLapId(recording::CDataFile& file, int currentId, int movement, int argument, bool byPosition);
+    // Frames one load for the loader: nested loads are part of the outermost one.
+    class CLoadScope;
+
+    CLapChannelLoader* loader_ = nullptr;
+    int loadDepth_ = 0;
 
     CChannelColourMap& colours_;
     common::IUserInteraction& ui_;
