@@ -3,12 +3,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "common/Latin1.h"
+#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/model/LapText.h"
 
 namespace kestomir::app {
@@ -21,8 +23,9 @@ QString Text(const std::string& latin1) { return QString::fromStdString(common::
 
 }  // namespace
 
-CChartWindow::CChartWindow(std::unique_ptr<model::CChartDocument> document, QWidget* parent)
-    : QWidget(parent), document_(std::move(document)), view_(&document_->AddView()) {
+CChartWindow::CChartWindow(std::unique_ptr<model::CChartDocument> document, common::IUserInteraction& ui,
+                           model::SKestomirSettings& settings, QWidget* parent)
+    : QWidget(parent), document_(std::move(document)), view_(&document_->AddView()), settings_(settings) {
     setWindowTitle(QString::fromStdString(document_->Title()));
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
@@ -50,8 +53,36 @@ CChartWindow::CChartWindow(std::unique_ptr<model::CChartDocument> document, QWid
         {tr("Lap / channel"), tr("Name"), tr("U.M."), tr("Min"), tr("Max"), tr("Recording")});
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(list_, 1);
+    const model::EChartKind kind = document_->Kind();
+    if (kind == model::EChartKind::TimeHistory || kind == model::EChartKind::SpaceHistory) {
+        chart_ = new charts::ui::CHistoryChartWidget(*document_, *view_, ui, settings_, this);
+        layout->addWidget(chart_, 1);
+        list_->hide();
+        auto* bar = new QMenuBar(this);
+        QMenu* menu = bar->addMenu(kind == model::EChartKind::TimeHistory ? tr("&TimeHistory") : tr("&Space"));
+        menu->addActions(chart_->MenuActions());
+        QMenu* lap = bar->addMenu(tr("&Lap"));
+        for (auto c : {charts::ui::EChartCommand::NextLap, charts::ui::EChartCommand::PreviousLap,
+                       charts::ui::EChartCommand::BestLap})
+            lap->addAction(chart_->Action(c));
+        layout->setMenuBar(bar);
+        chart_->onMoveLap = [this](int movement, int argument) { MoveLap(movement, argument); };
+        chart_->onCursorMoved = [this] {
+            if (onCursorMoved) onCursorMoved();
+        };
+        chart_->onLapInserted = [this] {
+            if (onLapInserted) onLapInserted();
+        };
+        chart_->onStatus = [this](const QString& text) {
+            if (onStatus) onStatus(text);
+        };
+    }
     view_->onRedraw = [this] { Refresh(); };
     Refresh();
+}
+
+void CChartWindow::AfterLoad() {
+    if (chart_ != nullptr && settings_.groupsManager) chart_->ShowGroups();
 }
 
 CChartWindow::~CChartWindow() {
@@ -62,7 +93,8 @@ CChartWindow::~CChartWindow() {
 void CChartWindow::Refresh() {
     list_->clear();
     const auto& shown = view_->Channels();
-    empty_->setVisible(shown.empty());
+    empty_->setVisible(shown.empty() && chart_ == nullptr);
+    if (chart_ != nullptr) chart_->Refresh();
     // One entry per lap node, in the order the view shows their channels.
     std::vector<const model::CLapObj*> laps;
     for (const recording::CLapData* lap : shown) {

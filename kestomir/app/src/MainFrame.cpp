@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "common/UserInteraction.h"
@@ -17,6 +18,7 @@
 #include "kestomir/app/FileManagerDialog.h"
 #include "kestomir/app/FileManagerDir.h"
 #include "kestomir/app/OptionsDialog.h"
+#include "kestomir/app/TrackBridge.h"
 #include "kestomir/model/DesktopFile.h"
 
 namespace kestomir::app {
@@ -45,7 +47,9 @@ CMainFrame::CMainFrame(model::CApplicationState& app, common::IUserInteraction& 
     CreateMenus();
     statusBar()->showMessage("Ready");
     resize(1100, 760);
+    trackBridge_ = new CTrackBridge(*this, app_.Settings(), ui_);
     connect(area_, &QMdiArea::subWindowActivated, this, [this] {
+        trackBridge_->ChartActivated(ActiveChart());
         const bool any = !area_->subWindowList().isEmpty();
         Action(ECommand::CloseChart)->setEnabled(any);
         Action(ECommand::CloseAllCharts)->setEnabled(any);
@@ -170,7 +174,17 @@ CChartWindow* CMainFrame::NewChart(model::EChartKind kind) {
     auto document = std::make_unique<model::CChartDocument>(kind, app_.Colours(), ui_);
     document->SetTitle(std::string(model::ChartKindName(kind)) + std::to_string(++chartNumbers_[kind]));
     document->SetParallel(app_.Settings().autoParallel);
-    auto* chart = new CChartWindow(std::move(document));
+    auto* chart = new CChartWindow(std::move(document), ui_, app_.Settings());
+    chart->onCursorMoved = [this, chart] { trackBridge_->CursorMoved(chart); };
+    chart->onStatus = [this](const QString& text) { statusBar()->showMessage(text); };
+    // A split lap renumbers the recording's laps: every chart goes and the File Manager loads them again.
+    chart->onLapInserted = [this] {
+        QTimer::singleShot(0, this, [this] {
+            CloseAllCharts();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            OpenFileManager();
+        });
+    };
     QMdiSubWindow* sub = area_->addSubWindow(chart);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (app_.Settings().openMaximized)
@@ -257,6 +271,7 @@ bool CMainFrame::LoadChoice(model::EDestination destination, const std::vector<i
     if (chart == nullptr) chart = NewChart(kind);
     const bool loaded = fileManagerModel_->LoadInto(chart->Document(), &chart->View(), laps, names);
     chart->Refresh();
+    if (loaded) chart->AfterLoad();
     if (loaded && fileManagerModel_->HasRecording())
         app_.Log().Write("loaded " + std::to_string(laps.size()) + " laps of " +
                          fileManagerModel_->Recording()->BasePath().string() + " into " +

@@ -24,6 +24,7 @@ namespace kestomir::app {
 
 class CChartWindow;
 class CFileManagerDialog;
+class CTrackBridge;
 
 enum class ECommand {
     NewTimeHistory,
@@ -60,6 +61,7 @@ class CMainFrame : public QMainWindow {
     CChartWindow* ActiveChart() const;
     // The File Manager while it is open.
     CFileManagerDialog* FileManager() const { return fileManager_; }
+    CTrackBridge* TrackBridge() const { return trackBridge_; }
 
     CChartWindow* NewChart(model::EChartKind kind);
     // Opens the File Manager (not modal to the program's event loop, modal to this window). A folder becomes
@@ -101,6 +103,7 @@ class CMainFrame : public QMainWindow {
     QPointer<CChartWindow> openedFrom_;
     std::map<model::EChartKind, int> chartNumbers_;
     bool ending_ = false;
+    CTrackBridge* trackBridge_ = nullptr;
 };
 
 }  // namespace kestomir::app

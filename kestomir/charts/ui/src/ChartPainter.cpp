@@ -1,0 +1,287 @@
+#include "kestomir/charts/ui/ChartPainter.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+
+#include "common/Latin1.h"
+
+namespace kestomir::charts::ui {
+
+namespace {
+
+const QColor kGridColour(192, 192, 192);
+const QColor kScreenMargin(48, 48, 48);
+const QColor kCursorColour(255, 255, 0);
+const QColor kSecondCursorColour(255, 128, 0);
+
+QString Text(const std::string& latin1) { return QString::fromStdString(common::Latin1ToUtf8(latin1)); }
+
+QFont ChartFont(int pixels) {
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QRect PlotQRect(const SPlotRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)); }
+
+int Row(double value, double bottom, double top, const SPlotRect& band) {
+    return static_cast<int>(std::lround(CChartModel::ValueToRow(value, bottom, top, band)));
+}
+
+// The picture of columns covering several samples each: each column runs from its first value through its
+// smallest and largest to its last, joined to the next column, so nothing between samples is lost.
+void DrawColumns(QPainter& painter, const std::vector<SColumn>& columns, int left, double bottom,
+                 double top, const SPlotRect& band) {
+    QPolygon line;
+    line.reserve(static_cast<int>(columns.size() * 4));
+    auto flush = [&] {
+        if (line.size() == 1) painter.drawPoint(line.front());
+        if (line.size() > 1) painter.drawPolyline(line);
+        line.clear();
+    };
+    auto add = [&](int x, int y) {
+        if (line.isEmpty() || line.back() != QPoint(x, y)) line.append(QPoint(x, y));
+    };
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const SColumn& col = columns[c];
+        if (col.empty) {
+            flush();
+            continue;
+        }
+        const int x = left + static_cast<int>(c);
+        add(x, Row(col.first, bottom, top, band));
+        add(x, Row(col.minimum, bottom, top, band));
+        add(x, Row(col.maximum, bottom, top, band));
+        add(x, Row(col.last, bottom, top, band));
+    }
+    flush();
+}
+
+void DrawAxisColumn(QPainter& painter, const CDataFrame& frame, const QRect& column, double bottom, double top,
+                    bool print) {
+    const QColor ink = print ? Qt::black : Qt::white;
+    painter.setPen(QPen(print ? Qt::black : kGridColour, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(column.adjusted(0, 0, -1, -1));
+    const recording::CLapData* first = frame.Channels().empty() ? nullptr : frame.Channels().front();
+    const int decimals = first ? first->descriptor.decimals : 2;
+    const QString topText = QString::fromStdString(AxisValueText(top, decimals));
+    const QString bottomText = QString::fromStdString(AxisValueText(bottom, decimals));
+    const QString name = Text(frame.text);
+    painter.setFont(ChartFont(10));
+    const QColor nameColour = first ? ColourOf(first->colour, print) : ink;
+    if (column.width() >= 40) {
+        // A wide column: values across, the name along it.
+        painter.setPen(ink);
+        painter.drawText(column.adjusted(2, 1, -2, 0), Qt::AlignTop | Qt::AlignHCenter, topText);
+        painter.drawText(column.adjusted(2, 0, -2, -1), Qt::AlignBottom | Qt::AlignHCenter, bottomText);
+        painter.save();
+        painter.translate(column.center().x() + 1, column.center().y() + 1);
+        painter.rotate(-90);
+        painter.setPen(nameColour);
+        const int along = std::max(0, column.height() - 30);
+        painter.drawText(QRect(-along / 2, -7, along, 14), Qt::AlignCenter, name);
+        painter.restore();
+        return;
+    }
+    // A narrow column of overlaid frames: everything runs along it, read from the bottom.
+    painter.save();
+    painter.translate(column.left() + 1, column.bottom());
+    painter.rotate(-90);
+    const QRect along(2, 0, std::max(0, column.height() - 4), std::max(0, column.width() - 2));
+    painter.setPen(ink);
+    painter.drawText(along, Qt::AlignVCenter | Qt::AlignLeft, bottomText);
+    painter.drawText(along, Qt::AlignVCenter | Qt::AlignRight, topText);
+    painter.setPen(nameColour);
+    painter.drawText(along, Qt::AlignCenter, name);
+    painter.restore();
+}
+
+}  // namespace
+
+QColor ColourOf(std::uint32_t bgr, bool print) {
+    QColor c(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    if (print && c == QColor(Qt::white)) return Qt::black;
+    return c;
+}
+
+SPlotRect PlotRectFor(const CChartModel& model, QSize size, bool withTitle) {
+    SPlotRect r;
+    r.left = model.LeftMargin();
+    r.top = kPlotTopGap + (withTitle ? kTitleHeight : 0);
+    r.right = std::max(r.left, size.width() - kPlotRightGap);
+    r.bottom = std::max(r.top, size.height() - kPlotBottomGap);
+    return r;
+}
+
+void PaintFrameCurves(QPainter& painter, const CChartModel& model, const CDataFrame& frame,
+                      const SPlotRect& band, bool print) {
+    const auto [bottom, top] = model.DisplayRange(frame);
+    if (top == bottom) return;
+    const SPlotRect& plot = model.Plot();
+    const auto width = static_cast<std::size_t>(plot.Width());
+    if (width == 0) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // A distance curve is not clamped to its band: the band clips it.
+    painter.setClipRect(PlotQRect(band));
+    for (const recording::CLapData* lap : frame.Channels()) {
+        const CColumnSummary* summary = model.Summary(*lap);
+        if (summary == nullptr) continue;
+        painter.setPen(QPen(ColourOf(model.Parallel() ? lap->secondColour : lap->colour, print), 0));
+        const auto [a, b] = model.VisibleValues(*lap);
+        if (CColumnSummary::AtMostOnePerColumn(static_cast<std::size_t>(a), static_cast<std::size_t>(b),
+                                               width)) {
+            const std::vector<SPoint> points = model.SparseCurve(*lap, band, bottom, top);
+            QPolygon line;
+            line.reserve(static_cast<int>(points.size()));
+            for (const SPoint& p : points)
+                line.append(QPoint(static_cast<int>(std::lround(p.x)),
+                                   static_cast<int>(std::lround(std::clamp(p.y, -1e6, 1e6)))));
+            if (line.size() == 1) painter.drawPoint(line.front());
+            if (line.size() > 1) painter.drawPolyline(line);
+        } else {
+            DrawColumns(painter, model.Columns(*lap), plot.left, bottom, top, band);
+        }
+    }
+    painter.restore();
+}
+
+void PaintChart(QPainter& painter, const CChartModel& model, QSize size, const SChartPaintOptions& options) {
+    const bool print = options.print;
+    const QColor ink = print ? Qt::black : Qt::white;
+    const QColor paper = print ? Qt::white : Qt::black;
+    painter.fillRect(QRect(QPoint(0, 0), size), print ? QColor(Qt::white) : kScreenMargin);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const SPlotRect& plot = model.Plot();
+
+    if (!options.title.empty()) {
+        std::string line = options.title;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        painter.setFont(ChartFont(12));
+        painter.setPen(ink);
+        painter.drawText(QRect(4, 2, std::max(0, size.width() - 8), kTitleHeight - 4),
+                         Qt::AlignLeft | Qt::AlignVCenter, Text(line));
+    }
+    painter.fillRect(PlotQRect(plot), paper);
+    if (!options.message.empty()) {
+        painter.setFont(ChartFont(14));
+        painter.setPen(print ? Qt::black : Qt::yellow);
+        painter.drawText(PlotQRect(plot), Qt::AlignCenter, Text(options.message));
+        return;
+    }
+
+    // Grid: the frame of the plot, the strips of the grid step and 10 bands.
+    painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(plot.left, plot.top, plot.Width(), plot.Height()));
+    for (double x : model.GridLines()) {
+        const int xi = static_cast<int>(std::lround(x));
+        painter.drawLine(xi, plot.top, xi, plot.bottom);
+    }
+    for (int i = 1; i < 10; ++i) {
+        const int y = plot.top + plot.Height() * i / 10;
+        painter.drawLine(plot.left, y, plot.right, y);
+    }
+
+    // Frames and their value axes.
+    const std::vector<CDataFrame*> visible = model.VisibleFrames();
+    const std::vector<SPlotRect> rects = model.FrameRects();
+    const int n = static_cast<int>(visible.size());
+    for (int i = 0; i < n && i < static_cast<int>(rects.size()); ++i) {
+        PaintFrameCurves(painter, model, *visible[static_cast<std::size_t>(i)], rects[static_cast<std::size_t>(i)],
+                         print);
+        const auto [bottom, top] = model.DisplayRange(*visible[static_cast<std::size_t>(i)]);
+        QRect column;
+        const SPlotRect& band = rects[static_cast<std::size_t>(i)];
+        if (model.Parallel() || n == 1)
+            column = QRect(QPoint(2, band.top), QPoint(plot.left - 3, band.bottom));
+        else
+            column = QRect(QPoint(plot.left - 20 * (i + 1), band.top), QPoint(plot.left - 20 * i - 2, band.bottom));
+        if (column.width() > 4 && column.height() > 4)
+            DrawAxisColumn(painter, *visible[static_cast<std::size_t>(i)], column, bottom, top, print);
+    }
+
+    // Horizontal labels, 13 pixels below the plot, on an opaque background.
+    painter.setFont(ChartFont(10));
+    const QFontMetrics metrics(painter.font());
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(paper);
+    painter.setPen(ink);
+    const int labelHeight = metrics.height();
+    for (const SAxisLabel& label : model.HorizontalLabels()) {
+        const QString text = QString::fromStdString(label.text);
+        const int w = metrics.horizontalAdvance(text) + 2;
+        painter.drawText(QRect(static_cast<int>(std::lround(label.x)) - w / 2, plot.bottom + 13 - labelHeight / 2,
+                               w, labelHeight),
+                         Qt::AlignCenter, text);
+    }
+    if (model.Mode() == EAxisMode::Time && n > 0) {
+        const QString end = QString::fromStdString(model.EndLabel());
+        painter.setPen(Qt::red);
+        const int w = metrics.horizontalAdvance(end) + 2;
+        painter.drawText(QRect(plot.right - w, plot.bottom + 13 + labelHeight / 2, w, labelHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, end);
+    }
+    painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+void PaintCursors(QPainter& painter, const CChartModel& model, QSize size, const SChartPaintOptions& options) {
+    const SPlotRect& plot = model.Plot();
+    const bool print = options.print;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (options.message.empty()) {
+        auto draw = [&](int x, const QColor& colour) {
+            const QPolygon above({QPoint(x - 8, plot.top - 12), QPoint(x + 8, plot.top - 12), QPoint(x, plot.top - 1)});
+            const QPolygon below(
+                {QPoint(x - 8, plot.bottom + 12), QPoint(x + 8, plot.bottom + 12), QPoint(x, plot.bottom + 1)});
+            if (print) {
+                painter.setPen(QPen(Qt::blue, 0));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawLine(x, plot.top, x, plot.bottom);
+            } else {
+                painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                painter.setPen(QPen(colour, 0));
+                painter.drawLine(x, plot.top, x, plot.bottom);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                painter.setPen(QPen(Qt::cyan, 0));
+                painter.setBrush(Qt::cyan);
+            }
+            painter.drawPolygon(above);
+            painter.drawPolygon(below);
+        };
+        if (const auto x = model.CursorColumn()) draw(*x, kCursorColour);
+        if (const auto x = model.SecondCursorColumn()) draw(*x, kSecondCursorColour);
+    }
+    // The cursor's position in the title line's right end.
+    const QString text = QString::fromStdString(model.CursorText());
+    painter.setFont(ChartFont(12));
+    const QFontMetrics metrics(painter.font());
+    const int w = metrics.horizontalAdvance(text) + 8;
+    const QRect box(size.width() - kPlotRightGap - w, 2, w, kTitleHeight - 4);
+    painter.fillRect(box, print ? QColor(Qt::white) : kScreenMargin);
+    painter.setPen(print ? Qt::black : Qt::white);
+    painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
+    painter.restore();
+}
+
+QImage RenderChart(CChartModel& model, QSize size, const SChartPaintOptions& options) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    model.SetPlotRect(PlotRectFor(model, image.size(), !options.title.empty()));
+    const auto rects = model.FrameRects();
+    const auto visible = model.VisibleFrames();
+    for (std::size_t i = 0; i < visible.size() && i < rects.size(); ++i)
+        visible[i]->rectangle = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
+    QPainter painter(&image);
+    PaintChart(painter, model, image.size(), options);
+    PaintCursors(painter, model, image.size(), options);
+    return image;
+}
+
+}  // namespace kestomir::charts::ui
