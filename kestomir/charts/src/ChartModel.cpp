@@ -368,6 +368,17 @@ bool CChartModel::ZoomInAroundCursor() {
     return true;
 }
 
+bool CChartModel::ShowRange(std::int64_t start, std::int64_t end) {
+    start = std::clamp<std::int64_t>(start, 0, rangeEnd_);
+    end = std::clamp<std::int64_t>(end, 0, rangeEnd_);
+    if (end <= start) return false;
+    SZoomElem next = zoom_;
+    next.start = static_cast<std::int32_t>(start);
+    next.end = static_cast<std::int32_t>(end);
+    PushZoom(next);
+    return true;
+}
+
 bool CChartModel::ReduceZoom() {
     if (history_.empty()) return false;
     zoom_ = history_.back();
