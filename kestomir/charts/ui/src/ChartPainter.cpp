@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "common/Latin1.h"
 
@@ -32,33 +33,26 @@ int Row(double value, double bottom, double top, const SPlotRect& band) {
     return static_cast<int>(std::lround(CChartModel::ValueToRow(value, bottom, top, band)));
 }
 
-// The picture of columns covering several samples each: each column runs from its first value through its
-// smallest and largest to its last, joined to the next column, so nothing between samples is lost.
-void DrawColumns(QPainter& painter, const std::vector<SColumn>& columns, int left, double bottom,
-                 double top, const SPlotRect& band) {
-    QPolygon line;
-    line.reserve(static_cast<int>(columns.size() * 4));
-    auto flush = [&] {
-        if (line.size() == 1) painter.drawPoint(line.front());
-        if (line.size() > 1) painter.drawPolyline(line);
-        line.clear();
-    };
-    auto add = [&](int x, int y) {
-        if (line.isEmpty() || line.back() != QPoint(x, y)) line.append(QPoint(x, y));
-    };
+// The picture of columns covering several samples each: every column is a vertical run from its largest to
+// its smallest value, stretched to the previous column's last value so the curve stays joined. Runs of whole
+// pixels are exact: nothing between samples is lost and nothing beyond them is drawn.
+void DrawColumns(QPainter& painter, const QColor& colour, const std::vector<SColumn>& columns, int left,
+                 double bottom, double top, const SPlotRect& band) {
+    std::optional<int> previous;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const SColumn& col = columns[c];
         if (col.empty) {
-            flush();
+            previous.reset();
             continue;
         }
-        const int x = left + static_cast<int>(c);
-        add(x, Row(col.first, bottom, top, band));
-        add(x, Row(col.minimum, bottom, top, band));
-        add(x, Row(col.maximum, bottom, top, band));
-        add(x, Row(col.last, bottom, top, band));
+        int high = Row(col.maximum, bottom, top, band), low = Row(col.minimum, bottom, top, band);
+        if (previous) {
+            high = std::min(high, *previous);
+            low = std::max(low, *previous);
+        }
+        painter.fillRect(QRect(left + static_cast<int>(c), high, 1, low - high + 1), colour);
+        previous = Row(col.last, bottom, top, band);
     }
-    flush();
 }
 
 void DrawAxisColumn(QPainter& painter, const CDataFrame& frame, const QRect& column, double bottom, double top,
@@ -145,7 +139,7 @@ void PaintFrameCurves(QPainter& painter, const CChartModel& model, const CDataFr
             if (line.size() == 1) painter.drawPoint(line.front());
             if (line.size() > 1) painter.drawPolyline(line);
         } else {
-            DrawColumns(painter, model.Columns(*lap), plot.left, bottom, top, band);
+            DrawColumns(painter, painter.pen().color(), model.Columns(*lap), plot.left, bottom, top, band);
         }
     }
     painter.restore();

@@ -170,6 +170,10 @@ void CGroupsDialog::AutoClicked(bool on) {
     to_->setText(Number(hi));
     settings_.autorange[frame.key] = on ? "auto" : "";
     frame.autorange = on;
+    filling_ = true;
+    if (QListWidgetItem* item = list_->item(selected_))
+        item->setText(Text(CChartModel::GroupEntryText(frame)));
+    filling_ = false;
 }
 
 }  // namespace kestomir::charts::ui

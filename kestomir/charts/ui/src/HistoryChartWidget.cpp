@@ -145,9 +145,15 @@ void CHistoryChartWidget::Refresh() {
     };
     std::map<recording::CLapData*, SLapSignature> keep;
     for (recording::CLapData* lap : view_.Channels()) keep.emplace(lap, signature(lap));
+    // A frame whose lap channels are replaced (a move to another lap) keeps the axis it had.
+    std::map<CDataFrame*, std::pair<double, double>> replaced;
     for (auto it = shown_.begin(); it != shown_.end();) {
         const auto k = keep.find(it->first);
         if (k == keep.end() || !(k->second == it->second)) {
+            for (const auto& frame : model_.Frames())
+                if (std::find(frame->Channels().begin(), frame->Channels().end(), it->first) !=
+                    frame->Channels().end())
+                    replaced.emplace(frame.get(), std::pair{frame->bottom, frame->top});
             model_.RemoveLapChannel(*it->first);
             it = shown_.erase(it);
         } else {
@@ -156,16 +162,20 @@ void CHistoryChartWidget::Refresh() {
     }
     for (recording::CLapData* lap : view_.Channels()) {
         if (shown_.count(lap) != 0) continue;
-        if (model_.Mode() == EAxisMode::Space) {
-            std::string message;
-            if (!EnsureDistance(*lap, &message)) {
-                const std::string warned = lap->basePath.string() + "|" + std::to_string(lap->lapId);
-                if (distanceWarned_.insert(warned).second)
-                    ui_.Message(message, kCaption, common::EButtons::Ok, common::EIcon::Warning);
-            }
+        // A distance chart needs the distance; a time chart uses it for the track map's marker, so only the
+        // distance chart says when there is none.
+        std::string message;
+        if (!EnsureDistance(*lap, &message) && model_.Mode() == EAxisMode::Space) {
+            const std::string warned = lap->basePath.string() + "|" + std::to_string(lap->lapId);
+            if (distanceWarned_.insert(warned).second)
+                ui_.Message(message, kCaption, common::EButtons::Ok, common::EIcon::Warning);
         }
         model_.AddLapChannel(*lap);
         shown_.emplace(lap, signature(lap));
+    }
+    for (const auto& [frame, range] : replaced) {
+        frame->bottom = range.first;
+        frame->top = range.second;
     }
     Invalidate();
     EnableActions();
