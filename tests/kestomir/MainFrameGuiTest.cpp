@@ -17,6 +17,7 @@
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "kestomir/app/ChartWindow.h"
+#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/app/ColoursDialog.h"
 #include "kestomir/app/FileManagerDestination.h"
 #include "kestomir/app/FileManagerDialog.h"
@@ -127,6 +128,7 @@ TEST_F(Gui, OkOpensAChartDocumentOnTwoLapsAndItsLapButtonsMove) {
     ASSERT_EQ(frame->Charts().size(), 1u);
     app::CChartWindow* chart = frame->Charts()[0];
     EXPECT_EQ(chart->Document().Title(), "Time History1");
+    EXPECT_NE(chart->Chart(), nullptr) << "a time document opens as a drawn chart";
     QTreeWidget* list = chart->List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Lap:01  1'00\"00");
