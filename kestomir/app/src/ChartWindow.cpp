@@ -125,6 +125,8 @@ void CChartWindow::Refresh() {
         }
         lapItem->setExpanded(true);
     }
+    // Loads and lap moves change the places and the cursor's distance the track window shows.
+    if (chart_ != nullptr && onCursorMoved) onCursorMoved();
 }
 
 void CChartWindow::MoveLap(int movement, int argument) {

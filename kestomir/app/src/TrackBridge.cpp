@@ -46,6 +46,8 @@ void CTrackBridge::ChartActivated(CChartWindow* chart) {
 void CTrackBridge::CursorMoved(CChartWindow* chart) {
     if (chart == nullptr || chart->Chart() == nullptr) return;
     if (chart != frame_.ActiveChart()) return;
+    if (window_->Document() != &chart->Document() || window_->PlacesShown() != chart->Document().Tracks().size())
+        window_->SetDocument(&chart->Document());
     window_->SetCursorDistance(chart->Chart()->CursorDistance());
 }
 

@@ -104,6 +104,7 @@ const CTrack* CTrackWindow::Loaded(const std::filesystem::path& path) {
 
 void CTrackWindow::SetDocument(const model::CKestomirDoc* document) {
     document_ = document;
+    places_ = document ? document->Tracks().size() : 0;
     filling_ = true;
     combo_->clear();
     std::vector<std::filesystem::path> offered;

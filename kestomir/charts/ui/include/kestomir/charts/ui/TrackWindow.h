@@ -53,6 +53,9 @@ class CTrackWindow : public QWidget {
     // The layouts offered for a document's places (nullptr: none but the tracks folder's).
     void SetDocument(const model::CKestomirDoc* document);
     void SetCursorDistance(std::uint32_t distance);
+    // The document offered and how many places it had then (a load adds places).
+    const model::CKestomirDoc* Document() const { return document_; }
+    std::size_t PlacesShown() const { return places_; }
     QComboBox* Combo() const { return combo_; }
     CTrackLayout* Area() const { return area_; }
     QPushButton* BuildButton() const { return build_; }
@@ -73,6 +76,7 @@ class CTrackWindow : public QWidget {
     QPushButton* build_;
     CTrackLayout* area_;
     const model::CKestomirDoc* document_ = nullptr;
+    std::size_t places_ = 0;
     std::map<std::filesystem::path, std::unique_ptr<CTrack>> loaded_;
     // The layout chosen for each document.
     std::map<const model::CKestomirDoc*, std::filesystem::path> chosen_;
