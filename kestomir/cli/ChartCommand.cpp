@@ -167,8 +167,8 @@ int ChartCommand(const std::vector<std::string>& args, const STrackCommandContex
         return ctx.failure("Cannot write " + png);
     }
     if (!out.Commit(&error)) return ctx.failure(error);
-    std::printf("png\t%s\t%dx%d\t%lld\t%lld\n", png.c_str(), width, height, static_cast<long long>(model.Start()),
-                static_cast<long long>(model.End()));
+    std::printf("png\t%s\t%dx%d\t%lld\t%lld\n", png.c_str(), width, height,
+                static_cast<long long>(model.Start()), static_cast<long long>(model.End()));
     return std::fflush(stdout) == 0 ? 0 : ctx.failure("Cannot write the result");
 }
 

@@ -17,7 +17,6 @@
 #include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "kestomir/app/ChartWindow.h"
-#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/app/ColoursDialog.h"
 #include "kestomir/app/FileManagerDestination.h"
 #include "kestomir/app/FileManagerDialog.h"
@@ -27,6 +26,7 @@
 #include "kestomir/app/FileManagerOffsets.h"
 #include "kestomir/app/MainFrame.h"
 #include "kestomir/app/OptionsDialog.h"
+#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/model/DesktopFile.h"
 
 namespace {

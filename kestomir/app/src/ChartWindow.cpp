@@ -59,7 +59,8 @@ CChartWindow::CChartWindow(std::unique_ptr<model::CChartDocument> document, comm
         layout->addWidget(chart_, 1);
         list_->hide();
         auto* bar = new QMenuBar(this);
-        QMenu* menu = bar->addMenu(kind == model::EChartKind::TimeHistory ? tr("&TimeHistory") : tr("&Space"));
+        QMenu* menu =
+            bar->addMenu(kind == model::EChartKind::TimeHistory ? tr("&TimeHistory") : tr("&Space"));
         menu->addActions(chart_->MenuActions());
         QMenu* lap = bar->addMenu(tr("&Lap"));
         for (auto c : {charts::ui::EChartCommand::NextLap, charts::ui::EChartCommand::PreviousLap,

@@ -10,7 +10,8 @@
 
 namespace kestomir::app {
 
-CTrackBridge::CTrackBridge(CMainFrame& frame, model::SKestomirSettings& settings, common::IUserInteraction& ui)
+CTrackBridge::CTrackBridge(CMainFrame& frame, model::SKestomirSettings& settings,
+                           common::IUserInteraction& ui)
     : QObject(&frame), frame_(frame), settings_(settings) {
     dock_ = new QDockWidget(tr("Track"), &frame);
     dock_->setObjectName("trackDock");
@@ -46,7 +47,8 @@ void CTrackBridge::ChartActivated(CChartWindow* chart) {
 void CTrackBridge::CursorMoved(CChartWindow* chart) {
     if (chart == nullptr || chart->Chart() == nullptr) return;
     if (chart != frame_.ActiveChart()) return;
-    if (window_->Document() != &chart->Document() || window_->PlacesShown() != chart->Document().Tracks().size())
+    if (window_->Document() != &chart->Document() ||
+        window_->PlacesShown() != chart->Document().Tracks().size())
         window_->SetDocument(&chart->Document());
     window_->SetCursorDistance(chart->Chart()->CursorDistance());
 }

@@ -32,14 +32,16 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-const std::filesystem::path kExample = std::filesystem::path(SUITE_EXAMPLES_DIR) / "recordings" / "northfield_layout1";
+const std::filesystem::path kExample =
+    std::filesystem::path(SUITE_EXAMPLES_DIR) / "recordings" / "northfield_layout1";
 const QRgb kFirstCurve = qRgb(255, 255, 0);
 
 class ChartCli : public ::testing::Test {
   protected:
     // Without a display: the tool picks its own offscreen drawing whatever the environment asks for.
     SRun Run(const std::vector<std::string>& args) {
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " + Quote(KESTOMIR_CLI) + " chart";
+        std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " + Quote(KESTOMIR_CLI) + " chart";
         for (const std::string& a : args) command += " " + Quote(a);
         const auto errFile = folder / "stderr.txt";
         command += " 2>" + Quote(errFile.string());
@@ -104,14 +106,14 @@ TEST_F(ChartCli, DrawsTheLapsExtremesAtTheirColumnsAndRows) {
 
 TEST_F(ChartCli, DrawsARangeAgainstDistanceAndSeveralChannelsInBands) {
     const auto png = (folder / "d.png").string();
-    SRun run = Run({kExample.string(), "--lap", "3", "--channel", "Speed", "--distance", "--from", "500", "--to",
-                    "1500", "--png", png, "--size", "800x400"});
+    SRun run = Run({kExample.string(), "--lap", "3", "--channel", "Speed", "--distance", "--from", "500",
+                    "--to", "1500", "--png", png, "--size", "800x400"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "png\t" + png + "\t800x400\t500\t1500\n");
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(800, 400));
 
-    run = Run({kExample.string(), "--lap", "2", "--channel", "Speed", "--channel", "RPM", "--from", "10", "--to",
-               "20.5", "--png", png});
+    run = Run({kExample.string(), "--lap", "2", "--channel", "Speed", "--channel", "RPM", "--from", "10",
+               "--to", "20.5", "--png", png});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "png\t" + png + "\t1000x500\t1000\t2050\n");
     const QImage image(QString::fromStdString(png));
@@ -137,13 +139,20 @@ TEST_F(ChartCli, RefusesBadUsageAndReportsWhatCannotBeDrawn) {
         int status;
         std::string err;
     } cases[] = {
-        {{lap, "--lap", "2", "--channel", "Speed"}, 2, "chart needs RECORDING, --lap ID, --channel NAME and --png FILE"},
+        {{lap, "--lap", "2", "--channel", "Speed"},
+         2,
+         "chart needs RECORDING, --lap ID, --channel NAME and --png FILE"},
         {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--size", "10x10"}, 2, "--size needs WxH"},
         {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--size", "800"}, 2, "--size needs WxH"},
-        {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--from", "3"}, 2, "--from and --to go together"},
-        {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--from", "3", "--to", "2"}, 2,
+        {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--from", "3"},
+         2,
+         "--from and --to go together"},
+        {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--from", "3", "--to", "2"},
+         2,
          "--to must lie beyond --from"},
-        {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--from", "x", "--to", "2"}, 2, "--from needs"},
+        {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--from", "x", "--to", "2"},
+         2,
+         "--from needs"},
         {{lap, "--lap", "0", "--channel", "Speed", "--png", png}, 2, "--lap needs"},
         {{lap, "--lap", "2", "--channel", "Speed", "--png", png, "--wide"}, 2, "unknown option --wide"},
         {{lap, "--lap", "99", "--channel", "Speed", "--png", png}, 1, "There is no lap 99"},
@@ -160,7 +169,8 @@ TEST_F(ChartCli, RefusesBadUsageAndReportsWhatCannotBeDrawn) {
 
     // A recording without a speed channel has no distance to draw against.
     ASSERT_TRUE(kestomir::testing::WriteRecording(folder / "nospeed"));
-    const SRun run = Run({(folder / "nospeed").string(), "--lap", "1", "--channel", "RPM", "--distance", "--png", png});
+    const SRun run =
+        Run({(folder / "nospeed").string(), "--lap", "1", "--channel", "RPM", "--distance", "--png", png});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(kNoSpaceChannelText), std::string::npos) << run.err;
 }

@@ -98,7 +98,8 @@ TEST(ChartPaint, EveryColumnSpansItsSamplesExtremesAtEveryZoom) {
             // Nothing invented: at most the joins to the neighbours' last and first values.
             int lo = Row(model, *mx, band), hi = Row(model, *mn, band);
             if (c > 0) {
-                const int prev = Row(model, values[static_cast<std::size_t>(covered(c - 1).second - 1)], band);
+                const int prev =
+                    Row(model, values[static_cast<std::size_t>(covered(c - 1).second - 1)], band);
                 lo = std::min(lo, prev), hi = std::max(hi, prev);
             }
             if (c < 999) {
@@ -165,8 +166,12 @@ TEST(ChartPaint, CursorsInvertThePictureBelowThemWithTheirMarkers) {
     EXPECT_EQ(x1, plot.left + 2345 * 1000 / 10000);
     const QRgb colourMask = 0x00FFFFFF;
     for (int y = plot.top; y <= plot.bottom; y += 7) {
-        EXPECT_EQ(withCursors.pixel(x1, y) & colourMask, (plain.pixel(x1, y) ^ qRgb(255, 255, 0)) & colourMask) << y;
-        EXPECT_EQ(withCursors.pixel(x2, y) & colourMask, (plain.pixel(x2, y) ^ qRgb(255, 128, 0)) & colourMask) << y;
+        EXPECT_EQ(withCursors.pixel(x1, y) & colourMask,
+                  (plain.pixel(x1, y) ^ qRgb(255, 255, 0)) & colourMask)
+            << y;
+        EXPECT_EQ(withCursors.pixel(x2, y) & colourMask,
+                  (plain.pixel(x2, y) ^ qRgb(255, 128, 0)) & colourMask)
+            << y;
     }
     // Where the curve crosses, the line shows the inverse of the curve's colour.
     EXPECT_EQ(withCursors.pixel(x1, Row(model, 0.0, model.FrameRects().front())), qRgb(255, 0, 0));
@@ -200,8 +205,8 @@ TEST(ChartPaint, EmptyAndMessageChartsDrawWithoutData) {
     EXPECT_EQ(model.Plot().Width(), 0);
     EXPECT_FALSE(tiny.isNull());
     CChartModel time(EAxisMode::Time);
-    const QImage message = RenderChart(time, QSize(400, 300), {false, "Time History\n(No Active Lap)",
-                                                                kActiveLapRequiredText});
+    const QImage message =
+        RenderChart(time, QSize(400, 300), {false, "Time History\n(No Active Lap)", kActiveLapRequiredText});
     // No cursor line and no grid: the message stands instead of the plot.
     EXPECT_EQ(message.pixel(time.Plot().left, time.Plot().top + 40), qRgb(0, 0, 0));
     EXPECT_EQ(message.pixel(time.Plot().left + 1, time.Plot().top), qRgb(0, 0, 0));

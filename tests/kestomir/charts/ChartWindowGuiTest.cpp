@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,8 +18,12 @@
 
 #include "../Screenshot.h"
 #include "../TestRecordings.h"
+#include "common/SettingsStore.h"
 #include "common/UserInteraction.h"
 #include "kestomir/app/ChartWindow.h"
+#include "kestomir/app/FileManagerDialog.h"
+#include "kestomir/app/MainFrame.h"
+#include "kestomir/app/TrackBridge.h"
 #include "kestomir/charts/LapDistance.h"
 #include "kestomir/charts/ui/BuildTrackDialog.h"
 #include "kestomir/charts/ui/GroupsDialog.h"
@@ -354,15 +359,16 @@ TEST_F(ChartGui, DistanceChartOfTwoLapsWithCursors) {
         EXPECT_EQ(lap->distance.size(), lap->Count()) << "the distance comes from the speed channel";
         EXPECT_GT(lap->lapDistance, 3000u);
     }
-    EXPECT_EQ(m.RangeEnd(), std::max(m.Frames()[0]->Channels()[0]->lapDistance,
-                                     m.Frames()[0]->Channels()[1]->lapDistance));
+    EXPECT_EQ(m.RangeEnd(),
+              std::max(m.Frames()[0]->Channels()[0]->lapDistance, m.Frames()[0]->Channels()[1]->lapDistance));
     m.SetCursor(1200);
     chart.Action(EChartCommand::SecondCursor)->trigger();
     m.SetSecondCursor(1850);
     EXPECT_EQ(m.CursorText(), "Space:1200 :: 1850, D= -650.00");
     EXPECT_EQ(chart.CursorDistance(), 1200u);
     chart.update();
-    const std::string written = kestomir::testing::SaveScreenshot(*window, nullptr, "kestomir-chart-distance.png");
+    const std::string written =
+        kestomir::testing::SaveScreenshot(*window, nullptr, "kestomir-chart-distance.png");
     EXPECT_FALSE(written.empty());
     // The picture: the cursor column inverted (yellow over the black plot between the curves' rows).
     const QImage shot = chart.grab().toImage();
@@ -387,7 +393,8 @@ TEST_F(ChartGui, TimeChartScreenshot) {
     auto window = Open(model::EChartKind::TimeHistory, {2}, {"Speed", "Engine Speed", "Throttle"});
     charts::CChartModel& m = window->Chart()->Model();
     m.SetCursor(2400);
-    const std::string written = kestomir::testing::SaveScreenshot(*window, nullptr, "kestomir-chart-time.png");
+    const std::string written =
+        kestomir::testing::SaveScreenshot(*window, nullptr, "kestomir-chart-time.png");
     EXPECT_FALSE(written.empty());
 }
 
@@ -404,9 +411,9 @@ TEST_F(ChartGui, BuildTrackDialogRebuildsSavesAndKeepsPointsOnAMissingChannel) {
     QStringList texts;
     for (auto* l : dialog.findChildren<QLabel*>()) texts << l->text();
     for (auto* b : dialog.findChildren<QAbstractButton*>()) texts << b->text();
-    for (const char* t : {"Flip &Horizontal", "Flip &Vertical", "&Angle:", "&Select Data File...",
-                          "Lateral G &Expression :", "Lateral G &Gain :", "Lateral G &Offset :", "&Rebuild Track",
-                          "&Save Track"})
+    for (const char* t :
+         {"Flip &Horizontal", "Flip &Vertical", "&Angle:", "&Select Data File...", "Lateral G &Expression :",
+          "Lateral G &Gain :", "Lateral G &Offset :", "&Rebuild Track", "&Save Track"})
         EXPECT_TRUE(texts.contains(t)) << t;
     EXPECT_EQ(dialog.Information()->text(), "(Undefined)");
     dialog.FlipHorizontal()->setChecked(true);
@@ -457,14 +464,15 @@ TEST_F(ChartGui, TrackWindowShowsThePlacesDefaultLayoutWithTheCursorMarker) {
     chart.Model().SetCursor(4000);
     QTest::keyClick(&chart, Qt::Key_Right);
     const recording::CLapData* lap = window->View().LapChannel();
-    ASSERT_FALSE(lap->distance.empty()) << "the time chart's lap has its distance from the track window's need";
+    ASSERT_FALSE(lap->distance.empty())
+        << "the time chart's lap has its distance from the track window's need";
     EXPECT_EQ(track.Area()->Distance(), lap->distance[4001]);
     track.show();
     Settle();
     const QImage picture = track.Area()->grab().toImage();
     const auto [x, y] = track.Area()->MarkerPosition();
-    EXPECT_EQ(std::make_pair(x, y), built.PointPosition(lap->distance[4001], 0, 0, track.Area()->width(),
-                                                        track.Area()->height()));
+    EXPECT_EQ(std::make_pair(x, y),
+              built.PointPosition(lap->distance[4001], 0, 0, track.Area()->width(), track.Area()->height()));
     // The marker's centre is or-ed over the picture: its red and green are full.
     EXPECT_EQ(picture.pixel(x, y) & 0x00FFFF00u, 0x00FFFF00u);
     EXPECT_EQ(picture.pixel(2, 2), qRgb(192, 192, 192));
@@ -477,6 +485,54 @@ TEST_F(ChartGui, TrackWindowShowsThePlacesDefaultLayoutWithTheCursorMarker) {
     EXPECT_FALSE(kestomir::testing::SaveScreenshot(shot, nullptr, "kestomir-track-window.png").empty());
     window->setParent(nullptr);
     track.setParent(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartGui, TheMainWindowsTrackWindowFollowsTheActiveChartAndInsertLapReopensTheFileManager) {
+    charts::ui::CBuildTrackDlg dialog(ui, settings.tracksFolder, settings.dataFolder);
+    const charts::CTrack built = BuildNorthfield(base, dialog);
+    std::filesystem::create_directories(settings.tracksFolder);
+    ASSERT_TRUE(built.SaveFile(std::filesystem::path(settings.tracksFolder) / "north.trk"));
+    common::CMemorySettingsStore store;
+    model::CApplicationState state(
+        store,
+        model::SDefaultFolders{folder.Path().string(), settings.layoutFolder, settings.tracksFolder,
+                               (folder / "Config").string()},
+        folder.Path());
+    ASSERT_TRUE(state.Start().empty());
+    state.Settings().defaultTracks["NORTHFIELD CIRCUIT"] = "north.trk";
+    app::CMainFrame frame(state, ui);
+    frame.show();
+    QAction* toggle = frame.Action(app::ECommand::TrackWindow);
+    ASSERT_TRUE(toggle->isEnabled());
+    toggle->trigger();
+    Settle();
+    EXPECT_TRUE(frame.TrackBridge()->Dock()->isVisible());
+    EXPECT_EQ(state.Settings().track.shown, 1);
+
+    app::CChartWindow* chart = frame.NewChart(model::EChartKind::TimeHistory);
+    recording::CDataFile file;
+    ASSERT_TRUE(file.Open(base, true));
+    ASSERT_TRUE(chart->Document().LoadSelection(file, {2}, {"Speed"}, &chart->View()));
+    file.Close();
+    Settle();
+    const charts::ui::CTrackWindow& track = *frame.TrackBridge()->Window();
+    ASSERT_NE(track.Layout(), nullptr) << "the place's default layout, once the load brought the place";
+    chart->Chart()->Model().SetCursor(2000);
+    QTest::keyClick(chart->Chart(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(track.Area()->Distance(), chart->View().LapChannel()->distance.at(2010));
+
+    ui.defaultAnswer = common::EAnswer::Ok;
+    ASSERT_TRUE(chart->Chart()->InsertLapAtCursor());
+    for (int i = 0; i < 5 && frame.FileManager() == nullptr; ++i) Settle();
+    EXPECT_TRUE(frame.Charts().empty()) << "every chart closes after a split";
+    ASSERT_NE(frame.FileManager(), nullptr);
+    EXPECT_TRUE(frame.FileManager()->isVisible());
+    EXPECT_EQ(track.Layout(), nullptr);
+    frame.FileManager()->hide();
 }
 
 }  // namespace

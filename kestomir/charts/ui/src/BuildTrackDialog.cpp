@@ -109,7 +109,8 @@ CBuildTrackDlg::CBuildTrackDlg(common::IUserInteraction& ui, std::string tracksF
         if (!lap) return std::nullopt;
         int id = 0;
         const auto [end, ec] = std::from_chars(lap->data(), lap->data() + lap->size(), id);
-        if (ec != std::errc() || end != lap->data() + lap->size() || id < 1 || id > 32767) return std::nullopt;
+        if (ec != std::errc() || end != lap->data() + lap->size() || id < 1 || id > 32767)
+            return std::nullopt;
         return SChosenLap{std::filesystem::path(file).replace_extension(), id};
     };
     connect(select, &QPushButton::clicked, this, [this] {
@@ -197,13 +198,15 @@ bool CBuildTrackDlg::RebuildTrack() {
     }
     bool rebuilt = false;
     if (speed && lateral)
-        rebuilt = track_.Rebuild({lateral->values.data(), lateral->Count()}, {speed->values.data(), speed->Count()});
+        rebuilt = track_.Rebuild({lateral->values.data(), lateral->Count()},
+                                 {speed->values.data(), speed->Count()});
     QApplication::restoreOverrideCursor();
     ShowTrack();
     if (!rebuilt) {
         // The layout keeps its previous points.
-        ui_.Message(!speed ? "Unable to find Speed channel" : "Unable to find the lateral G channel \"" + name + "\"",
-                    kCaption, common::EButtons::Ok, common::EIcon::Warning);
+        ui_.Message(
+            !speed ? "Unable to find Speed channel" : "Unable to find the lateral G channel \"" + name + "\"",
+            kCaption, common::EButtons::Ok, common::EIcon::Warning);
         return false;
     }
     return true;

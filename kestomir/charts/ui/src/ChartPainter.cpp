@@ -4,8 +4,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "common/Latin1.h"
@@ -21,8 +23,14 @@ const QColor kSecondCursorColour(255, 128, 0);
 
 QString Text(const std::string& latin1) { return QString::fromStdString(common::Latin1ToUtf8(latin1)); }
 
-QFont ChartFont(int pixels) {
-    QFont font(QStringLiteral("Sans Serif"));
+// Fonts are looked up once per size: a cursor step draws its text over the cached plot and must stay about as
+// cheap as copying the cache. Kept for the program's life (never destroyed after the application object).
+const QFont& ChartFont(int pixels) {
+    static auto* const fonts = new std::map<int, QFont>;
+    const auto found = fonts->find(pixels);
+    if (found != fonts->end()) return found->second;
+    QFont& font = (*fonts)[pixels];
+    font = QFont(QStringLiteral("Sans Serif"));
     font.setPixelSize(pixels);
     return font;
 }
@@ -38,25 +46,27 @@ int Row(double value, double bottom, double top, const SPlotRect& band) {
 // pixels are exact: nothing between samples is lost and nothing beyond them is drawn.
 void DrawColumns(QPainter& painter, const QColor& colour, const std::vector<SColumn>& columns, int left,
                  double bottom, double top, const SPlotRect& band) {
-    std::optional<int> previous;
+    bool joined = false;  // the previous column had samples: join its last value
+    int previous = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const SColumn& col = columns[c];
         if (col.empty) {
-            previous.reset();
+            joined = false;
             continue;
         }
         int high = Row(col.maximum, bottom, top, band), low = Row(col.minimum, bottom, top, band);
-        if (previous) {
-            high = std::min(high, *previous);
-            low = std::max(low, *previous);
+        if (joined) {
+            high = std::min(high, previous);
+            low = std::max(low, previous);
         }
         painter.fillRect(QRect(left + static_cast<int>(c), high, 1, low - high + 1), colour);
         previous = Row(col.last, bottom, top, band);
+        joined = true;
     }
 }
 
-void DrawAxisColumn(QPainter& painter, const CDataFrame& frame, const QRect& column, double bottom, double top,
-                    bool print) {
+void DrawAxisColumn(QPainter& painter, const CDataFrame& frame, const QRect& column, double bottom,
+                    double top, bool print) {
     const QColor ink = print ? Qt::black : Qt::white;
     painter.setPen(QPen(print ? Qt::black : kGridColour, 0));
     painter.setBrush(Qt::NoBrush);
@@ -188,15 +198,16 @@ void PaintChart(QPainter& painter, const CChartModel& model, QSize size, const S
     const std::vector<SPlotRect> rects = model.FrameRects();
     const int n = static_cast<int>(visible.size());
     for (int i = 0; i < n && i < static_cast<int>(rects.size()); ++i) {
-        PaintFrameCurves(painter, model, *visible[static_cast<std::size_t>(i)], rects[static_cast<std::size_t>(i)],
-                         print);
+        PaintFrameCurves(painter, model, *visible[static_cast<std::size_t>(i)],
+                         rects[static_cast<std::size_t>(i)], print);
         const auto [bottom, top] = model.DisplayRange(*visible[static_cast<std::size_t>(i)]);
         QRect column;
         const SPlotRect& band = rects[static_cast<std::size_t>(i)];
         if (model.Parallel() || n == 1)
             column = QRect(QPoint(2, band.top), QPoint(plot.left - 3, band.bottom));
         else
-            column = QRect(QPoint(plot.left - 20 * (i + 1), band.top), QPoint(plot.left - 20 * i - 2, band.bottom));
+            column = QRect(QPoint(plot.left - 20 * (i + 1), band.top),
+                           QPoint(plot.left - 20 * i - 2, band.bottom));
         if (column.width() > 4 && column.height() > 4)
             DrawAxisColumn(painter, *visible[static_cast<std::size_t>(i)], column, bottom, top, print);
     }
@@ -211,8 +222,8 @@ void PaintChart(QPainter& painter, const CChartModel& model, QSize size, const S
     for (const SAxisLabel& label : model.HorizontalLabels()) {
         const QString text = QString::fromStdString(label.text);
         const int w = metrics.horizontalAdvance(text) + 2;
-        painter.drawText(QRect(static_cast<int>(std::lround(label.x)) - w / 2, plot.bottom + 13 - labelHeight / 2,
-                               w, labelHeight),
+        painter.drawText(QRect(static_cast<int>(std::lround(label.x)) - w / 2,
+                               plot.bottom + 13 - labelHeight / 2, w, labelHeight),
                          Qt::AlignCenter, text);
     }
     if (model.Mode() == EAxisMode::Time && n > 0) {
@@ -225,16 +236,18 @@ void PaintChart(QPainter& painter, const CChartModel& model, QSize size, const S
     painter.setBackgroundMode(Qt::TransparentMode);
 }
 
-void PaintCursors(QPainter& painter, const CChartModel& model, QSize size, const SChartPaintOptions& options) {
+void PaintCursors(QPainter& painter, const CChartModel& model, QSize size,
+                  const SChartPaintOptions& options) {
     const SPlotRect& plot = model.Plot();
     const bool print = options.print;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (options.message.empty()) {
         auto draw = [&](int x, const QColor& colour) {
-            const QPolygon above({QPoint(x - 8, plot.top - 12), QPoint(x + 8, plot.top - 12), QPoint(x, plot.top - 1)});
-            const QPolygon below(
-                {QPoint(x - 8, plot.bottom + 12), QPoint(x + 8, plot.bottom + 12), QPoint(x, plot.bottom + 1)});
+            const QPolygon above(
+                {QPoint(x - 8, plot.top - 12), QPoint(x + 8, plot.top - 12), QPoint(x, plot.top - 1)});
+            const QPolygon below({QPoint(x - 8, plot.bottom + 12), QPoint(x + 8, plot.bottom + 12),
+                                  QPoint(x, plot.bottom + 1)});
             if (print) {
                 painter.setPen(QPen(Qt::blue, 0));
                 painter.setBrush(Qt::NoBrush);
@@ -263,6 +276,17 @@ void PaintCursors(QPainter& painter, const CChartModel& model, QSize size, const
     painter.setPen(print ? Qt::black : Qt::white);
     painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
     painter.restore();
+}
+
+void BlitRegion(QPainter& painter, const QImage& cache, const QRegion& region) {
+    constexpr int kBand = 32;
+    for (const QRect& r : region) {
+        const QRect part = r.intersected(cache.rect());
+        for (int y = part.top(); y <= part.bottom(); y += kBand) {
+            const QRect band(part.left(), y, part.width(), std::min(kBand, part.bottom() + 1 - y));
+            painter.drawImage(band.topLeft(), cache, band);
+        }
+    }
 }
 
 QImage RenderChart(CChartModel& model, QSize size, const SChartPaintOptions& options) {

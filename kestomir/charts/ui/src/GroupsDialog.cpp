@@ -51,8 +51,8 @@ bool FirstChannelRange(const CDataFrame& frame, double& lo, double& hi) {
 
 }  // namespace
 
-CGroupsDialog::CGroupsDialog(CChartModel& model, model::SKestomirSettings& settings, common::IUserInteraction& ui,
-                             QWidget* parent)
+CGroupsDialog::CGroupsDialog(CChartModel& model, model::SKestomirSettings& settings,
+                             common::IUserInteraction& ui, QWidget* parent)
     : QDialog(parent), model_(model), settings_(settings), ui_(ui) {
     setObjectName("groupsWindow");
     setWindowTitle(tr("Groups"));
@@ -146,7 +146,8 @@ void CGroupsDialog::Store(int row) {
 }
 
 void CGroupsDialog::StoreName() {
-    if (!name_->isModified() || selected_ < 0 || selected_ >= static_cast<int>(model_.Frames().size())) return;
+    if (!name_->isModified() || selected_ < 0 || selected_ >= static_cast<int>(model_.Frames().size()))
+        return;
     CDataFrame& frame = *model_.Frames()[static_cast<std::size_t>(selected_)];
     frame.text = common::Utf8ToLatin1(name_->text().toStdString()).value_or(frame.text);
     name_->setModified(false);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRubberBand>
 
@@ -106,7 +107,7 @@ void CHistoryChartWidget::CreateActions() {
     connect(Action(EChartCommand::SecondCursor), &QAction::toggled, this, [this](bool on) {
         if (on && !model_.SecondCursorActive()) model_.SetSecondCursor(model_.Cursor());
         model_.SetSecondCursorActive(on);
-        update();
+        CursorMoved();
     });
     connect(Action(EChartCommand::ParallelMode), &QAction::toggled, this, [this](bool on) {
         model_.SetParallel(on);
@@ -121,11 +122,10 @@ void CHistoryChartWidget::CreateActions() {
 
 QList<QAction*> CHistoryChartWidget::MenuActions() const {
     QList<QAction*> out;
-    for (EChartCommand c :
-         {EChartCommand::Configure, EChartCommand::EditLayouts, EChartCommand::ZoomSquare,
-          EChartCommand::ZoomXAxis, EChartCommand::ZoomYAxis, EChartCommand::ReduceZoom,
-          EChartCommand::MagnifyArea, EChartCommand::StatisticInfo, EChartCommand::SecondCursor,
-          EChartCommand::ParallelMode})
+    for (EChartCommand c : {EChartCommand::Configure, EChartCommand::EditLayouts, EChartCommand::ZoomSquare,
+                            EChartCommand::ZoomXAxis, EChartCommand::ZoomYAxis, EChartCommand::ReduceZoom,
+                            EChartCommand::MagnifyArea, EChartCommand::StatisticInfo,
+                            EChartCommand::SecondCursor, EChartCommand::ParallelMode})
         out.append(Action(c));
     return out;
 }
@@ -208,7 +208,7 @@ std::uint32_t CHistoryChartWidget::CursorDistance() const {
     return DistanceAt(*lap, model_.Cursor() / std::max(1, lap->step));
 }
 
-void CHistoryChartWidget::paintEvent(QPaintEvent*) {
+void CHistoryChartWidget::paintEvent(QPaintEvent* event) {
     const SChartPaintOptions options = PaintOptions();
     if (dirty_ || cache_.size() != size()) {
         cache_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -223,8 +223,14 @@ void CHistoryChartWidget::paintEvent(QPaintEvent*) {
         ++cacheRedraws_;
     }
     QPainter painter(this);
-    painter.drawImage(0, 0, cache_);
+    // A cursor step repaints a few strips: copied in small pieces; a whole repaint in one copy.
+    if (event->region().rectCount() == 1 && event->region().boundingRect().contains(rect()))
+        painter.drawImage(0, 0, cache_);
+    else
+        BlitRegion(painter, cache_, event->region());
     PaintCursors(painter, model_, size(), options);
+    drawnCursor_ = model_.CursorColumn();
+    drawnSecondCursor_ = model_.SecondCursorColumn();
 }
 
 void CHistoryChartWidget::resizeEvent(QResizeEvent* event) {
@@ -232,8 +238,17 @@ void CHistoryChartWidget::resizeEvent(QResizeEvent* event) {
     dirty_ = true;
 }
 
+QRegion CHistoryChartWidget::CursorRegion() const {
+    QRegion region(QRect(0, 0, width(), kTitleHeight));
+    for (const std::optional<int>& x :
+         {drawnCursor_, drawnSecondCursor_, model_.CursorColumn(), model_.SecondCursorColumn()})
+        if (x) region += QRect(*x - kCursorHalfWidth, 0, 2 * kCursorHalfWidth + 1, height());
+    return region;
+}
+
 void CHistoryChartWidget::CursorMoved() {
-    update();
+    // Only where the cursors were and are now: the rest of the cached plot stays on the screen.
+    update(CursorRegion());
     if (onCursorMoved) onCursorMoved();
 }
 

@@ -101,8 +101,8 @@ CLayoutsDialog::CLayoutsDialog(CChartModel& model, const std::string& folder, co
 void CLayoutsDialog::RefreshList() {
     list_->clear();
     const QDir dir(QString::fromStdString(folder_.string()));
-    for (const QString& f :
-         dir.entryList({QString("*") + kLayoutExtension}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase))
+    for (const QString& f : dir.entryList({QString("*") + kLayoutExtension}, QDir::Files | QDir::Readable,
+                                          QDir::Name | QDir::IgnoreCase))
         list_->addItem(f.left(f.size() - static_cast<int>(std::strlen(kLayoutExtension))));
 }
 

@@ -36,7 +36,8 @@ void PaintTrack(QPainter& painter, const CTrack* track, const QRect& area) {
         QPolygon part;
         for (std::size_t i = from; i <= to; ++i) part.append(Place(track->points[i], area));
         const std::uint32_t c = s.fourth;
-        painter.setPen(QPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 4, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(
+            QPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawPolyline(part);
     }
     // The start line.

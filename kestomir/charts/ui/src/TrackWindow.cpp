@@ -77,7 +77,7 @@ CTrackWindow::CTrackWindow(model::SKestomirSettings& settings, common::IUserInte
 }
 
 std::optional<std::filesystem::path> CTrackWindow::DefaultTrackFile(const model::SKestomirSettings& settings,
-                                                                     const std::string& place) {
+                                                                    const std::string& place) {
     const auto it = settings.defaultTracks.find(model::UpperLatin1(place));
     if (it == settings.defaultTracks.end() || it->second.empty()) return std::nullopt;
     // Stored names may carry the other system's folder separator.
@@ -123,7 +123,8 @@ void CTrackWindow::SetDocument(const model::CKestomirDoc* document) {
     const QDir dir(QString::fromStdString(settings_.tracksFolder));
     for (const QString& f : dir.entryList({"*.trk", "*.TRK"}, QDir::Files, QDir::Name | QDir::IgnoreCase))
         offer(std::filesystem::path(settings_.tracksFolder) / f.toStdString());
-    if (const auto it = chosen_.find(document); document != nullptr && it != chosen_.end()) preferred = it->second;
+    if (const auto it = chosen_.find(document); document != nullptr && it != chosen_.end())
+        preferred = it->second;
     int index = offered.empty() ? -1 : 0;
     for (std::size_t i = 0; preferred && i < offered.size(); ++i)
         if (offered[i] == *preferred) index = static_cast<int>(i);

@@ -10,6 +10,7 @@
 #include "kestomir/charts/ChartModel.h"
 
 class QPainter;
+class QRegion;
 
 namespace kestomir::charts::ui {
 
@@ -30,6 +31,8 @@ inline constexpr int kPlotTopGap = 16;
 inline constexpr int kTitleHeight = 20;
 inline constexpr int kPlotRightGap = 10;
 inline constexpr int kPlotBottomGap = 30;
+// A cursor's line and markers reach this far left and right of its column.
+inline constexpr int kCursorHalfWidth = 9;
 
 // The plot rectangle of a picture of the given size (the left margin gives each frame its axis column).
 SPlotRect PlotRectFor(const CChartModel& model, QSize size, bool withTitle);
@@ -46,6 +49,10 @@ void PaintFrameCurves(QPainter& painter, const CChartModel& model, const CDataFr
 // The cursor lines and markers and the cursor text, over a picture PaintChart drew. On screen the lines
 // invert what lies below them (yellow for the cursor, orange for the second one).
 void PaintCursors(QPainter& painter, const CChartModel& model, QSize size, const SChartPaintOptions& options);
+
+// Copies the parts of a cached picture a region covers, in bands of few rows: small copies are made at once,
+// where one tall copy would be handed to a pool of threads whose start-up costs more than the copy.
+void BlitRegion(QPainter& painter, const QImage& cache, const QRegion& region);
 
 // The whole picture: sets the model's plot rectangle for the size and paints chart and cursors.
 QImage RenderChart(CChartModel& model, QSize size, const SChartPaintOptions& options);

@@ -4,9 +4,11 @@
 // keys and mouse. The window that holds it owns the document; lap moves, statistics, the values window and
 // inserting a lap reach outside through the hooks.
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -62,6 +64,8 @@ class CHistoryChartWidget : public QWidget {
     const QImage& Cache() const { return cache_; }
     int CacheRedraws() const { return cacheRedraws_; }
     bool ZoomToolActive() const { return zoomTool_; }
+    // What a cursor step repaints: the title row and the strips of the cursors as drawn and as they are now.
+    QRegion CursorRegion() const;
     // The distance of the cursor on the view's lap channel, 65535 when it has none.
     std::uint32_t CursorDistance() const;
     // The options the picture is drawn with (print for black and white).
@@ -109,6 +113,7 @@ class CHistoryChartWidget : public QWidget {
     std::map<EChartCommand, QAction*> actions_;
     QImage cache_;
     bool dirty_ = true;
+    std::optional<int> drawnCursor_, drawnSecondCursor_;
     int cacheRedraws_ = 0;
     bool print_ = false;
     bool zoomTool_ = false;
