@@ -209,8 +209,10 @@ class CRatioReporter : public benchmark::ConsoleReporter {
                     ratio("BM_RedrawChart/10000000", "BM_RedrawChart/10000"));
         std::printf("chart redraw over 10M values / 1000-point polyline: %.2f (target <= 2)\n",
                     ratio("BM_RedrawChart/10000000", "BM_Polyline1000"));
-        std::printf("cursor step / cache blit: %.2f (target <= 1.2)\n",
+        std::printf("cursor step, whole picture / cache blit: %.2f (target <= 1.2)\n",
                     ratio("BM_CursorStep", "BM_BlitCache"));
+        std::printf("cursor step, the window's repaint / cache blit: %.2f (target <= 1.2)\n",
+                    ratio("BM_CursorStepWindow", "BM_BlitCache"));
     }
 
   private:
