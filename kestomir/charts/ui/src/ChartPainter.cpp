@@ -46,6 +46,25 @@ int Row(double value, double bottom, double top, const SPlotRect& band) {
 // pixels are exact: nothing between samples is lost and nothing beyond them is drawn.
 void DrawColumns(QPainter& painter, const QColor& colour, const std::vector<SColumn>& columns, int left,
                  double bottom, double top, const SPlotRect& band) {
+    // Into an unshared picture of whole pixels the runs are written straight into its rows: a painter's
+    // one-pixel-wide rectangles cost far more than their few hundred pixels (tall ones are even handed to a
+    // pool of threads).
+    QImage* direct = dynamic_cast<QImage*>(painter.device());
+    if (direct != nullptr &&
+        ((direct->format() != QImage::Format_RGB32 &&
+          direct->format() != QImage::Format_ARGB32_Premultiplied &&
+          direct->format() != QImage::Format_ARGB32) ||
+         !direct->isDetached() || !painter.transform().isIdentity() ||
+         painter.compositionMode() != QPainter::CompositionMode_SourceOver || colour.alpha() != 255))
+        direct = nullptr;
+    const QRgb rgb = colour.rgba();
+    QRect clip = PlotQRect(band);
+    if (direct != nullptr) {
+        clip = clip.intersected(direct->rect());
+        if (painter.hasClipping()) clip = clip.intersected(painter.clipBoundingRect().toAlignedRect());
+    }
+    uchar* bits = direct ? direct->bits() : nullptr;
+    const qsizetype stride = direct ? direct->bytesPerLine() : 0;
     bool joined = false;  // the previous column had samples: join its last value
     int previous = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -59,7 +78,15 @@ void DrawColumns(QPainter& painter, const QColor& colour, const std::vector<SCol
             high = std::min(high, previous);
             low = std::max(low, previous);
         }
-        painter.fillRect(QRect(left + static_cast<int>(c), high, 1, low - high + 1), colour);
+        const int x = left + static_cast<int>(c);
+        if (direct) {
+            // Rows are clamped to the band already; the band and the picture bound the run.
+            if (x >= clip.left() && x <= clip.right())
+                for (int y = std::max(high, clip.top()); y <= std::min(low, clip.bottom()); ++y)
+                    reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride)[x] = rgb;
+        } else {
+            painter.fillRect(QRect(x, high, 1, low - high + 1), colour);
+        }
         previous = Row(col.last, bottom, top, band);
         joined = true;
     }

@@ -47,6 +47,8 @@ class CColumnSummary {
     void Prefetch(std::size_t index) const {
         if (index >= values_.size()) return;
         __builtin_prefetch(values_.data() + index);
+        // The column ending here reads the values just before it.
+        if (index > 0) __builtin_prefetch(values_.data() + index - 1);
         const std::size_t levels = std::min<std::size_t>(levelSize_.size(), kPrefetchLevels);
         for (std::size_t k = 0; k < levels; ++k)
             __builtin_prefetch(pairs_.get() + levelStart_[k] + (index >> (k + kBaseLevel)));
