@@ -279,16 +279,20 @@ void PaintCursors(QPainter& painter, const CChartModel& model, QSize size,
                 painter.setPen(QPen(Qt::blue, 0));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawLine(x, plot.top, x, plot.bottom);
+                painter.drawPolygon(above);
+                painter.drawPolygon(below);
             } else {
                 painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
                 painter.setPen(QPen(colour, 0));
                 painter.drawLine(x, plot.top, x, plot.bottom);
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                painter.setPen(QPen(Qt::cyan, 0));
-                painter.setBrush(Qt::cyan);
+                // The filled markers row by row: spans cost a cursor step far less than filling polygons.
+                for (int i = 0; i < 12; ++i) {
+                    const int half = 8 - 8 * i / 11;
+                    painter.fillRect(QRect(x - half, plot.top - 12 + i, 2 * half + 1, 1), Qt::cyan);
+                    painter.fillRect(QRect(x - half, plot.bottom + 12 - i, 2 * half + 1, 1), Qt::cyan);
+                }
             }
-            painter.drawPolygon(above);
-            painter.drawPolygon(below);
         };
         if (const auto x = model.CursorColumn()) draw(*x, kCursorColour);
         if (const auto x = model.SecondCursorColumn()) draw(*x, kSecondCursorColour);
