@@ -51,6 +51,12 @@ if [ "$mode" = kestomir ]; then
     --comment "The speed distances are integrated from"
   "$bin/kestomir-cli" math define AccelG "SMOOTH(DERIVE(Speed / 3.6), 20) / 9.81" --unit G --low -2 --top 2 \
     --decimals 2 --comment "Longitudinal acceleration from the speed"
+  # A track layout of the example circuit, so the track window (View > Show or hide track window) has a map
+  # whose marker follows the chart cursor.
+  tracks="$demo/home/Documents/Kestomir/Tracks"
+  mkdir -p "$tracks"
+  "$bin/kestomir-cli" track build "$demo/recordings/northfield_layout1" --lap 2 --out "$tracks/northfield.trk" \
+    --lateral-g "Lateral G" >/dev/null
   # The folders the program proposes (Layouts, Tracks) go under build/demo/home/Documents.
   HOME="$demo/home" exec "${exec_prefix[@]}" "$bin/kestomir" "$demo/recordings"
 fi

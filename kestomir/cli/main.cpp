@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartCommand.h"
 #include "HistogramCommand.h"
 #include "MathCommand.h"
 #include "NumbersCommand.h"
@@ -44,6 +45,8 @@ const char* const kUsage =
     "  kestomir-cli stats RECORDING --lap ID --channel NAME [--from X --to Y]\n"
     "  kestomir-cli report RECORDING --lap ID [--channel NAME]... --pdf FILE\n"
     "  kestomir-cli histogram RECORDING --lap ID --channel NAME --range LO,HI --bars N [--config DIR]\n"
+    "  kestomir-cli chart RECORDING --lap ID --channel NAME [--channel NAME]... [--distance]\n"
+    "                     [--from X --to Y] --png FILE [--size WxH]\n"
     "  kestomir-cli --help\n"
     "\n"
     "RECORDING is a recording's header file NAME.dtt, or its base name NAME (NAME.dtt is read); its data\n"
@@ -96,6 +99,16 @@ const char* const kUsageTail =
     "            max y), calibrations, angle, flip, close, segments, then \"points<TAB>COUNT\" and per "
     "point\n"
     "            \"point<TAB>INDEX<TAB>X<TAB>Y<TAB>SPEED<TAB>DISTANCE\" (x and y from 0 to 1000).\n"
+    "chart     Draws channels of one lap as the chart window draws them (each column of pixels shows the\n"
+    "            first, smallest, largest and last value it covers) and writes the picture as PNG; prints\n"
+    "            \"png<TAB>FILE<TAB>WxH<TAB>START<TAB>END\" (the range shown, ticks or metres). Needs no "
+    "display.\n"
+    "            --lap ID          the lap id\n"
+    "            --channel NAME    a channel by long name or ID; up to 12, stacked in bands when several\n"
+    "            --distance        against distance (metres from the speed channel) instead of time\n"
+    "            --from X --to Y   the range shown: seconds, or metres with --distance (default: the lap)\n"
+    "            --png FILE        the picture to write\n"
+    "            --size WxH        its size in pixels (default 1000x500, each side 64 to 8192)\n"
     "\n"
     "A damaged recording (a lap whose data lies past the end of the data file, a header cut short, a\n"
     "channel whose rates disagree) is reported on standard error, naming what is damaged.\n"
@@ -411,5 +424,6 @@ int main(int argc, char** argv) {
         return kestomir::cli::NumbersCommand(command, args, {Usage, Failure, OpenRecording});
     if (command == "track") return kestomir::cli::TrackCommand(args, {Usage, Failure, OpenRecording});
     if (command == "histogram") return kestomir::cli::HistogramCommand(args, {Usage, Failure, OpenRecording});
+    if (command == "chart") return kestomir::cli::ChartCommand(args, {Usage, Failure, OpenRecording});
     return Usage("unknown command " + command);
 }

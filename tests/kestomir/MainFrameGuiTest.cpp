@@ -26,6 +26,7 @@
 #include "kestomir/app/FileManagerOffsets.h"
 #include "kestomir/app/MainFrame.h"
 #include "kestomir/app/OptionsDialog.h"
+#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/model/DesktopFile.h"
 
 namespace {
@@ -127,6 +128,7 @@ TEST_F(Gui, OkOpensAChartDocumentOnTwoLapsAndItsLapButtonsMove) {
     ASSERT_EQ(frame->Charts().size(), 1u);
     app::CChartWindow* chart = frame->Charts()[0];
     EXPECT_EQ(chart->Document().Title(), "Time History1");
+    EXPECT_NE(chart->Chart(), nullptr) << "a time document opens as a drawn chart";
     QTreeWidget* list = chart->List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Lap:01  1'00\"00");

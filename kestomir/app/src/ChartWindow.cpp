@@ -3,12 +3,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "common/Latin1.h"
+#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/histogram/ChartWidgets.h"
 #include "kestomir/model/LapText.h"
 
@@ -22,8 +24,9 @@ QString Text(const std::string& latin1) { return QString::fromStdString(common::
 
 }  // namespace
 
-CChartWindow::CChartWindow(std::unique_ptr<model::CChartDocument> document, QWidget* parent)
-    : QWidget(parent), document_(std::move(document)), view_(&document_->AddView()) {
+CChartWindow::CChartWindow(std::unique_ptr<model::CChartDocument> document, common::IUserInteraction& ui,
+                           model::SKestomirSettings& settings, QWidget* parent)
+    : QWidget(parent), document_(std::move(document)), view_(&document_->AddView()), settings_(settings) {
     setWindowTitle(QString::fromStdString(document_->Title()));
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
@@ -51,14 +54,43 @@ CChartWindow::CChartWindow(std::unique_ptr<model::CChartDocument> document, QWid
         {tr("Lap / channel"), tr("Name"), tr("U.M."), tr("Min"), tr("Max"), tr("Recording")});
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(list_, 1);
-    // Histogram and XY charts draw; the list stays for the kinds that do not yet.
-    chart_ = histogram::CreateChartWidget(*document_, *view_, this);
-    if (chart_ != nullptr) {
+    // Histogram and XY charts draw themselves; time and distance charts get the history chart widget.
+    otherChart_ = histogram::CreateChartWidget(*document_, *view_, this);
+    if (otherChart_ != nullptr) {
         list_->hide();
+        layout->addWidget(otherChart_, 1);
+    }
+    const model::EChartKind kind = document_->Kind();
+    if (kind == model::EChartKind::TimeHistory || kind == model::EChartKind::SpaceHistory) {
+        chart_ = new charts::ui::CHistoryChartWidget(*document_, *view_, ui, settings_, this);
         layout->addWidget(chart_, 1);
+        list_->hide();
+        auto* bar = new QMenuBar(this);
+        QMenu* menu =
+            bar->addMenu(kind == model::EChartKind::TimeHistory ? tr("&TimeHistory") : tr("&Space"));
+        menu->addActions(chart_->MenuActions());
+        QMenu* lap = bar->addMenu(tr("&Lap"));
+        for (auto c : {charts::ui::EChartCommand::NextLap, charts::ui::EChartCommand::PreviousLap,
+                       charts::ui::EChartCommand::BestLap})
+            lap->addAction(chart_->Action(c));
+        layout->setMenuBar(bar);
+        chart_->onMoveLap = [this](int movement, int argument) { MoveLap(movement, argument); };
+        chart_->onCursorMoved = [this] {
+            if (onCursorMoved) onCursorMoved();
+        };
+        chart_->onLapInserted = [this] {
+            if (onLapInserted) onLapInserted();
+        };
+        chart_->onStatus = [this](const QString& text) {
+            if (onStatus) onStatus(text);
+        };
     }
     view_->onRedraw = [this] { Refresh(); };
     Refresh();
+}
+
+void CChartWindow::AfterLoad() {
+    if (chart_ != nullptr && settings_.groupsManager) chart_->ShowGroups();
 }
 
 CChartWindow::~CChartWindow() {
@@ -66,11 +98,17 @@ CChartWindow::~CChartWindow() {
     document_->RemoveView(view_);
 }
 
+QWidget* CChartWindow::DrawnChart() const {
+    if (chart_ != nullptr) return chart_;
+    return otherChart_;
+}
+
 void CChartWindow::Refresh() {
     if (chart_ != nullptr) chart_->update();
     list_->clear();
     const auto& shown = view_->Channels();
-    empty_->setVisible(shown.empty());
+    empty_->setVisible(shown.empty() && DrawnChart() == nullptr);
+    if (chart_ != nullptr) chart_->Refresh();
     // One entry per lap node, in the order the view shows their channels.
     std::vector<const model::CLapObj*> laps;
     for (const recording::CLapData* lap : shown) {
@@ -101,6 +139,8 @@ void CChartWindow::Refresh() {
         }
         lapItem->setExpanded(true);
     }
+    // Loads and lap moves change the places and the cursor's distance the track window shows.
+    if (chart_ != nullptr && onCursorMoved) onCursorMoved();
 }
 
 void CChartWindow::MoveLap(int movement, int argument) {

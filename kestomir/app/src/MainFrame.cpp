@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <span>
@@ -21,6 +22,7 @@
 #include "kestomir/app/FileManagerDir.h"
 #include "kestomir/app/NumbersBridge.h"
 #include "kestomir/app/OptionsDialog.h"
+#include "kestomir/app/TrackBridge.h"
 #include "kestomir/histogram/ChartDocuments.h"
 #include "kestomir/mathui/MathCommands.h"
 #include "kestomir/mathui/SmoothOptionsDialog.h"
@@ -52,7 +54,9 @@ CMainFrame::CMainFrame(model::CApplicationState& app, common::IUserInteraction& 
     CreateMenus();
     statusBar()->showMessage("Ready");
     resize(1100, 760);
+    trackBridge_ = new CTrackBridge(*this, app_.Settings(), ui_);
     connect(area_, &QMdiArea::subWindowActivated, this, [this] {
+        trackBridge_->ChartActivated(ActiveChart());
         const bool any = !area_->subWindowList().isEmpty();
         Action(ECommand::CloseChart)->setEnabled(any);
         Action(ECommand::CloseAllCharts)->setEnabled(any);
@@ -195,7 +199,17 @@ CChartWindow* CMainFrame::NewChart(model::EChartKind kind) {
     document->SetChannelLoader(&app_.ChannelLoader());
     document->SetTitle(std::string(model::ChartKindName(kind)) + std::to_string(++chartNumbers_[kind]));
     document->SetParallel(app_.Settings().autoParallel);
-    auto* chart = new CChartWindow(std::move(document));
+    auto* chart = new CChartWindow(std::move(document), ui_, app_.Settings());
+    chart->onCursorMoved = [this, chart] { trackBridge_->CursorMoved(chart); };
+    chart->onStatus = [this](const QString& text) { statusBar()->showMessage(text); };
+    // A split lap renumbers the recording's laps: every chart goes and the File Manager loads them again.
+    chart->onLapInserted = [this] {
+        QTimer::singleShot(0, this, [this] {
+            CloseAllCharts();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            OpenFileManager();
+        });
+    };
     QMdiSubWindow* sub = area_->addSubWindow(chart);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (app_.Settings().openMaximized)
@@ -282,6 +296,7 @@ bool CMainFrame::LoadChoice(model::EDestination destination, const std::vector<i
     const bool loaded = fileManagerModel_->LoadInto(chart->Document(), &chart->View(), laps, names);
     chart->Refresh();
     numbers_->ChartChanged();
+    if (loaded) chart->AfterLoad();
     if (loaded && fileManagerModel_->HasRecording())
         app_.Log().Write("loaded " + std::to_string(laps.size()) + " laps of " +
                          fileManagerModel_->Recording()->BasePath().string() + " into " +

@@ -246,11 +246,17 @@ std::vector<SColumn> CChartModel::Columns(const recording::CLapData& lap) const 
         const std::int64_t step = std::max(1, lap.step);
         std::vector<SColumn> cols(width);
         const std::int64_t span = std::max<std::int64_t>(0, End() - Start());
+        auto edge = [&](std::size_t c) {
+            return (Start() + static_cast<std::int64_t>(c) * span / static_cast<std::int64_t>(width)) / step;
+        };
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t c = 0; c < kAhead && c <= width; ++c)
+            if (edge(c) >= 0) s->Prefetch(static_cast<std::size_t>(edge(c)));
         for (std::size_t c = 0; c < width; ++c) {
-            const std::int64_t from =
-                (Start() + static_cast<std::int64_t>(c) * span / static_cast<std::int64_t>(width)) / step;
-            const std::int64_t to =
-                (Start() + static_cast<std::int64_t>(c + 1) * span / static_cast<std::int64_t>(width)) / step;
+            if (c + kAhead <= width && edge(c + kAhead) >= 0)
+                s->Prefetch(static_cast<std::size_t>(edge(c + kAhead)));
+            const std::int64_t from = edge(c);
+            const std::int64_t to = edge(c + 1);
             if (from < 0 || to <= from) continue;
             cols[c] = s->Column(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
         }
@@ -364,6 +370,17 @@ bool CChartModel::ZoomInAroundCursor() {
     next.start = static_cast<std::int32_t>(ColumnToCoordinate(left));
     next.end = static_cast<std::int32_t>(ColumnToCoordinate(right));
     if (next.end <= next.start) return false;
+    PushZoom(next);
+    return true;
+}
+
+bool CChartModel::ShowRange(std::int64_t start, std::int64_t end) {
+    start = std::clamp<std::int64_t>(start, 0, rangeEnd_);
+    end = std::clamp<std::int64_t>(end, 0, rangeEnd_);
+    if (end <= start) return false;
+    SZoomElem next = zoom_;
+    next.start = static_cast<std::int32_t>(start);
+    next.end = static_cast<std::int32_t>(end);
     PushZoom(next);
     return true;
 }

@@ -99,7 +99,10 @@ std::vector<SColumn> CColumnSummary::Columns(std::size_t begin, std::size_t end,
     // for any width below 2^32.
     const std::size_t whole = span / width, rest = span % width;
     auto edge = [&](std::size_t c) { return begin + c * whole + c * rest / width; };
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t c = 0; c < kAhead && c <= width; ++c) Prefetch(edge(c));
     for (std::size_t c = 0; c < width; ++c) {
+        if (c + kAhead <= width) Prefetch(edge(c + kAhead));
         const std::size_t from = edge(c), to = edge(c + 1);
         columns[c] = Column(from, to);
     }

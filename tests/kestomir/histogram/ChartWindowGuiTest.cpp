@@ -254,10 +254,12 @@ TEST_F(HistogramGui, MainWindowOpensHistogramAndXYChartsOfTheirKinds) {
         app::CMainFrame frame(state, ui);
         app::CChartWindow* histogram = frame.NewChart(model::EChartKind::Histogram);
         EXPECT_NE(dynamic_cast<CHistogramDoc*>(&histogram->Document()), nullptr);
-        EXPECT_NE(dynamic_cast<CHistogramChart*>(histogram->Chart()), nullptr);
+        EXPECT_NE(dynamic_cast<CHistogramChart*>(histogram->DrawnChart()), nullptr);
         app::CChartWindow* xy = frame.NewChart(model::EChartKind::XY);
-        EXPECT_NE(dynamic_cast<CXYChart*>(xy->Chart()), nullptr);
-        EXPECT_EQ(frame.NewChart(model::EChartKind::TimeHistory)->Chart(), nullptr);
+        EXPECT_NE(dynamic_cast<CXYChart*>(xy->DrawnChart()), nullptr);
+        EXPECT_EQ(
+            dynamic_cast<CHistogramChart*>(frame.NewChart(model::EChartKind::TimeHistory)->DrawnChart()),
+            nullptr);
         // From the File Manager: a recording, two laps and a channel into the histogram it was opened from.
         frame.OpenFileManager(folder / "northfield.dtt");
         Settle();

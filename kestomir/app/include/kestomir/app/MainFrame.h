@@ -29,6 +29,7 @@ namespace kestomir::app {
 class CChartWindow;
 class CFileManagerDialog;
 class CNumbersBridge;
+class CTrackBridge;
 
 enum class ECommand {
     NewTimeHistory,
@@ -67,6 +68,7 @@ class CMainFrame : public QMainWindow {
     CFileManagerDialog* FileManager() const { return fileManager_; }
     // The values window, printing, statistics and the text export.
     CNumbersBridge& Numbers() { return *numbers_; }
+    CTrackBridge* TrackBridge() const { return trackBridge_; }
 
     CChartWindow* NewChart(model::EChartKind kind);
     // Opens the File Manager (not modal to the program's event loop, modal to this window). A folder becomes
@@ -110,6 +112,7 @@ class CMainFrame : public QMainWindow {
     std::map<model::EChartKind, int> chartNumbers_;
     bool ending_ = false;
     std::unique_ptr<CNumbersBridge> numbers_;
+    CTrackBridge* trackBridge_ = nullptr;
 };
 
 }  // namespace kestomir::app

@@ -142,6 +142,8 @@ class CChartModel {
     bool ZoomInAroundCursor();
     bool CanReduceZoom() const { return !history_.empty(); }
     bool ReduceZoom();
+    // Shows a range of coordinates (clamped to the chart's range) as a zoom step; false when nothing is left.
+    bool ShowRange(std::int64_t start, std::int64_t end);
     // Ctrl+Shift+Left/Right: moves the visible range by pixels, clamped to the chart's range.
     void Scroll(int pixels);
 

@@ -6,6 +6,7 @@
 // Level k (k >= kBaseLevel) holds the minimum and maximum of each aligned block of 2^k values; the levels
 // below are read from the values themselves, which keeps the summary an eighth of the values' size and its
 // building close to one pass over them. A range query combines O(log n) blocks.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,7 +41,21 @@ class CColumnSummary {
         return end <= begin || end - begin <= width;
     }
 
+    // Asks the memory early for what a column edge at index reads: the value and its blocks on the lowest
+    // levels. Columns of a long lap lie far apart, so without it every edge waits for its cache misses in
+    // turn.
+    void Prefetch(std::size_t index) const {
+        if (index >= values_.size()) return;
+        __builtin_prefetch(values_.data() + index);
+        // The column ending here reads the values just before it.
+        if (index > 0) __builtin_prefetch(values_.data() + index - 1);
+        const std::size_t levels = std::min<std::size_t>(levelSize_.size(), kPrefetchLevels);
+        for (std::size_t k = 0; k < levels; ++k)
+            __builtin_prefetch(pairs_.get() + levelStart_[k] + (index >> (k + kBaseLevel)));
+    }
+
     static constexpr unsigned kBaseLevel = 4;  // blocks of 16 values
+    static constexpr std::size_t kPrefetchLevels = 6;
 
   private:
     struct SPair {
