@@ -23,6 +23,7 @@
 #include "kestomir/app/NumbersBridge.h"
 #include "kestomir/app/OptionsDialog.h"
 #include "kestomir/app/TrackBridge.h"
+#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/histogram/ChartDocuments.h"
 #include "kestomir/mathui/MathCommands.h"
 #include "kestomir/mathui/SmoothOptionsDialog.h"
@@ -201,6 +202,16 @@ CChartWindow* CMainFrame::NewChart(model::EChartKind kind) {
     document->SetParallel(app_.Settings().autoParallel);
     auto* chart = new CChartWindow(std::move(document), ui_, app_.Settings());
     chart->onCursorMoved = [this, chart] { trackBridge_->CursorMoved(chart); };
+    if (charts::ui::CHistoryChartWidget* drawn = chart->Chart()) {
+        // Only a moved cursor writes the values: after a load or a deletion the values window rebuilds
+        // its tree itself, and its items may name nodes that are gone until then.
+        drawn->onCursorMoved = [this, forward = drawn->onCursorMoved] {
+            if (forward) forward();
+            numbers_->Values().UpdateValues();
+        };
+        drawn->onStatistics = [this, chart] { numbers_->ShowStatistics(chart); };
+        drawn->onValuesWindow = [this] { Action(ECommand::ValuesBar)->setChecked(true); };
+    }
     chart->onStatus = [this](const QString& text) { statusBar()->showMessage(text); };
     // A split lap renumbers the recording's laps: every chart goes and the File Manager loads them again.
     chart->onLapInserted = [this] {

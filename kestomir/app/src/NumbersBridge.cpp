@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 
 #include "common/UserInteraction.h"
 #include "kestomir/app/ChartWindow.h"
 #include "kestomir/app/MainFrame.h"
+#include "kestomir/charts/ui/ChartPainter.h"
+#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/histogram/ChartDocuments.h"
 #include "kestomir/histogram/ChartWidgets.h"
 #include "kestomir/numbers/LapChannelsChart.h"
@@ -31,6 +34,53 @@ class CNumbersBridge::CChartAdapter final : public numbers::IValuesChart {
 
   private:
     CChartWindow& chart_;
+};
+
+// A time or distance chart as the values window and the printer see it: its cursors and cursor text, the
+// range it shows, and its picture drawn for paper.
+class CNumbersBridge::CHistoryAdapter final : public numbers::IValuesChart, public numbers::IPrintableChart {
+  public:
+    explicit CHistoryAdapter(CChartWindow& chart) : chart_(chart), widget_(*chart.Chart()) {}
+    model::CChartDocument& Document() override { return chart_.Document(); }
+    std::vector<recording::CLapData*> LapChannels() const override { return chart_.View().Channels(); }
+    std::string HeaderText() const override { return widget_.Model().CursorText(); }
+    std::optional<numbers::SCursorPosition> Cursor() const override {
+        const charts::CChartModel& m = widget_.Model();
+        numbers::SCursorPosition at;
+        at.distance = m.Mode() == charts::EAxisMode::Space;
+        at.first = m.Cursor();
+        if (m.SecondCursorActive()) at.second = m.SecondCursor();
+        return at;
+    }
+    void Redraw() override { chart_.Refresh(); }
+    void OpenGroups(recording::CLapData&) override { widget_.ShowGroups(); }
+
+    void PaintChart(QPainter& painter, const QRect& area) override {
+        // Drawn at the window's own size and scaled into the page's region, so the page shows what the
+        // screen shows (grid steps, texts and cursors as placed there).
+        const QSize size = widget_.size().isEmpty() ? area.size() : widget_.size();
+        QImage picture(size, QImage::Format_RGB32);
+        QPainter onPicture(&picture);
+        charts::ui::SChartPaintOptions options = widget_.PaintOptions();
+        options.print = true;
+        charts::ui::PaintChart(onPicture, widget_.Model(), size, options);
+        charts::ui::PaintCursors(onPicture, widget_.Model(), size, options);
+        onPicture.end();
+        painter.drawImage(area, picture);
+    }
+    numbers::SChartRange StatisticsRange() const override {
+        const charts::CChartModel& m = widget_.Model();
+        numbers::SChartRange range;
+        range.kind =
+            m.Mode() == charts::EAxisMode::Space ? numbers::ERangeKind::Distance : numbers::ERangeKind::Time;
+        range.start = m.Start();
+        range.end = m.End();
+        return range;
+    }
+
+  private:
+    CChartWindow& chart_;
+    charts::ui::CHistoryChartWidget& widget_;
 };
 
 CNumbersBridge::CNumbersBridge(CMainFrame& frame, model::CApplicationState& app, common::IUserInteraction& ui)
@@ -86,8 +136,13 @@ CNumbersBridge::~CNumbersBridge() {
 
 numbers::IValuesChart* CNumbersBridge::ValuesChartOf(CChartWindow* chart) {
     adapter_.reset();
+    history_.reset();
     if (chart == nullptr) return nullptr;
     if (auto* own = dynamic_cast<numbers::IValuesChart*>(chart)) return own;
+    if (chart->Chart() != nullptr) {
+        history_ = std::make_unique<CHistoryAdapter>(*chart);
+        return history_.get();
+    }
     adapter_ = std::make_unique<CChartAdapter>(*chart);
     return adapter_.get();
 }
@@ -101,6 +156,7 @@ void CNumbersBridge::ChartChanged() {
                 if (bound_.isNull() || bound_.data() == gone) {
                     values_->Rebind(nullptr);
                     adapter_.reset();
+                    history_.reset();
                 }
             });
         bound_ = chart;
@@ -116,12 +172,21 @@ bool CNumbersBridge::OpenTextExport(recording::CDataFile& file, const std::vecto
     return dialog.exec() == QDialog::Accepted;
 }
 
+numbers::IPrintableChart* CNumbersBridge::PrintableOf(CChartWindow* chart,
+                                                      std::unique_ptr<CHistoryAdapter>& holder) {
+    if (auto* own = dynamic_cast<numbers::IPrintableChart*>(chart)) return own;
+    if (chart->Chart() == nullptr) return nullptr;
+    holder = std::make_unique<CHistoryAdapter>(*chart);
+    return holder.get();
+}
+
 void CNumbersBridge::ShowStatistics(CChartWindow* chart) {
     if (chart == nullptr) return;
     std::vector<const recording::CLapData*> laps(chart->View().Channels().begin(),
                                                  chart->View().Channels().end());
     // A chart that shows a range says so; the plain window's lap channels count whole.
-    const auto* own = dynamic_cast<const numbers::IPrintableChart*>(chart);
+    std::unique_ptr<CHistoryAdapter> history;
+    const numbers::IPrintableChart* own = PrintableOf(chart, history);
     numbers::CStatisticsDialog dialog(chart->Document().Title(), laps,
                                       own != nullptr ? own->StatisticsRange() : numbers::SChartRange{},
                                       &frame_);
@@ -136,7 +201,8 @@ bool CNumbersBridge::PrintActiveChart() {
     numbers::SReportInput input;
     input.title = chart->Document().Title();
     numbers::CLapChannelsChart drawn(laps);
-    auto* own = dynamic_cast<numbers::IPrintableChart*>(chart);
+    std::unique_ptr<CHistoryAdapter> history;
+    numbers::IPrintableChart* own = PrintableOf(chart, history);
     input.chart = own != nullptr ? own : &drawn;
     const numbers::SChartRange range = input.chart->StatisticsRange();
     for (const recording::CLapData* lap : laps) input.rows.push_back(numbers::PrintedRow(*lap, range));

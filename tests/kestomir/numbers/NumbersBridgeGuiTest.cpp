@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "kestomir/app/ChartWindow.h"
 #include "kestomir/app/MainFrame.h"
 #include "kestomir/app/NumbersBridge.h"
+#include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/numbers/StatisticsDialog.h"
 #include "kestomir/numbers/TextExportCfg.h"
 
@@ -77,7 +79,8 @@ TEST_F(NumbersInProgram, ValuesBarFollowsTheActiveChart) {
     ASSERT_EQ(values.Tree()->topLevelItemCount(), 1);
     const QTreeWidgetItem* acquisition = values.Tree()->topLevelItem(0)->child(0);
     ASSERT_EQ(acquisition->childCount(), 2);
-    EXPECT_EQ(acquisition->child(1)->child(0)->text(0), "RPM");  // the plain chart has no cursor
+    // A time chart has a cursor: the channel's item holds its value there, then the key.
+    EXPECT_TRUE(acquisition->child(1)->child(0)->text(0).endsWith(" RPM"));
     // Deleting a lap in the values window redraws the chart's list.
     std::unique_ptr<QMenu> menu(values.ContextMenuFor(values.Tree()->topLevelItem(0)->child(0)->child(0)));
     menu->actions().front()->trigger();
@@ -136,6 +139,36 @@ TEST_F(NumbersInProgram, PrintWritesTheActiveChartToAPdfWithoutAPrinter) {
     frame_->Action(app::ECommand::Print)->trigger();
     EXPECT_GT(std::filesystem::file_size(folder_ / "chart.pdf"), 1000u);
     EXPECT_TRUE(ui_.MessageTexts().empty());
+}
+
+TEST_F(NumbersInProgram, ValuesFollowTheTimeChartsCursor) {
+    app::CChartWindow* chart = frame_->NewChart(model::EChartKind::TimeHistory);
+    ASSERT_TRUE(chart->Document().LoadSelection(file_, {1}, {"Engine speed"}, &chart->View()));
+    chart->Refresh();
+    frame_->Numbers().ChartChanged();
+    ASSERT_NE(chart->Chart(), nullptr);
+    numbers::CValuesWindow& values = frame_->Numbers().Values();
+    ASSERT_EQ(values.Tree()->topLevelItemCount(), 1);
+    const recording::CLapData& lap = *chart->View().Channels().at(0);
+    const charts::CChartModel& model = chart->Chart()->Model();
+    const auto expectValueAtCursor = [&] {
+        const QString text = values.Tree()->topLevelItem(0)->child(0)->child(0)->child(0)->text(0);
+        ASSERT_TRUE(text.endsWith(" RPM")) << text.toStdString();
+        const auto index = static_cast<std::size_t>(model.Cursor());
+        ASSERT_LT(index, lap.values.size());
+        // Width 8 keeps the whole number of an engine speed and cuts decimals at most.
+        EXPECT_NEAR(text.section(' ', 0, 0).toDouble(), lap.values[index], 1.0) << text.toStdString();
+        EXPECT_EQ(values.Header()->text().toStdString(), model.CursorText());
+    };
+    expectValueAtCursor();
+    const std::int64_t before = model.Cursor();
+    for (int step = 0; step < 3; ++step) {
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(chart->Chart(), &right);
+    }
+    EXPECT_NE(model.Cursor(), before);
+    expectValueAtCursor();
+    EXPECT_EQ(values.Header()->text().left(5), "Time:");
 }
 
 }  // namespace

@@ -46,7 +46,11 @@ class CNumbersBridge {
 
   private:
     class CChartAdapter;
+    class CHistoryAdapter;
     numbers::IValuesChart* ValuesChartOf(CChartWindow* chart);
+    // What prints a chart and gives its statistics range; holder keeps an adapter made for the call.
+    static numbers::IPrintableChart* PrintableOf(CChartWindow* chart,
+                                                 std::unique_ptr<CHistoryAdapter>& holder);
 
     CMainFrame& frame_;
     model::CApplicationState& app_;
@@ -54,6 +58,7 @@ class CNumbersBridge {
     numbers::CValuesWindow* values_;
     numbers::CChartPrinter printer_;
     std::unique_ptr<CChartAdapter> adapter_;
+    std::unique_ptr<CHistoryAdapter> history_;
     QPointer<QObject> bound_;  // the chart window shown (QObject: it is compared while being destroyed)
     // The receiver of every connection that calls the bridge, so that they end with it.
     std::unique_ptr<QObject> context_;
