@@ -1,7 +1,9 @@
 -- Data logger: what the interface box records while the car runs. "Select channels" picks the channels
 -- from the channel library (logconf.csv) and rewrites the AddLoggerChannel calls between the two marker
 -- comments below; "Send configuration" sends the header and those channels to the box, and the other
--- buttons start and stop logging. The box's logger status shows while connected.
+-- buttons start and stop logging. "Download log files" copies the box's recordings into the log analysis
+-- program's data folder; "Delete log files" empties the box's storage. The box's logger status shows while
+-- connected.
 
 function Name() return "Logger" end
 function PageName() return "Data logger" end
@@ -124,6 +126,10 @@ function Setup()
     ui.start = NewButton("Start logging")
     ui.stop = NewButton("Stop logging")
     ui.status = NewString("Logger status", "")
+    NewSpace()
+    NewText("Log files on the box")
+    ui.download = NewButton("Download log files")
+    ui.delete = NewButton("Delete log files")
 end
 
 function Clicked(index)
@@ -135,6 +141,10 @@ function Clicked(index)
         StartLogging()
     elseif index == ui.stop then
         StopLogging()
+    elseif index == ui.download then
+        DownloadAllLogFilesOverSerial()
+    elseif index == ui.delete then
+        DeleteAllLogFilesOverSerial()
     end
     -- The status follows at the next tick (ticks run only while connected).
     ticks = STATUS_TICKS
