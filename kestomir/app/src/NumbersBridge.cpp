@@ -3,13 +3,16 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QDockWidget>
 #include <QPainter>
 
 #include "common/UserInteraction.h"
 #include "kestomir/app/ChartWindow.h"
 #include "kestomir/app/MainFrame.h"
+#include "kestomir/app/TrackBridge.h"
 #include "kestomir/charts/ui/ChartPainter.h"
 #include "kestomir/charts/ui/HistoryChartWidget.h"
+#include "kestomir/charts/ui/TrackWindow.h"
 #include "kestomir/histogram/ChartDocuments.h"
 #include "kestomir/histogram/ChartWidgets.h"
 #include "kestomir/numbers/LapChannelsChart.h"
@@ -206,6 +209,15 @@ bool CNumbersBridge::PrintActiveChart() {
     input.chart = own != nullptr ? own : &drawn;
     const numbers::SChartRange range = input.chart->StatisticsRange();
     for (const recording::CLapData* lap : laps) input.rows.push_back(numbers::PrintedRow(*lap, range));
+    // The track inset, when the track window shows a layout: the marker where the chart's cursor stands.
+    std::optional<numbers::CTrackPrintSource> track;
+    if (CTrackBridge* bridge = frame_.TrackBridge();
+        bridge != nullptr && bridge->Dock()->isVisible() && bridge->Window()->Layout() != nullptr) {
+        const std::uint32_t distance = bridge->Window()->Area()->Distance();
+        track.emplace(*bridge->Window()->Layout(),
+                      distance < 65535 ? std::optional<unsigned>(distance) : std::nullopt);
+        input.track = &*track;
+    }
     return printer_.Print(input);
 }
 

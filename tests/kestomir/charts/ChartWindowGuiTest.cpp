@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <fstream>
 
 #include "../Screenshot.h"
@@ -23,6 +24,7 @@
 #include "kestomir/app/ChartWindow.h"
 #include "kestomir/app/FileManagerDialog.h"
 #include "kestomir/app/MainFrame.h"
+#include "kestomir/app/NumbersBridge.h"
 #include "kestomir/app/TrackBridge.h"
 #include "kestomir/charts/LapDistance.h"
 #include "kestomir/charts/ui/BuildTrackDialog.h"
@@ -524,6 +526,19 @@ TEST_F(ChartGui, TheMainWindowsTrackWindowFollowsTheActiveChartAndInsertLapReope
     chart->Chart()->Model().SetCursor(2000);
     QTest::keyClick(chart->Chart(), Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(track.Area()->Distance(), chart->View().LapChannel()->distance.at(2010));
+
+    // Printing the chart puts the track inset beside it, captioned with the track and the cursor's metres.
+    frame.Numbers().Printer().hasPrinter = [] { return false; };
+    ui.files.push_back((folder / "chart.pdf").string());
+    ASSERT_TRUE(frame.Numbers().PrintActiveChart());
+    std::string printed;
+    if (FILE* pipe =
+            ::popen(("pdftotext -layout '" + (folder / "chart.pdf").string() + "' -").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
+        ::pclose(pipe);
+    }
+    EXPECT_NE(printed.find(" m." + std::to_string(track.Area()->Distance())), std::string::npos) << printed;
 
     ui.defaultAnswer = common::EAnswer::Ok;
     ASSERT_TRUE(chart->Chart()->InsertLapAtCursor());
