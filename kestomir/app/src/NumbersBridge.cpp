@@ -1,9 +1,9 @@
 #include "kestomir/app/NumbersBridge.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QDockWidget>
 #include <QPainter>
 
 #include "common/UserInteraction.h"
