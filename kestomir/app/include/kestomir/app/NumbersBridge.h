@@ -2,8 +2,9 @@
 // Wires the values window, printing, the statistics window and the text export into the main window:
 // "&Values Bar" (F7) shows the dock, "&Print" and "Prin&ter setup ..." print the active chart, the File
 // Manager's "Text Document" opens "Export Options". A chart window that implements the values or the
-// printing seam (numbers::IValuesChart, numbers::IPrintableChart) is used as it is; the plain chart window
-// is adapted: its document's tree and view channels, no cursor, and its lap channels drawn for print.
+// printing seam (numbers::IValuesChart, numbers::IPrintableChart) is used as it is; a time or distance
+// chart is adapted through its history chart widget (cursors, cursor text, visible range, its picture on
+// paper); any other chart window through its document: no cursor, its lap channels drawn for print.
 #include <QPointer>
 #include <functional>
 #include <memory>
