@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "MathCommand.h"
 #include "common/Latin1.h"
 #include "kestomir/histogram/HistogramCount.h"
 #include "kestomir/histogram/LapChannelLoader.h"
@@ -13,14 +14,6 @@
 namespace kestomir::cli {
 
 namespace {
-
-// The folder the log analysis program keeps its math stores in (as `math` uses it).
-std::filesystem::path DefaultConfigFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return std::filesystem::path(xdg) / "Kestomir" / "Config";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && home[0] ? home : ".") / ".config" / "Kestomir" / "Config";
-}
 
 bool ParseNumber(const std::string& text, double& out) {
     if (text.empty()) return false;
