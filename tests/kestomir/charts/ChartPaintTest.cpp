@@ -165,7 +165,7 @@ TEST(ChartPaint, CursorsInvertThePictureBelowThemWithTheirMarkers) {
     const int x1 = *model.CursorColumn(), x2 = *model.SecondCursorColumn();
     EXPECT_EQ(x1, plot.left + 2345 * 1000 / 10000);
     const QRgb colourMask = 0x00FFFFFF;
-    for (int y = plot.top; y <= plot.bottom; y += 7) {
+    for (int y = plot.top; y <= plot.bottom; ++y) {
         EXPECT_EQ(withCursors.pixel(x1, y) & colourMask,
                   (plain.pixel(x1, y) ^ qRgb(255, 255, 0)) & colourMask)
             << y;

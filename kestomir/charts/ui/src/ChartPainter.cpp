@@ -20,6 +20,9 @@ const QColor kGridColour(192, 192, 192);
 const QColor kScreenMargin(48, 48, 48);
 const QColor kCursorColour(255, 255, 0);
 const QColor kSecondCursorColour(255, 128, 0);
+// The raster engine spreads an operation over more than about 96 rows across its thread pool; a cursor
+// step's small pieces are cheaper drawn at once than handed over.
+constexpr int kSpanBand = 32;
 
 QString Text(const std::string& latin1) { return QString::fromStdString(common::Latin1ToUtf8(latin1)); }
 
@@ -284,7 +287,10 @@ void PaintCursors(QPainter& painter, const CChartModel& model, QSize size,
             } else {
                 painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
                 painter.setPen(QPen(colour, 0));
-                painter.drawLine(x, plot.top, x, plot.bottom);
+                // In pieces of a few rows: the raster engine hands a tall line's spans to its thread pool,
+                // whose hand-over costs a cursor step more than drawing the line.
+                for (int y = plot.top; y <= plot.bottom; y += kSpanBand)
+                    painter.drawLine(x, y, x, std::min(y + kSpanBand - 1, plot.bottom));
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
                 // The filled markers row by row: spans cost a cursor step far less than filling polygons.
                 for (int i = 0; i < 12; ++i) {
@@ -310,7 +316,7 @@ void PaintCursors(QPainter& painter, const CChartModel& model, QSize size,
 }
 
 void BlitRegion(QPainter& painter, const QImage& cache, const QRegion& region) {
-    constexpr int kBand = 32;
+    constexpr int kBand = kSpanBand;
     for (const QRect& r : region) {
         const QRect part = r.intersected(cache.rect());
         for (int y = part.top(); y <= part.bottom(); y += kBand) {
