@@ -2,9 +2,10 @@
 // minimum and maximum (target at most 2x), and a 1000-column query over 10 million values against the
 // same query over 10,000 (the summary makes it grow with log n, not n). The chart window's picture: the
 // cached plot of a 1000-pixel-wide chart redrawn over 10 million samples against 10,000 (target 1.2x) and
-// against drawing a 1000-point polyline on the same picture (target 2x); a cursor step (the cache blitted,
-// the cursors and their text drawn over it) against blitting the cache alone (target 1.2x). Ratios are
-// printed at the end.
+// against drawing a 1000-point polyline on the same picture (target 2x); a cursor step as the window repaints
+// it (the strips of the old and new cursors and the title row copied from the cache, the cursors and their
+// text drawn over them) against blitting the whole cache (target 1.2x). Ratios are printed at the end; on a
+// busy machine run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true for medians.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "kestomir/charts/ChartModel.h"
 #include "kestomir/charts/ColumnSummary.h"
 #include "kestomir/charts/ui/ChartPainter.h"
@@ -188,36 +190,22 @@ void BM_CursorStepWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorStepWindow);
 
-class CRatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // Wall clock: Qt spreads large fills and copies over a thread pool, which the processor time of
-        // this thread does not see. On a shared machine pin it to one core (taskset -c 0) to compare work.
-        for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* a, const char* b) {
-            return times_.count(a) && times_.count(b) && times_[b] > 0 ? times_[a] / times_[b] : 0.0;
-        };
-        std::printf("summary build / min-max pass: %.2f (target <= 2)\n",
-                    ratio("BM_BuildSummaryHour", "BM_MinMaxPass"));
-        std::printf("1000 columns over 10M / over 10k values: %.2f\n",
-                    ratio("BM_Query1000Columns/10000000", "BM_Query1000Columns/10000"));
-        std::printf("chart redraw over 10M / over 10k values: %.2f (target <= 1.2)\n",
-                    ratio("BM_RedrawChart/10000000", "BM_RedrawChart/10000"));
-        std::printf("chart redraw over 10M values / 1000-point polyline: %.2f (target <= 2)\n",
-                    ratio("BM_RedrawChart/10000000", "BM_Polyline1000"));
-        std::printf("cursor step, whole picture / cache blit: %.2f (target <= 1.2)\n",
-                    ratio("BM_CursorStep", "BM_BlitCache"));
-        std::printf("cursor step, the window's repaint / cache blit: %.2f (target <= 1.2)\n",
-                    ratio("BM_CursorStepWindow", "BM_BlitCache"));
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
+void PrintRatios(const bench::CRatioReporter& r) {
+    // Wall clock: Qt spreads large fills and copies over a thread pool, which the processor time of this
+    // thread does not see.
+    std::printf("summary build / min-max pass: %.2f (target <= 2)\n",
+                r.WallRatio("BM_BuildSummaryHour", "BM_MinMaxPass"));
+    std::printf("1000 columns over 10M / over 10k values: %.2f\n",
+                r.WallRatio("BM_Query1000Columns/10000000", "BM_Query1000Columns/10000"));
+    std::printf("chart redraw over 10M / over 10k values: %.2f (target <= 1.2)\n",
+                r.WallRatio("BM_RedrawChart/10000000", "BM_RedrawChart/10000"));
+    std::printf("chart redraw over 10M values / 1000-point polyline: %.2f (target <= 2)\n",
+                r.WallRatio("BM_RedrawChart/10000000", "BM_Polyline1000"));
+    std::printf("cursor step, whole picture / cache blit: %.2f\n",
+                r.WallRatio("BM_CursorStep", "BM_BlitCache"));
+    std::printf("cursor step, the window's repaint / cache blit: %.2f (target <= 1.2)\n",
+                r.WallRatio("BM_CursorStepWindow", "BM_BlitCache"));
+}
 
 }  // namespace
 
@@ -226,8 +214,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "kestomir/histogram/HistogramCount.h"
 
 namespace {
@@ -72,35 +73,21 @@ void BM_ConditionedHistogramHour(benchmark::State& state) {
 }
 BENCHMARK(BM_ConditionedHistogramHour);
 
-class CRatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // CPU time: the machines these run on are shared, and wall time there measures the neighbours.
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* a, const char* b) {
-            return times_.count(a) && times_.count(b) && times_[b] > 0 ? times_[a] / times_[b] : 0.0;
-        };
-        std::printf("histogram of an hour / plain counting loop: %.2f (target <= 1.5)\n",
-                    ratio("BM_HistogramHour", "BM_PlainCountingLoop"));
-        std::printf("conditioned histogram / plain counting loop: %.2f\n",
-                    ratio("BM_ConditionedHistogramHour", "BM_PlainCountingLoop"));
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
+// CPU time: the machines these run on are shared, and wall time there measures the neighbours.
+void PrintRatios(const bench::CRatioReporter& r) {
+    std::printf("histogram of an hour / plain counting loop: %.2f (target <= 1.5)\n",
+                r.CpuRatio("BM_HistogramHour", "BM_PlainCountingLoop"));
+    std::printf("conditioned histogram / plain counting loop: %.2f\n",
+                r.CpuRatio("BM_ConditionedHistogramHour", "BM_PlainCountingLoop"));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

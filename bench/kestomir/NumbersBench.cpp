@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "kestomir/numbers/Statistics.h"
 #include "kestomir/numbers/TextExport.h"
 #include "recording/DataFile.h"
@@ -147,33 +148,20 @@ void BM_PlainPassHour(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainPassHour);
 
-class CRatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* a, const char* b) {
-            return times_.count(a) && times_.count(b) && times_[b] > 0 ? times_[a] / times_[b] : 0.0;
-        };
-        std::printf("export 20 channels x 1 hour / formatting loop: %.2f (target <= 1.5)\n",
-                    ratio("BM_ExportHour", "BM_FormatLoopHour"));
-        std::printf("statistics of 1 hour / plain pass: %.2f (target <= 1.2)\n",
-                    ratio("BM_StatisticsHour", "BM_PlainPassHour"));
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
+void PrintRatios(const bench::CRatioReporter& r) {
+    std::printf("export 20 channels x 1 hour / formatting loop: %.2f (target <= 1.5)\n",
+                r.WallRatio("BM_ExportHour", "BM_FormatLoopHour"));
+    std::printf("statistics of 1 hour / plain pass: %.2f (target <= 1.2)\n",
+                r.WallRatio("BM_StatisticsHour", "BM_PlainPassHour"));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

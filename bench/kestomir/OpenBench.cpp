@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "common/UserInteraction.h"
 #include "kestomir/model/FileManagerModel.h"
 #include "kestomir/model/KestomirDoc.h"
@@ -85,22 +86,6 @@ BENCHMARK(BM_LibraryHeaderLapAndChannelTables)->Unit(benchmark::kMicrosecond)->M
 BENCHMARK(BM_FileManagerList)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_FileManagerOpenAndList)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-class CRatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    // On a machine busy with other work the wall clock measures the queue as much as the code; the
-    // processor time of each run is printed beside it.
-    std::map<std::string, double> cpuTimes;
-};
-
 // Bytes the heap holds: what the program copied into its own memory (a mapped data file is not there).
 long HeapInUse() { return static_cast<long>(::mallinfo2().uordblks); }
 
@@ -140,34 +125,25 @@ void ReportMemory() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     MakeRecording();
-    CRatioReporter reporter;
+    bench::CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double library = reporter.times["BM_LibraryHeaderAndLapTable/min_time:1.000"];
-    const double withChannels = reporter.times["BM_LibraryHeaderLapAndChannelTables/min_time:1.000"];
-    const double row = reporter.times["BM_FileManagerList/min_time:1.000"];
-    const double listing = reporter.times["BM_FileManagerOpenAndList/min_time:1.000"];
-    if (library > 0 && listing > 0 && row > 0) {
-        std::printf("ratio File Manager list (Directory row) / library header and lap table: %.2f\n",
-                    row / library);
-        std::printf(
-            "ratio File Manager open and list (row, laps, channels) / library header and lap table: %.2f "
-            "(target at most 1.5)\n",
-            listing / library);
-        if (withChannels > 0)
-            std::printf("ratio File Manager open and list / library header, lap and channel tables: %.2f\n",
-                        listing / withChannels);
-        const auto cpu = [&reporter](const char* name) { return reporter.cpuTimes[name]; };
-        if (cpu("BM_LibraryHeaderAndLapTable/min_time:1.000") > 0 &&
-            cpu("BM_LibraryHeaderLapAndChannelTables/min_time:1.000") > 0)
-            std::printf(
-                "processor time: open and list / header and lap table: %.2f; / header, lap and channel "
-                "tables: "
-                "%.2f\n",
-                cpu("BM_FileManagerOpenAndList/min_time:1.000") /
-                    cpu("BM_LibraryHeaderAndLapTable/min_time:1.000"),
-                cpu("BM_FileManagerOpenAndList/min_time:1.000") /
-                    cpu("BM_LibraryHeaderLapAndChannelTables/min_time:1.000"));
-    }
+    const std::string library = "BM_LibraryHeaderAndLapTable/min_time:1.000";
+    const std::string withChannels = "BM_LibraryHeaderLapAndChannelTables/min_time:1.000";
+    const std::string row = "BM_FileManagerList/min_time:1.000";
+    const std::string listing = "BM_FileManagerOpenAndList/min_time:1.000";
+    std::printf("ratio File Manager list (Directory row) / library header and lap table: %.2f\n",
+                reporter.WallRatio(row, library));
+    std::printf(
+        "ratio File Manager open and list (row, laps, channels) / library header and lap table: %.2f "
+        "(target at most 1.5)\n",
+        reporter.WallRatio(listing, library));
+    std::printf("ratio File Manager open and list / library header, lap and channel tables: %.2f\n",
+                reporter.WallRatio(listing, withChannels));
+    // On a machine busy with other work the wall clock measures the queue as much as the code.
+    std::printf(
+        "processor time: open and list / header and lap table: %.2f; / header, lap and channel tables: "
+        "%.2f\n",
+        reporter.CpuRatio(listing, library), reporter.CpuRatio(listing, withChannels));
     ReportMemory();
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);
