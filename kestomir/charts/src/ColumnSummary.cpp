@@ -1,23 +1,37 @@
 #include "kestomir/charts/ColumnSummary.h"
 
 #include <algorithm>
-#include <bit>
+#include <new>
 
 namespace kestomir::charts {
+
+namespace {
+
+constexpr std::size_t kLine = 64;  // bytes of a cache line
+constexpr std::size_t kPairsPerLine =
+    kLine / (2 * sizeof(float));  // eight blocks, one block of the next level
+
+}  // namespace
+
+void CColumnSummary::SAlignedDelete::operator()(SPair* p) const {
+    ::operator delete[](p, std::align_val_t{kLine});
+}
 
 CColumnSummary::CColumnSummary(std::span<const float> values) : values_(values) {
     const std::size_t n = values.size();
     constexpr std::size_t kBlock = std::size_t{1} << kBaseLevel;
     if (n < kBlock) return;
     // A trailing partial block is summarised too; the query only uses blocks that lie wholly in range.
+    std::vector<std::size_t> starts;
     std::size_t total = 0;
-    for (std::size_t size = (n + kBlock - 1) / kBlock;; size = (size + 1) / 2) {
-        levelStart_.push_back(total);
+    for (std::size_t size = (n + kBlock - 1) / kBlock;; size = (size + kPairsPerLine - 1) / kPairsPerLine) {
+        starts.push_back(total);
         levelSize_.push_back(size);
-        total += size;
+        total += (size + kPairsPerLine - 1) / kPairsPerLine * kPairsPerLine;
         if (size == 1) break;
     }
-    pairs_.reset(new SPair[total]);
+    pairs_.reset(static_cast<SPair*>(::operator new[](total * sizeof(SPair), std::align_val_t{kLine})));
+    for (std::size_t start : starts) levels_.push_back(pairs_.get() + start);
     SPair* base = pairs_.get();
     const float* v = values.data();
     const std::size_t whole = n / kBlock;
@@ -38,13 +52,16 @@ CColumnSummary::CColumnSummary(std::span<const float> values) : values_(values) 
         base[whole] = {lo, hi};
     }
     for (std::size_t k = 1; k < levelSize_.size(); ++k) {
-        const SPair* below = pairs_.get() + levelStart_[k - 1];
-        SPair* up = pairs_.get() + levelStart_[k];
+        const SPair* below = pairs_.get() + starts[k - 1];
+        SPair* up = pairs_.get() + starts[k];
         const std::size_t m = levelSize_[k - 1];
-        for (std::size_t i = 0; i < m / 2; ++i)
-            up[i] = {std::min(below[2 * i].minimum, below[2 * i + 1].minimum),
-                     std::max(below[2 * i].maximum, below[2 * i + 1].maximum)};
-        if (m % 2) up[m / 2] = below[m - 1];
+        for (std::size_t i = 0; i < levelSize_[k]; ++i) {
+            const std::size_t first = i * kPairsPerLine, last = std::min(m, first + kPairsPerLine);
+            SPair p = below[first];
+            for (std::size_t j = first + 1; j < last; ++j)
+                p = {std::min(p.minimum, below[j].minimum), std::max(p.maximum, below[j].maximum)};
+            up[i] = p;
+        }
     }
 }
 
@@ -52,27 +69,47 @@ bool CColumnSummary::MinMax(std::size_t begin, std::size_t end, float& minimum, 
     end = std::min(end, values_.size());
     if (begin >= end) return false;
     float lo = values_[begin], hi = values_[begin];
-    const std::size_t top = kBaseLevel + levelSize_.size() - 1;  // highest level built
-    std::size_t a = begin;
-    while (a < end) {
-        // The largest aligned block starting at a that ends within the range.
-        const std::size_t alignment = a == 0 ? 63 : static_cast<std::size_t>(std::countr_zero(a));
-        const std::size_t fits = static_cast<std::size_t>(std::bit_width(end - a)) - 1;
-        std::size_t k = std::min(alignment, fits);
-        if (!levelSize_.empty() && k >= kBaseLevel) {
-            k = std::min(k, top);
-            const SPair& p = pairs_[levelStart_[k - kBaseLevel] + (a >> k)];
-            lo = std::min(lo, p.minimum);
-            hi = std::max(hi, p.maximum);
-        } else {
-            // Below the first level: the values themselves, at most 2^kBaseLevel - 1 of them per step.
-            k = std::min<std::size_t>(k, kBaseLevel - 1);
-            for (std::size_t i = a; i < a + (std::size_t{1} << k); ++i) {
-                lo = std::min(lo, values_[i]);
-                hi = std::max(hi, values_[i]);
-            }
+    const auto takeValues = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i) {
+            lo = std::min(lo, values_[i]);
+            hi = std::max(hi, values_[i]);
         }
-        a += std::size_t{1} << k;
+    };
+    const auto takeBlocks = [&](std::size_t level, std::size_t from, std::size_t count) {
+        const SPair* p = levels_[level] + from;
+        for (std::size_t i = 0; i < count; ++i) {
+            lo = std::min(lo, p[i].minimum);
+            hi = std::max(hi, p[i].maximum);
+        }
+    };
+    // Level L covers 2^shift(L) values a block; L == 0 stands for the values themselves.
+    const std::size_t top = levels_.size();  // highest level, counting the values as level 0
+    const auto shift = [](std::size_t level) {
+        return level == 0 ? 0u : kBaseLevel + kLevelStep * static_cast<unsigned>(level - 1);
+    };
+    const auto take = [&](std::size_t level, std::size_t from, std::size_t count) {
+        if (level == 0)
+            takeValues(from, count);
+        else
+            takeBlocks(level - 1, from >> shift(level), count);
+    };
+    // Climb: on each level, the blocks up to the next level's boundary, while the range reaches it.
+    std::size_t a = begin, level = 0;
+    for (; level < top; ++level) {
+        const std::size_t unit = std::size_t{1} << shift(level);
+        const std::size_t next = std::size_t{1} << shift(level + 1);
+        const std::size_t boundary = (a + next - 1) / next * next;
+        if (boundary + next > end) break;  // the next level has no whole block here: descend from this one
+        take(level, a, (boundary - a) / unit);
+        a = boundary;
+    }
+    // Descend: on each level, as many whole blocks as fit before the end.
+    for (std::size_t l = level + 1; l-- > 0;) {
+        const std::size_t unit = std::size_t{1} << shift(l);
+        const std::size_t count = (end - a) / unit;
+        if (count == 0) continue;
+        take(l, a, count);
+        a += count * unit;
     }
     minimum = lo;
     maximum = hi;

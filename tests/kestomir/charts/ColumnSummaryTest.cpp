@@ -55,7 +55,7 @@ void ExpectColumns(const std::vector<float>& v, const CColumnSummary& s, std::si
 }  // namespace
 
 TEST(ColumnSummary, AgreesWithBruteForceAtEveryZoom) {
-    for (std::size_t n : {1u, 2u, 3u, 7u, 64u, 1000u, 4097u, 30011u}) {
+    for (std::size_t n : {1u, 2u, 3u, 7u, 16u, 17u, 64u, 128u, 1000u, 1024u, 4097u, 30011u}) {
         const auto v = NoisyWithSpikes(n, static_cast<unsigned>(n));
         const CColumnSummary s(v);
         std::mt19937 rng(static_cast<unsigned>(n) * 7u);

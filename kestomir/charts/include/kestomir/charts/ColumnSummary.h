@@ -3,9 +3,13 @@
 // number of samples shows their first, smallest, largest and last value: a single-sample spike (a
 // misfire, a limiter cut) stays visible at every zoom and agrees with the statistics.
 //
-// Level k (k >= kBaseLevel) holds the minimum and maximum of each aligned block of 2^k values; the levels
-// below are read from the values themselves, which keeps the summary an eighth of the values' size and its
-// building close to one pass over them. A range query combines O(log n) blocks.
+// Level i holds the minimum and maximum of each aligned block of 2^(kBaseLevel + kLevelStep * i) values:
+// blocks of 16, 128, 1024 ... values, eight blocks of a level to one block of the next. Below the first level
+// the values themselves are read, which keeps the summary under a seventh of the values' size and its
+// building close to one pass over them. A range query climbs from its start and descends to its end, at
+// most seven blocks on each level each way; the eight blocks under one block of the next level share one
+// cache line, so a column edge touches one line per level (a chart's columns are queried right after its
+// picture was filled, with the summary out of the cache).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,23 +53,25 @@ class CColumnSummary {
         __builtin_prefetch(values_.data() + index);
         // The column ending here reads the values just before it.
         if (index > 0) __builtin_prefetch(values_.data() + index - 1);
-        const std::size_t levels = std::min<std::size_t>(levelSize_.size(), kPrefetchLevels);
-        for (std::size_t k = 0; k < levels; ++k)
-            __builtin_prefetch(pairs_.get() + levelStart_[k] + (index >> (k + kBaseLevel)));
+        for (std::size_t i = 0; i < levels_.size(); ++i)
+            __builtin_prefetch(levels_[i] + (index >> (kBaseLevel + kLevelStep * i)));
     }
 
     static constexpr unsigned kBaseLevel = 4;  // blocks of 16 values
-    static constexpr std::size_t kPrefetchLevels = 6;
+    static constexpr unsigned kLevelStep = 3;  // eight blocks of a level to one of the next
 
   private:
     struct SPair {
         float minimum, maximum;
     };
+    struct SAlignedDelete {
+        void operator()(SPair* p) const;
+    };
     std::span<const float> values_;
-    // All levels in one allocation, left uninitialised until built: level k starts at levelStart_[k -
-    // kBaseLevel].
-    std::unique_ptr<SPair[]> pairs_;
-    std::vector<std::size_t> levelStart_;
+    // All levels in one allocation aligned to a cache line, left uninitialised until built; each level starts
+    // on a line of its own.
+    std::unique_ptr<SPair[], SAlignedDelete> pairs_;
+    std::vector<const SPair*> levels_;
     std::vector<std::size_t> levelSize_;
 };
 
