@@ -573,7 +573,7 @@ TEST_F(ChartGui, BuildTrackDialogShowsTheLoadersMessageAndKeepsThePreviousTrack)
     charts::ui::CBuildTrackDlg dialog(ui, settings.tracksFolder, settings.dataFolder);
     dialog.SelectLap({base, 1});
     dialog.show();
-    const auto built = Rebuilt(dialog, "LATG * 2");
+    const auto built = Rebuilt(dialog, "Double G");
     ASSERT_FALSE(built.empty());
     recording::CDataFile file;
     ASSERT_TRUE(file.Open(base, true));
