@@ -567,6 +567,64 @@ TEST_F(ChartGui, BuildTrackDialogCallsAStoredFunctionOfTheGivenStores) {
     EXPECT_EQ(dialog.ExpressionEdit()->text(), "@AccelG / TWO * 2");
 }
 
+// Defines a stored function in the math stores of a configuration folder.
+void DefineFunction(const std::filesystem::path& config, const std::string& name,
+                    const std::string& expression) {
+    std::filesystem::create_directories(config);
+    math::CMathFunctionStore functions;
+    math::CMathConstantStore constants;
+    ASSERT_TRUE(functions.Open(config));
+    ASSERT_TRUE(constants.Open(config));
+    std::string error;
+    ASSERT_TRUE(functions.Define({name, expression, -6, 6, 2, "g", ""},
+                                 math::CMathNames(functions, constants), &error))
+        << error;
+}
+
+// "Build Track..." of a track window, the dialog driven while it is open: the lap chosen, the expression
+// rebuilt; its points (empty when refused).
+std::vector<charts::STrackPoint> BuildFromTrackWindow(charts::ui::CTrackWindow& window,
+                                                      const std::filesystem::path& base,
+                                                      const std::string& expression) {
+    std::vector<charts::STrackPoint> points;
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<charts::ui::CBuildTrackDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        driven = true;
+        points = Rebuilt(*dialog, "Double G");  // a layout to start from, so a refusal shows
+        dialog->SelectLap({base, 1});
+        points = Rebuilt(*dialog, expression);
+        dialog->accept();
+    });
+    window.ShowBuildTrack();
+    EXPECT_TRUE(driven) << "the dialog was open";
+    return points;
+}
+
+TEST_F(ChartGui, TheTrackWindowsDialogTakesTheActiveDocumentsLoaderElseTheConfigurationFolders) {
+    base = folder / "lateral";
+    WriteLateralRecording(base);
+    DefineFunction(folder / "Config", "AccelG", "LATG * 2");
+    DefineFunction(folder / "Other", "AccelG", "LATG");
+    charts::ui::CBuildTrackDlg plain(ui, settings.tracksFolder, settings.dataFolder);
+    plain.SelectLap({base, 1});
+    const auto doubled = Rebuilt(plain, "LAT2");
+    const auto single = Rebuilt(plain, "LATG");
+    ASSERT_FALSE(doubled.empty());
+
+    charts::ui::CTrackWindow window(settings, ui);
+    window.SetConfigFolder(folder / "Config");
+    EXPECT_EQ(BuildFromTrackWindow(window, base, "@AccelG"), doubled);
+
+    // A chart's document brings the program's loader, with its own stores.
+    model::CLapChannelLoader programs(folder / "Other", &settings);
+    model::CChartDocument document(model::EChartKind::TimeHistory, colours, ui);
+    document.SetChannelLoader(&programs);
+    window.SetDocument(&document);
+    EXPECT_EQ(BuildFromTrackWindow(window, base, "@AccelG"), single);
+}
+
 TEST_F(ChartGui, BuildTrackDialogShowsTheLoadersMessageAndKeepsThePreviousTrack) {
     base = folder / "lateral";
     WriteLateralRecording(base);
