@@ -1,11 +1,8 @@
 #include "TrackCommand.h"
 
-#include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "MathCommand.h"
 #include "common/Latin1.h"
