@@ -1,15 +1,13 @@
 #include "TrackCommand.h"
 
-#include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "MathCommand.h"
 #include "common/Latin1.h"
 #include "kestomir/charts/Track.h"
+#include "kestomir/charts/TrackBuild.h"
 #include "kestomir/model/LapChannelLoader.h"
 
 namespace kestomir::cli {
@@ -17,17 +15,6 @@ namespace kestomir::cli {
 namespace {
 
 using kestomir::charts::CTrack;
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// A channel by long name, else by ID, in any letter case; -1 when neither.
-int FindChannel(const recording::CDataFile& file, const std::string& name) {
-    const int index = file.GetChannelIndexByLongName(name);
-    return index >= 0 ? index : file.GetChannelIndexById(name);
-}
 
 int Build(const std::vector<std::string>& args, const STrackCommandContext& ctx) {
     std::string path, out, lateral, config;
@@ -66,46 +53,24 @@ int Build(const std::vector<std::string>& args, const STrackCommandContext& ctx)
 
     recording::CDataFile file;
     if (const int status = ctx.openRecording(file, path); status != 0) return status;
-    if (file.FindLapIndex(static_cast<int>(lapId)) < 0)
-        return ctx.failure("There is no lap " + std::to_string(lapId) + " in " + file.HeaderPath().string());
-    const int speedIndex = file.FindSpeedChannel();
-    if (speedIndex < 0) return ctx.failure("Unable to find Speed channel in " + file.HeaderPath().string());
     // Unless named, the lateral acceleration is the channel the example recordings log it in.
     const std::string lateralName =
         lateral.empty() ? std::string("LATG") : common::Utf8ToLatin1(lateral).value_or(lateral);
-    const bool math = lateralName.front() == '@' || lateralName.front() == '#';
-    std::unique_ptr<recording::CLapData> lateralG;
-    if (math) {
-        model::CLapChannelLoader loader(
-            config.empty() ? DefaultConfigFolder() : std::filesystem::path(config), nullptr);
-        lateralG = loader.Load(file, static_cast<int>(lapId), lateralName,
-                               model::CLapChannelLoader::EDistance::None, nullptr);
-        if (!lateralG) return ctx.failure(loader.LastError());
-        // A gap has no turn to give: the car goes straight on there.
-        for (float& v : lateralG->values)
-            if (std::isnan(v)) v = 0.0f;
-    } else {
-        const int lateralIndex = FindChannel(file, lateralName);
-        if (lateralIndex < 0)
-            return ctx.failure("There is no lateral G channel \"" +
-                               (lateral.empty() ? lateralName : lateral) + "\" (long name or ID) in " +
-                               file.HeaderPath().string());
-        lateralG = file.LoadLapChannelByIndex(static_cast<int>(lapId), lateralIndex);
-    }
-    const std::unique_ptr<recording::CLapData> speed =
-        file.LoadLapChannelByIndex(static_cast<int>(lapId), speedIndex);
-    if (!speed || !lateralG || !file.LastError().empty())
-        return ctx.failure(file.LastError().empty() ? "Cannot load the lap's channels" : file.LastError());
-
+    model::CLapChannelLoader loader(config.empty() ? DefaultConfigFolder() : std::filesystem::path(config),
+                                    nullptr);
     CTrack track;
-    track.trackName = Upper(recording::DecodeFileHeader(file.Header()).place);
-    track.source = std::filesystem::path(file.HeaderPath()).replace_extension().string();
-    track.header = file.Header();
-    track.lapId = static_cast<std::int16_t>(lapId);
-    track.lateralG = math ? lateralName : lateralG->descriptor.longName;
-    track.speed = speed->descriptor.longName;
-    if (!track.Rebuild({lateralG->values.data(), lateralG->Count()}, {speed->values.data(), speed->Count()}))
-        return ctx.failure("Lap " + std::to_string(lapId) + " has no values to build a track from");
+    const charts::STrackBuild built =
+        charts::RebuildTrackFromLap(track, file, static_cast<int>(lapId), lateralName, loader, nullptr);
+    switch (built.result) {
+        case charts::ETrackBuild::Built:
+            break;
+        case charts::ETrackBuild::NoLap:
+        case charts::ETrackBuild::NoSpeed:
+        case charts::ETrackBuild::NoLateralG:
+            return ctx.failure(built.error + " in " + file.HeaderPath().string());
+        default:
+            return ctx.failure(built.error);
+    }
     std::string message;
     if (!track.SaveFile(out, &message)) return ctx.failure(message);
     std::printf("points\t%zu\n", track.points.size());

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "../Screenshot.h"
@@ -32,7 +34,12 @@
 #include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/charts/ui/LayoutsDialog.h"
 #include "kestomir/charts/ui/TrackWindow.h"
+#include "kestomir/math/ConstantStore.h"
+#include "kestomir/math/FunctionStore.h"
+#include "kestomir/math/SandBox.h"
+#include "kestomir/model/LapChannelLoader.h"
 #include "recording/DataFile.h"
+#include "recording/RecordingWriter.h"
 
 namespace {
 
@@ -436,13 +443,216 @@ TEST_F(ChartGui, BuildTrackDialogRebuildsSavesAndKeepsPointsOnAMissingChannel) {
     EXPECT_EQ(loaded->points, built.points);
     EXPECT_EQ(loaded->lateralG, "#Lateral G");
 
+    // Neither a channel nor a formula: the loader's message, as a formula channel shows it.
     dialog.ExpressionEdit()->setText("No Such Channel");
     EXPECT_FALSE(dialog.RebuildTrack());
-    EXPECT_EQ(ui.MessageTexts().back(), "Unable to find the lateral G channel \"No Such Channel\"");
+    model::CLapChannelLoader loader;
+    recording::CDataFile file;
+    ASSERT_TRUE(file.Open(base, true));
+    ASSERT_EQ(loader.Load(file, 2, "#No Such Channel", model::CLapChannelLoader::EDistance::None, nullptr),
+              nullptr);
+    EXPECT_EQ(ui.MessageTexts().back(), loader.LastError());
     EXPECT_EQ(dialog.Track().points, built.points) << "the layout keeps its points";
     // An unwritable place: the track's own message.
     EXPECT_FALSE(dialog.SaveTrack(folder / "missing" / "x.trk"));
     EXPECT_EQ(ui.MessageTexts().back().rfind("Unable to open '", 0), 0u);
+}
+
+// One lap of 40 s at 100 per second: "Speed" (ID SPEED) between 60 and 140 km/h, "Lateral G" (LATG, signed
+// hundredths of a g) swinging both ways, and "Double G" (LAT2) holding twice LATG's raw values.
+void WriteLateralRecording(const std::filesystem::path& base) {
+    recording::SChannelDescriptor speed, latg, lat2;
+    speed.id = "SPEED";
+    speed.longName = "Speed";
+    speed.unit = "km/h";
+    speed.gain = 0.1f;
+    speed.max = 300;
+    latg.id = "LATG";
+    latg.longName = "Lateral G";
+    latg.signedByte = 1;
+    latg.gain = 0.01f;
+    latg.min = -3;
+    latg.max = 3;
+    lat2 = latg;
+    lat2.id = "LAT2";
+    lat2.longName = "Double G";
+    lat2.min = -6;
+    lat2.max = 6;
+    for (auto* c : {&speed, &latg, &lat2}) c->rate = 100;
+    recording::SHeaderInfo header;
+    header.identification = "TEST ";
+    header.place = "Oldtown";
+    header.driver = "Ann";
+    header.dateTime = 1700000000;
+    recording::CRecordingWriter writer(1, header, {speed, latg, lat2});
+    const int ticks = 4000;
+    std::vector<std::vector<std::uint16_t>> samples(3);
+    for (int k = 0; k < ticks; ++k) {
+        samples[0].push_back(static_cast<std::uint16_t>(1000 + 400 * std::sin(k * 0.003)));
+        const auto g = static_cast<std::int16_t>(120 * std::sin(k * 0.011) + 40 * std::cos(k * 0.029));
+        samples[1].push_back(static_cast<std::uint16_t>(g));
+        samples[2].push_back(static_cast<std::uint16_t>(static_cast<std::int16_t>(2 * g)));
+    }
+    ASSERT_TRUE(writer.Save(base, writer.EncodeLap(ticks, samples), nullptr));
+}
+
+// The points of a lap rebuilt by the dialog with an expression; empty when the rebuild is refused.
+std::vector<charts::STrackPoint> Rebuilt(charts::ui::CBuildTrackDlg& dialog, const std::string& expression) {
+    dialog.ExpressionEdit()->setText(QString::fromStdString(expression));
+    if (!dialog.RebuildTrack()) return {};
+    return dialog.Track().points;
+}
+
+// The points kestomir-cli track build writes for the lap with --lateral-g.
+std::vector<charts::STrackPoint> BuiltByCli(const std::filesystem::path& base, const std::string& lateralG,
+                                            const std::filesystem::path& out) {
+    const std::string command = std::string("'") + KESTOMIR_CLI + "' track build '" + base.string() +
+                                ".dtt' --lap 1 --out '" + out.string() + "' --lateral-g '" + lateralG +
+                                "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    const auto track = charts::CTrack::LoadFile(out);
+    return track ? track->points : std::vector<charts::STrackPoint>{};
+}
+
+TEST_F(ChartGui, BuildTrackDialogLoadsTheLateralGAsAFormulaChannel) {
+    base = folder / "lateral";
+    WriteLateralRecording(base);
+    charts::ui::CBuildTrackDlg dialog(ui, settings.tracksFolder, settings.dataFolder);
+    dialog.SelectLap({base, 1});
+    const auto single = Rebuilt(dialog, "LATG");
+    const auto doubled = Rebuilt(dialog, "Double G");
+    ASSERT_GT(doubled.size(), 3000u);
+    ASSERT_NE(doubled, single) << "the doubled lateral G turns the car differently";
+
+    for (const char* expression : {"LATG * 2", "2 * \"Lateral G\"", "lat2"}) {
+        EXPECT_EQ(Rebuilt(dialog, expression), doubled) << expression;
+        EXPECT_EQ(dialog.Track().lateralG, std::string("#") + expression);
+    }
+    // A formula that only names a channel is that channel.
+    EXPECT_EQ(Rebuilt(dialog, "\"Lateral G\""), single);
+    EXPECT_EQ(Rebuilt(dialog, "LATG * 2"), BuiltByCli(base, "#LATG * 2", folder / "cli.trk"))
+        << "the dialog and kestomir-cli track build load a formula the same way";
+    EXPECT_EQ(dialog.Track().trackName, "OLDTOWN");
+    EXPECT_EQ(dialog.Track().speed, "Speed");
+}
+
+TEST_F(ChartGui, BuildTrackDialogCallsAStoredFunctionOfTheGivenStores) {
+    base = folder / "lateral";
+    WriteLateralRecording(base);
+    const std::filesystem::path config = folder / "Config";
+    std::filesystem::create_directories(config);
+    {
+        math::CMathFunctionStore functions;
+        math::CMathConstantStore constants;
+        ASSERT_TRUE(functions.Open(config));
+        ASSERT_TRUE(constants.Open(config));
+        std::string error;
+        ASSERT_TRUE(constants.Define({"TWO", 2.0, ""}, &error)) << error;
+        ASSERT_TRUE(functions.Define({"AccelG", "LATG * TWO", -6, 6, 2, "g", ""},
+                                     math::CMathNames(functions, constants), &error))
+            << error;
+    }
+    charts::ui::CBuildTrackDlg dialog(ui, settings.tracksFolder, settings.dataFolder);
+    dialog.SelectLap({base, 1});
+    const auto doubled = Rebuilt(dialog, "LAT2");
+    ASSERT_FALSE(doubled.empty());
+
+    model::CLapChannelLoader loader(config, &settings);
+    dialog.SetChannelLoader(&loader);
+    EXPECT_EQ(Rebuilt(dialog, "@AccelG"), doubled);
+    EXPECT_EQ(dialog.Track().lateralG, "#@AccelG");
+    EXPECT_EQ(Rebuilt(dialog, "@AccelG / TWO * 2"), doubled) << "the stores' constants count too";
+    // Saved and shown again, the layout's expression comes back without the mark.
+    dialog.SetTrack(dialog.Track());
+    EXPECT_EQ(dialog.ExpressionEdit()->text(), "@AccelG / TWO * 2");
+}
+
+// Defines a stored function in the math stores of a configuration folder.
+void DefineFunction(const std::filesystem::path& config, const std::string& name,
+                    const std::string& expression) {
+    std::filesystem::create_directories(config);
+    math::CMathFunctionStore functions;
+    math::CMathConstantStore constants;
+    ASSERT_TRUE(functions.Open(config));
+    ASSERT_TRUE(constants.Open(config));
+    std::string error;
+    ASSERT_TRUE(functions.Define({name, expression, -6, 6, 2, "g", ""},
+                                 math::CMathNames(functions, constants), &error))
+        << error;
+}
+
+// "Build Track..." of a track window, the dialog driven while it is open: the lap chosen, the expression
+// rebuilt; its points (empty when refused).
+std::vector<charts::STrackPoint> BuildFromTrackWindow(charts::ui::CTrackWindow& window,
+                                                      const std::filesystem::path& base,
+                                                      const std::string& expression) {
+    std::vector<charts::STrackPoint> points;
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<charts::ui::CBuildTrackDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        driven = true;
+        points = Rebuilt(*dialog, "Double G");  // a layout to start from, so a refusal shows
+        dialog->SelectLap({base, 1});
+        points = Rebuilt(*dialog, expression);
+        dialog->accept();
+    });
+    window.ShowBuildTrack();
+    EXPECT_TRUE(driven) << "the dialog was open";
+    return points;
+}
+
+TEST_F(ChartGui, TheTrackWindowsDialogTakesTheActiveDocumentsLoaderElseTheConfigurationFolders) {
+    base = folder / "lateral";
+    WriteLateralRecording(base);
+    DefineFunction(folder / "Config", "AccelG", "LATG * 2");
+    DefineFunction(folder / "Other", "AccelG", "LATG");
+    charts::ui::CBuildTrackDlg plain(ui, settings.tracksFolder, settings.dataFolder);
+    plain.SelectLap({base, 1});
+    const auto doubled = Rebuilt(plain, "LAT2");
+    const auto single = Rebuilt(plain, "LATG");
+    ASSERT_FALSE(doubled.empty());
+
+    charts::ui::CTrackWindow window(settings, ui);
+    window.SetConfigFolder(folder / "Config");
+    EXPECT_EQ(BuildFromTrackWindow(window, base, "@AccelG"), doubled);
+
+    // A chart's document brings the program's loader, with its own stores.
+    model::CLapChannelLoader programs(folder / "Other", &settings);
+    model::CChartDocument document(model::EChartKind::TimeHistory, colours, ui);
+    document.SetChannelLoader(&programs);
+    window.SetDocument(&document);
+    EXPECT_EQ(BuildFromTrackWindow(window, base, "@AccelG"), single);
+}
+
+TEST_F(ChartGui, BuildTrackDialogShowsTheLoadersMessageAndKeepsThePreviousTrack) {
+    base = folder / "lateral";
+    WriteLateralRecording(base);
+    charts::ui::CBuildTrackDlg dialog(ui, settings.tracksFolder, settings.dataFolder);
+    dialog.SelectLap({base, 1});
+    dialog.show();
+    const auto built = Rebuilt(dialog, "Double G");
+    ASSERT_FALSE(built.empty());
+    recording::CDataFile file;
+    ASSERT_TRUE(file.Open(base, true));
+    auto* rebuild = dialog.findChild<QPushButton*>("rebuild");
+    ASSERT_NE(rebuild, nullptr);
+    for (const char* expression : {"LATG *", "NOSUCH * 2", "@Missing", "SMOOTH(LATG)"}) {
+        model::CLapChannelLoader loader;
+        ASSERT_EQ(loader.Load(file, 1, std::string("#") + expression,
+                              model::CLapChannelLoader::EDistance::None, nullptr),
+                  nullptr)
+            << expression;
+        ASSERT_FALSE(loader.LastError().empty());
+        const std::size_t before = ui.records.size();
+        dialog.ExpressionEdit()->setText(expression);
+        QTest::mouseClick(rebuild, Qt::LeftButton);
+        ASSERT_EQ(ui.records.size(), before + 1) << expression << ": one message";
+        EXPECT_EQ(ui.records.back().text, loader.LastError()) << expression;
+        EXPECT_EQ(ui.records.back().caption, "Error");
+        EXPECT_EQ(dialog.Track().points, built) << expression << ": the previous track stays";
+        EXPECT_TRUE(dialog.isVisible());
+    }
 }
 
 TEST_F(ChartGui, TrackWindowShowsThePlacesDefaultLayoutWithTheCursorMarker) {

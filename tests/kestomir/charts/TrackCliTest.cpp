@@ -95,6 +95,13 @@ TEST_F(TrackCli, BuildsALapsTrackAndShowsIt) {
     const std::string again = (folder / "again.trk").string();
     ASSERT_EQ(Run({"track", "build", rec, "--lap", "2", "--out", again, "--lateral-g", "latg"}).status, 0);
     EXPECT_EQ(kestomir::charts::CTrack::LoadFile(again)->points, track->points);
+    // As the Build Track dialog keeps it: a long name with a blank after the formula mark is that channel.
+    ASSERT_EQ(Run({"track", "build", rec, "--lap", "2", "--out", again, "--lateral-g", "#Lateral G"}).status,
+              0);
+    const auto marked = kestomir::charts::CTrack::LoadFile(again);
+    ASSERT_TRUE(marked.has_value());
+    EXPECT_EQ(marked->points, track->points);
+    EXPECT_EQ(marked->lateralG, "#Lateral G");
 }
 
 TEST_F(TrackCli, RefusesWhatItCannotDo) {

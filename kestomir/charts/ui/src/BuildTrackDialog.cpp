@@ -15,6 +15,7 @@
 
 #include "common/Latin1.h"
 #include "common/UserInteraction.h"
+#include "kestomir/charts/TrackBuild.h"
 #include "kestomir/charts/ui/TrackPainter.h"
 #include "recording/DataFile.h"
 
@@ -184,29 +185,18 @@ bool CBuildTrackDlg::RebuildTrack() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     recording::CDataFile file;
-    std::unique_ptr<recording::CLapData> speed, lateral;
-    const std::string name = track_.lateralG.substr(1);
-    if (file.Open(track_.source, true) && file.LoadChannelTable() && file.LoadLapTable()) {
-        const int speedIndex = file.FindSpeedChannel();
-        int lateralIndex = file.GetChannelIndexByLongName(name);
-        if (lateralIndex < 0) lateralIndex = file.GetChannelIndexById(name);
-        if (speedIndex >= 0) speed = file.LoadLapChannelByIndex(track_.lapId, speedIndex);
-        if (lateralIndex >= 0) lateral = file.LoadLapChannelByIndex(track_.lapId, lateralIndex);
-        if (speed) track_.speed = speed->descriptor.longName;
-        track_.header = file.Header();
-        track_.trackName = Upper(recording::DecodeFileHeader(file.Header()).place);
-    }
-    bool rebuilt = false;
-    if (speed && lateral)
-        rebuilt = track_.Rebuild({lateral->values.data(), lateral->Count()},
-                                 {speed->values.data(), speed->Count()});
+    STrackBuild built{ETrackBuild::NotRead, "Unable to open " + track_.source};
+    if (file.Open(track_.source, true) && file.LoadChannelTable() && file.LoadLapTable())
+        built = RebuildTrackFromLap(track_, file, track_.lapId, track_.lateralG,
+                                    loader_ ? *loader_ : ownLoader_, &ui_);
+    else if (!file.LastError().empty())
+        built.error = file.LastError();
     QApplication::restoreOverrideCursor();
     ShowTrack();
-    if (!rebuilt) {
-        // The layout keeps its previous points.
-        ui_.Message(
-            !speed ? "Unable to find Speed channel" : "Unable to find the lateral G channel \"" + name + "\"",
-            kCaption, common::EButtons::Ok, common::EIcon::Warning);
+    if (!built.Built()) {
+        // The loader has shown its own message; the layout keeps its previous points.
+        if (built.result != ETrackBuild::LoaderFailed)
+            ui_.Message(built.error, kCaption, common::EButtons::Ok, common::EIcon::Warning);
         return false;
     }
     return true;

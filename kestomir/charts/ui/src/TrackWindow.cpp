@@ -150,8 +150,14 @@ void CTrackWindow::Choose(int index) {
 
 void CTrackWindow::SetCursorDistance(std::uint32_t distance) { area_->SetDistance(distance); }
 
+void CTrackWindow::SetConfigFolder(const std::filesystem::path& folder) {
+    loader_ = std::make_unique<model::CLapChannelLoader>(folder, &settings_);
+}
+
 void CTrackWindow::ShowBuildTrack() {
     CBuildTrackDlg dialog(ui_, settings_.tracksFolder, settings_.dataFolder, this);
+    model::CLapChannelLoader* shared = document_ != nullptr ? document_->ChannelLoader() : nullptr;
+    dialog.SetChannelLoader(shared != nullptr ? shared : loader_.get());
     if (const CTrack* track = Layout()) dialog.SetTrack(*track);
     dialog.exec();
     // A saved layout may have replaced a file that is shown.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kestomir/charts/Track.h"
+#include "kestomir/model/LapChannelLoader.h"
 
 class QCheckBox;
 class QLabel;
@@ -47,7 +48,11 @@ class CBuildTrackDlg : public QDialog {
     // "&Select Data File...": the recording and lap; by default a file question and a lap question.
     std::function<std::optional<SChosenLap>()> chooseLap;
     void SelectLap(const SChosenLap& lap);
-    // "&Rebuild Track": false after the message when the lap's channels cannot be loaded.
+    // The loader of the lateral G (the program's, with its stores); without one, formulas see no stored
+    // function or constant. It must outlive the dialog.
+    void SetChannelLoader(model::CLapChannelLoader* loader) { loader_ = loader; }
+    // "&Rebuild Track": false after the message (the loader's for a formula) when the lap's channels cannot
+    // be loaded; the layout keeps its points.
     bool RebuildTrack();
     // "&Save Track" to a file (asked when empty).
     bool SaveTrack(const std::filesystem::path& path = {});
@@ -70,6 +75,8 @@ class CBuildTrackDlg : public QDialog {
     std::string tracksFolder_, dataFolder_;
     CTrack track_;
     std::optional<SChosenLap> lap_;
+    model::CLapChannelLoader ownLoader_;
+    model::CLapChannelLoader* loader_ = nullptr;
     QCheckBox* flipH_;
     QCheckBox* flipV_;
     QLineEdit* angle_;

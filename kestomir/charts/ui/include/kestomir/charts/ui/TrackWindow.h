@@ -64,6 +64,9 @@ class CTrackWindow : public QWidget {
     // place has none or it cannot be read.
     static std::optional<std::filesystem::path> DefaultTrackFile(const model::SKestomirSettings& settings,
                                                                  const std::string& place);
+    // The configuration folder of the math stores, for the Build Track dialog's lateral G formulas when no
+    // chart (whose document brings the program's loader) is active.
+    void SetConfigFolder(const std::filesystem::path& folder);
     void ShowBuildTrack();
 
   private:
@@ -81,6 +84,7 @@ class CTrackWindow : public QWidget {
     // The layout chosen for each document.
     std::map<const model::CKestomirDoc*, std::filesystem::path> chosen_;
     bool filling_ = false;
+    std::unique_ptr<model::CLapChannelLoader> loader_;
 };
 
 }  // namespace kestomir::charts::ui
