@@ -55,7 +55,7 @@ CMainFrame::CMainFrame(model::CApplicationState& app, common::IUserInteraction& 
     CreateMenus();
     statusBar()->showMessage("Ready");
     resize(1100, 760);
-    trackBridge_ = new CTrackBridge(*this, app_.Settings(), ui_);
+    trackBridge_ = new CTrackBridge(*this, app_.Settings(), ui_, app_.Config().Path());
     connect(area_, &QMdiArea::subWindowActivated, this, [this] {
         trackBridge_->ChartActivated(ActiveChart());
         const bool any = !area_->subWindowList().isEmpty();

@@ -11,13 +11,12 @@
 namespace kestomir::app {
 
 CTrackBridge::CTrackBridge(CMainFrame& frame, model::SKestomirSettings& settings,
-                           common::IUserInteraction& ui)
+                           common::IUserInteraction& ui, const std::filesystem::path& configFolder)
     : QObject(&frame), frame_(frame), settings_(settings) {
     dock_ = new QDockWidget(tr("Track"), &frame);
     dock_->setObjectName("trackDock");
     window_ = new charts::ui::CTrackWindow(settings, ui, dock_);
-    // The folder the program's state reads its stores from (main builds it from the same environment).
-    window_->SetConfigFolder(model::SDefaultFolders::FromEnvironment().config);
+    window_->SetConfigFolder(configFolder);
     dock_->setWidget(window_);
     frame.addDockWidget(Qt::RightDockWidgetArea, dock_);
     QAction* toggle = frame.Action(ECommand::TrackWindow);
