@@ -65,55 +65,79 @@ CColumnSummary::CColumnSummary(std::span<const float> values) : values_(values) 
     }
 }
 
+namespace {
+
+constexpr unsigned Shift(std::size_t level) {
+    return level == 0
+               ? 0u
+               : CColumnSummary::kBaseLevel + CColumnSummary::kLevelStep * static_cast<unsigned>(level - 1);
+}
+
+}  // namespace
+
 bool CColumnSummary::MinMax(std::size_t begin, std::size_t end, float& minimum, float& maximum) const {
     end = std::min(end, values_.size());
     if (begin >= end) return false;
     float lo = values_[begin], hi = values_[begin];
-    const auto takeValues = [&](std::size_t from, std::size_t count) {
-        for (std::size_t i = from; i < from + count; ++i) {
-            lo = std::min(lo, values_[i]);
-            hi = std::max(hi, values_[i]);
-        }
-    };
-    const auto takeBlocks = [&](std::size_t level, std::size_t from, std::size_t count) {
-        const SPair* p = levels_[level] + from;
-        for (std::size_t i = 0; i < count; ++i) {
-            lo = std::min(lo, p[i].minimum);
-            hi = std::max(hi, p[i].maximum);
-        }
-    };
-    // Level L covers 2^shift(L) values a block; L == 0 stands for the values themselves.
-    const std::size_t top = levels_.size();  // highest level, counting the values as level 0
-    const auto shift = [](std::size_t level) {
-        return level == 0 ? 0u : kBaseLevel + kLevelStep * static_cast<unsigned>(level - 1);
-    };
-    const auto take = [&](std::size_t level, std::size_t from, std::size_t count) {
-        if (level == 0)
-            takeValues(from, count);
-        else
-            takeBlocks(level - 1, from >> shift(level), count);
-    };
-    // Climb: on each level, the blocks up to the next level's boundary, while the range reaches it.
-    std::size_t a = begin, level = 0;
-    for (; level < top; ++level) {
-        const std::size_t unit = std::size_t{1} << shift(level);
-        const std::size_t next = std::size_t{1} << shift(level + 1);
-        const std::size_t boundary = (a + next - 1) / next * next;
-        if (boundary + next > end) break;  // the next level has no whole block here: descend from this one
-        take(level, a, (boundary - a) / unit);
-        a = boundary;
+    // Levels count the values themselves as level 0. The highest level with a whole block in the range gives
+    // most of the answer at once; the two ends are then visited only where they can still widen it.
+    std::size_t level = levels_.size();
+    for (; level > 0; --level) {
+        const std::size_t unit = std::size_t{1} << Shift(level);
+        if ((begin + unit - 1) / unit < end / unit) break;
     }
-    // Descend: on each level, as many whole blocks as fit before the end.
-    for (std::size_t l = level + 1; l-- > 0;) {
-        const std::size_t unit = std::size_t{1} << shift(l);
-        const std::size_t count = (end - a) / unit;
-        if (count == 0) continue;
-        take(l, a, count);
-        a += count * unit;
+    if (level == 0) {
+        TakeValues(begin, end, lo, hi);
+    } else {
+        const unsigned shift = Shift(level);
+        const std::size_t unit = std::size_t{1} << shift;
+        const std::size_t first = (begin + unit - 1) >> shift, last = end >> shift;
+        TakeBlocks(level, first, last, lo, hi);
+        if (begin < first << shift) Visit(level, first - 1, begin, first << shift, lo, hi);
+        if (last << shift < end) Visit(level, last, last << shift, end, lo, hi);
     }
     minimum = lo;
     maximum = hi;
     return true;
+}
+
+void CColumnSummary::TakeValues(std::size_t from, std::size_t to, float& lo, float& hi) const {
+    for (std::size_t i = from; i < to; ++i) {
+        lo = std::min(lo, values_[i]);
+        hi = std::max(hi, values_[i]);
+    }
+}
+
+void CColumnSummary::TakeBlocks(std::size_t level, std::size_t from, std::size_t to, float& lo,
+                                float& hi) const {
+    const SPair* p = levels_[level - 1];
+    for (std::size_t i = from; i < to; ++i) {
+        lo = std::min(lo, p[i].minimum);
+        hi = std::max(hi, p[i].maximum);
+    }
+}
+
+void CColumnSummary::Visit(std::size_t level, std::size_t index, std::size_t from, std::size_t to, float& lo,
+                           float& hi) const {
+    // A block whose extremes lie within what is known already cannot change the answer, whichever part of it
+    // the range covers: on a noisy channel most column ends stop here, without reading further.
+    const SPair& block = levels_[level - 1][index];
+    if (block.minimum >= lo && block.maximum <= hi) return;
+    if (level == 1) {
+        TakeValues(from, to, lo, hi);
+        return;
+    }
+    const unsigned shift = Shift(level - 1);
+    const std::size_t unit = std::size_t{1} << shift;
+    const std::size_t first = (from + unit - 1) >> shift, last = to >> shift;
+    if (first < last) TakeBlocks(level - 1, first, last, lo, hi);
+    if (first > last) {
+        // The part lies inside one block of the level below.
+        Visit(level - 1, last, from, to, lo, hi);
+        return;
+    }
+    if (from < first << shift) Visit(level - 1, first - 1, from, first << shift, lo, hi);
+    if (last << shift < to) Visit(level - 1, last, last << shift, to, lo, hi);
 }
 
 SColumn CColumnSummary::Column(std::size_t from, std::size_t to) const {

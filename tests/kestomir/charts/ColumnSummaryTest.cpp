@@ -112,3 +112,26 @@ TEST(ColumnSummary, EdgesNeverReadOutOfRange) {
     EXPECT_TRUE(CColumnSummary::AtMostOnePerColumn(0, 800, 800));
     EXPECT_FALSE(CColumnSummary::AtMostOnePerColumn(0, 801, 800));
 }
+
+// A range's ends are read only where they can still widen what its whole blocks give: an extreme sitting in
+// the part of a block that a range covers at either end, on any level, must still be found.
+TEST(ColumnSummary, ExtremesInThePartialBlocksAtEitherEndAreFound) {
+    std::vector<float> v(40000);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (auto& x : v) x = noise(rng);
+    const std::size_t spike = 20000 + 3;  // not on any block boundary
+    for (const float height : {50.0f, -50.0f})
+        for (std::size_t before : {0u, 1u, 7u, 15u, 16u, 17u, 127u, 129u, 1023u, 1025u, 8191u, 8193u})
+            for (std::size_t after : {1u, 2u, 9u, 16u, 100u, 128u, 1000u, 5000u, 9000u}) {
+                std::vector<float> w = v;
+                w[spike] = height;
+                const CColumnSummary summary(w);
+                const std::size_t begin = spike - before, end = spike + after;
+                float lo = 0, hi = 0;
+                ASSERT_TRUE(summary.MinMax(begin, end, lo, hi));
+                SCOPED_TRACE(testing::Message() << begin << ".." << end << " spike " << height);
+                EXPECT_EQ(lo, *std::min_element(w.begin() + begin, w.begin() + end));
+                EXPECT_EQ(hi, *std::max_element(w.begin() + begin, w.begin() + end));
+            }
+}

@@ -6,10 +6,11 @@
 // Level i holds the minimum and maximum of each aligned block of 2^(kBaseLevel + kLevelStep * i) values:
 // blocks of 16, 128, 1024 ... values, eight blocks of a level to one block of the next. Below the first level
 // the values themselves are read, which keeps the summary under a seventh of the values' size and its
-// building close to one pass over them. A range query climbs from its start and descends to its end, at
-// most seven blocks on each level each way; the eight blocks under one block of the next level share one
-// cache line, so a column edge touches one line per level (a chart's columns are queried right after its
-// picture was filled, with the summary out of the cache).
+// building close to one pass over them. A range query takes the whole blocks of the highest level that has
+// any inside the range, then goes down into the blocks at its two ends only where they can still widen the
+// answer; the eight blocks under one block of the next level share one cache line. A chart's columns are
+// queried right after its picture was filled, with the summary out of the cache: on a noisy channel most
+// column ends are settled by one block already in hand.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,13 @@ class CColumnSummary {
     struct SAlignedDelete {
         void operator()(SPair* p) const;
     };
+    // Levels here count the values themselves as level 0: level L >= 1 is levels_[L - 1].
+    void TakeValues(std::size_t from, std::size_t to, float& lo, float& hi) const;
+    // Blocks [from, to) of a level.
+    void TakeBlocks(std::size_t level, std::size_t from, std::size_t to, float& lo, float& hi) const;
+    // Values [from, to), a part of block `index` of `level`.
+    void Visit(std::size_t level, std::size_t index, std::size_t from, std::size_t to, float& lo,
+               float& hi) const;
     std::span<const float> values_;
     // All levels in one allocation aligned to a cache line, left uninitialised until built; each level starts
     // on a line of its own.
