@@ -1,5 +1,5 @@
-// The first byte picks the reader; the rest is the file. A file that decodes is encoded again and must give
-// the same bytes back (both formats have one encoding for what they hold).
+// The first byte picks the reader; the rest is the file. What decodes is encoded again and must read back to
+// the same thing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] & 1) {
         std::vector<kestomir::model::SDesktopDocument> documents;
         if (kestomir::model::CDesktopFile::Decode(bytes, documents, &error)) {
-            // Documents come back grouped by kind, so only a file already in that order re-encodes alike.
-            (void)kestomir::model::CDesktopFile::Encode(documents);
+            // A file may say more than one way what the encoder says one way (a parallel word other than 1, a
+            // short text with a long length prefix), so only what the encoder wrote must come back alike.
+            const auto encoded = kestomir::model::CDesktopFile::Encode(documents);
+            std::vector<kestomir::model::SDesktopDocument> again;
+            if (!kestomir::model::CDesktopFile::Decode(encoded, again, &error) ||
+                kestomir::model::CDesktopFile::Encode(again) != encoded)
+                std::abort();
         }
     } else {
         kestomir::model::CChannelColourMap channels;

@@ -27,6 +27,7 @@
 #include "kestomir/app/MainFrame.h"
 #include "kestomir/app/OptionsDialog.h"
 #include "kestomir/charts/ui/HistoryChartWidget.h"
+#include "kestomir/histogram/HistogramDoc.h"
 #include "kestomir/model/DesktopFile.h"
 
 namespace {
@@ -338,20 +339,34 @@ TEST_F(Gui, SaveWritesADesktopFileOfTheOpenCharts) {
     SelectAll(fm.DataPage().Channels(), {0, 1});
     fm.Load();
     frame->NewChart(model::EChartKind::TimeHistory);
+    app::CChartWindow* histogramChart = frame->NewChart(model::EChartKind::Histogram);
+    ASSERT_NE(histogramChart, nullptr);
+    histogram::SHistogramConfig config;
+    config.bars = 25;
+    config.conditioned = true;
+    config.conditionChannel = "Engine speed";
+    config.less = {true, 6500};
+    dynamic_cast<histogram::CHistogramDoc&>(histogramChart->Document()).SetConfig(config);
     ui.files = {(folder / "desk").string()};
     frame->Action(app::ECommand::Save)->trigger();
     std::vector<model::SDesktopDocument> docs;
     std::string error;
     ASSERT_TRUE(model::CDesktopFile::Load(folder / "desk.dsk", docs, &error)) << error;
-    ASSERT_EQ(docs.size(), 2u);
+    ASSERT_EQ(docs.size(), 3u);
     EXPECT_EQ(docs[0].kind, model::EChartKind::TimeHistory);
-    EXPECT_EQ(docs[1].kind, model::EChartKind::XY);
-    EXPECT_EQ(docs[1].title, "XY1");
-    ASSERT_EQ(docs[1].laps.size(), 1u);
-    EXPECT_EQ(docs[1].laps[0].lapId, 3);
-    EXPECT_EQ(docs[1].laps[0].channels, (std::vector<std::string>{"Engine speed", "Vehicle speed"}));
-    ASSERT_EQ(docs[1].windows.size(), 1u);
-    EXPECT_GT(docs[1].windows[0].right, docs[1].windows[0].left);
+    // The histogram keeps its configuration ahead of its (no) laps.
+    EXPECT_EQ(docs[1].kind, model::EChartKind::Histogram);
+    EXPECT_EQ(docs[1].histogram.bars, 25);
+    EXPECT_EQ(docs[1].histogram.conditionChannel, "Engine speed");
+    EXPECT_EQ(docs[1].histogram.less, (model::SDesktopHistogramTest{true, 6500}));
+    EXPECT_TRUE(docs[1].laps.empty());
+    EXPECT_EQ(docs[2].kind, model::EChartKind::XY);
+    EXPECT_EQ(docs[2].title, "XY1");
+    ASSERT_EQ(docs[2].laps.size(), 1u);
+    EXPECT_EQ(docs[2].laps[0].lapId, 3);
+    EXPECT_EQ(docs[2].laps[0].channels, (std::vector<std::string>{"Engine speed", "Vehicle speed"}));
+    ASSERT_EQ(docs[2].windows.size(), 1u);
+    EXPECT_GT(docs[2].windows[0].right, docs[2].windows[0].left);
 
     frame->Action(app::ECommand::CloseAllCharts)->trigger();
     Settle();

@@ -229,6 +229,87 @@ TEST_F(Files, DesktopFilesRoundTripEveryKind) {
     EXPECT_NE(error.find("does not fit"), std::string::npos) << error;
 }
 
+// A histogram document's configuration stands between its parallel word and its laps; the history and XY
+// documents around it keep their own records unchanged. Bytes written out by hand from the field order.
+TEST(DesktopFile, HistogramConfigurationStandsBetweenParallelAndLaps) {
+    SDesktopDocument history;
+    history.kind = EChartKind::TimeHistory;
+    history.title = "T";
+    history.history = {3, 0, 500};
+    SDesktopDocument histogram;
+    histogram.kind = EChartKind::Histogram;
+    histogram.title = "H";
+    histogram.windows = {{1, 2, 3, 4}};
+    histogram.parallel = true;
+    histogram.histogram.bottom = -2.0;
+    histogram.histogram.top = 8000.0;
+    histogram.histogram.bars = 20;
+    histogram.histogram.conditioned = true;
+    histogram.histogram.conditionChannel = "RPM";
+    histogram.histogram.greater = {true, 3000.0f};
+    histogram.histogram.equal = {false, 0.5f};
+    histogram.histogram.notEqual = {true, 3000.0f};
+    histogram.laps = {{"/d/a", 2, {"RPM"}}};
+    SDesktopDocument xy;
+    xy.kind = EChartKind::XY;
+    xy.title = "X";
+    xy.laps = {{"/d/a", 1, {"A", "B"}}};
+
+    // clang-format off
+    const std::vector<std::uint8_t> expected = {
+        // Time history: one document, no frames, title, no windows, not parallel, three int32.
+        1, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  1, 'T',  0, 0, 0, 0,  0, 0, 0, 0,
+        3, 0, 0, 0,  0, 0, 0, 0,  0xF4, 1, 0, 0,
+        // Space history: none.
+        0, 0, 0, 0,
+        // Histogram: one document; frames, title, one window of four int16, parallel.
+        1, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  1, 'H',  1, 0, 0, 0,  1, 0, 2, 0, 3, 0, 4, 0,  1, 0, 0, 0,
+        // Its configuration: range bottom -2.0 and top 8000.0 (doubles), bars 20 (uint16),
+        0, 0, 0, 0, 0, 0, 0, 0xC0,  0, 0, 0, 0, 0, 0x40, 0xBF, 0x40,  20, 0,
+        // conditioned, condition channel "RPM", differential off,
+        1,  3, 'R', 'P', 'M',  0,
+        // greater on at 3000.0f, less off at 0, equal off at 0.5f, not-equal on at 3000.0f;
+        1, 0, 0x80, 0x3B, 0x45,  0, 0, 0, 0, 0,  0, 0, 0, 0, 0x3F,  1, 0, 0x80, 0x3B, 0x45,
+        // then its laps: one, "/d/a" lap 2 with channel "RPM".
+        1, 0, 0, 0,  4, '/', 'd', '/', 'a',  2, 0, 0, 0,  1, 0, 0, 0,  3, 'R', 'P', 'M',
+        // XY: one document, the parallel word, then straight to its laps.
+        1, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  1, 'X',  0, 0, 0, 0,  0, 0, 0, 0,
+        1, 0, 0, 0,  4, '/', 'd', '/', 'a',  1, 0, 0, 0,  2, 0, 0, 0,  1, 'A',  1, 'B'};
+    // clang-format on
+    const auto bytes = CDesktopFile::Encode({xy, histogram, history});
+    EXPECT_EQ(bytes, expected);
+
+    std::vector<SDesktopDocument> read;
+    std::string error;
+    ASSERT_TRUE(CDesktopFile::Decode(bytes, read, &error)) << error;
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].history, history.history);
+    EXPECT_EQ(read[1].kind, EChartKind::Histogram);
+    EXPECT_EQ(read[1].histogram, histogram.histogram);
+    ASSERT_EQ(read[1].laps.size(), 1u);
+    EXPECT_EQ(read[1].laps[0].channels, histogram.laps[0].channels);
+    EXPECT_EQ(read[2].histogram, SDesktopHistogram{});  // nothing of the kind read for XY
+    EXPECT_EQ(read[2].laps[0].channels, xy.laps[0].channels);
+    EXPECT_EQ(CDesktopFile::Encode(read), bytes);
+
+    // A file that ends inside the configuration (at its start, after its bars, inside its text, inside its
+    // last test value) is refused, as is a flag that is neither 0 nor 1.
+    const std::size_t configStart = 34 + 4 + 30;
+    for (const std::size_t cut : {configStart, configStart + 18, configStart + 21, configStart + 42}) {
+        std::vector<SDesktopDocument> docs;
+        EXPECT_FALSE(CDesktopFile::Decode(std::span(bytes.data(), cut), docs, &error)) << cut;
+        EXPECT_TRUE(docs.empty()) << cut;
+    }
+    auto damaged = bytes;
+    damaged[configStart + 18] = 2;  // conditioned
+    EXPECT_FALSE(CDesktopFile::Decode(damaged, read, &error));
+    EXPECT_NE(error.find("conditioned flag (2)"), std::string::npos) << error;
+    damaged = bytes;
+    damaged[configStart + 39] = 0xFF;  // not-equal test
+    EXPECT_FALSE(CDesktopFile::Decode(damaged, read, &error));
+    EXPECT_NE(error.find("not-equal test flag (255)"), std::string::npos) << error;
+}
+
 TEST_F(Files, TheConfigurationFolderGetsItsStoresOnceAndLogsOnlyWhenAsked) {
     const CConfigFolder config(folder / "Kestomir" / "Config");
     std::string error;

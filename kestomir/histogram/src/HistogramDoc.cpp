@@ -60,6 +60,23 @@ void CHistogramDoc::AfterLoad(recording::CDataFile& file) {
     CChartDocument::AfterLoad(file);
 }
 
+model::SDesktopDocument CHistogramDoc::DesktopRecord() const {
+    model::SDesktopDocument d = CChartDocument::DesktopRecord();
+    const auto test = [](const STest& t) { return model::SDesktopHistogramTest{t.on, t.value}; };
+    model::SDesktopHistogram& h = d.histogram;
+    h.bottom = config_.bottom;
+    h.top = config_.top;
+    h.bars = config_.bars;
+    h.conditioned = config_.conditioned;
+    h.conditionChannel = config_.conditionChannel;
+    h.differential = config_.differential;
+    h.greater = test(config_.greater);
+    h.less = test(config_.less);
+    h.equal = test(config_.equal);
+    h.notEqual = test(config_.notEqual);
+    return d;
+}
+
 const CLapData* CHistogramDoc::ConditionFor(const CLapData& lap) {
     const auto key = std::make_tuple(lap.basePath, lap.lapId, config_.conditionChannel);
     auto found = conditions_.find(key);

@@ -27,6 +27,24 @@ std::uint32_t ReadInt32Count(common::CArchive& in, std::size_t minElement, const
     return static_cast<std::uint32_t>(n);
 }
 
+// We only ever write 0 or 1; any other byte is damage, so what decodes also encodes to the same bytes.
+bool ReadFlag(common::CArchive& in, const char* what) {
+    const std::uint8_t v = in.ReadU8();
+    if (in.Ok() && v > 1)
+        in.Fail(std::string("The ") + what + " flag (" + std::to_string(v) + ") is not 0 or 1");
+    return v == 1;
+}
+
+void WriteTest(common::CArchive& out, const SDesktopHistogramTest& test) {
+    out.WriteU8(test.on ? 1 : 0);
+    out.WriteFloat(test.value);
+}
+
+void ReadTest(common::CArchive& in, SDesktopHistogramTest& test, const char* what) {
+    test.on = ReadFlag(in, what);
+    test.value = in.ReadFloat();
+}
+
 void WriteLaps(common::CArchive& out, const std::vector<SLoadedLap>& laps) {
     out.WriteI32(static_cast<std::int32_t>(laps.size()));
     for (const SLoadedLap& lap : laps) {
@@ -97,6 +115,32 @@ bool CDesktopFile::ReadFrames(common::CArchive& in, std::int32_t& mode, std::vec
     return in.Ok();
 }
 
+void CDesktopFile::WriteHistogram(common::CArchive& out, const SDesktopHistogram& histogram) {
+    out.WriteDouble(histogram.bottom);
+    out.WriteDouble(histogram.top);
+    out.WriteU16(histogram.bars);
+    out.WriteU8(histogram.conditioned ? 1 : 0);
+    out.WriteString(histogram.conditionChannel);
+    out.WriteU8(histogram.differential ? 1 : 0);
+    for (const SDesktopHistogramTest* t :
+         {&histogram.greater, &histogram.less, &histogram.equal, &histogram.notEqual})
+        WriteTest(out, *t);
+}
+
+bool CDesktopFile::ReadHistogram(common::CArchive& in, SDesktopHistogram& histogram) {
+    histogram.bottom = in.ReadDouble();
+    histogram.top = in.ReadDouble();
+    histogram.bars = in.ReadU16();
+    histogram.conditioned = ReadFlag(in, "conditioned");
+    histogram.conditionChannel = in.ReadString(kMaxText);
+    histogram.differential = ReadFlag(in, "differential");
+    ReadTest(in, histogram.greater, "greater test");
+    ReadTest(in, histogram.less, "less test");
+    ReadTest(in, histogram.equal, "equal test");
+    ReadTest(in, histogram.notEqual, "not-equal test");
+    return in.Ok();
+}
+
 std::vector<std::uint8_t> CDesktopFile::Encode(const std::vector<SDesktopDocument>& documents) {
     common::CArchive out;
     for (int k = 0; k < kChartKindCount; ++k) {
@@ -119,6 +163,7 @@ std::vector<std::uint8_t> CDesktopFile::Encode(const std::vector<SDesktopDocumen
             if (kind == EChartKind::TimeHistory || kind == EChartKind::SpaceHistory) {
                 for (const std::int32_t v : d.history) out.WriteI32(v);
             } else {
+                if (kind == EChartKind::Histogram) WriteHistogram(out, d.histogram);
                 WriteLaps(out, d.laps);
             }
         }
@@ -152,6 +197,7 @@ bool CDesktopFile::Decode(std::span<const std::uint8_t> bytes, std::vector<SDesk
             if (kind == EChartKind::TimeHistory || kind == EChartKind::SpaceHistory) {
                 for (std::int32_t& v : d.history) v = in.ReadI32();
             } else {
+                if (kind == EChartKind::Histogram && !ReadHistogram(in, d.histogram)) break;
                 ReadLaps(in, d.laps);
             }
             read.push_back(std::move(d));

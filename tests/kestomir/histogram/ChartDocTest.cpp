@@ -1,5 +1,5 @@
 // The histogram and XY documents over a small recording: formula axes, a channel whose name reads like a
-// formula, ranges, the condition channel and differential mode.
+// formula, ranges, the condition channel, differential mode and what a desktop file keeps of them.
 #include <gtest/gtest.h>
 
 #include "HistogramFixture.h"
@@ -8,6 +8,7 @@
 #include "kestomir/histogram/ChartTexts.h"
 #include "kestomir/histogram/HistogramDoc.h"
 #include "kestomir/histogram/XYDoc.h"
+#include "kestomir/model/DesktopFile.h"
 
 namespace kestomir::histogram {
 namespace {
@@ -211,6 +212,59 @@ TEST_F(ChartDocTest, DifferentialModeRefusesAThirdLapChannel) {
     EXPECT_FALSE(three.SetConfig(c));
     EXPECT_FALSE(three.Config().differential);
     EXPECT_EQ(ui_.MessageTexts().back(), kHistogramCompareRefused);
+}
+
+// Save asks each window's document, as the common chart document, for its record: a histogram's carries its
+// configuration and its laps, and comes back out of the file whole.
+TEST_F(ChartDocTest, HistogramDesktopRecordCarriesItsConfiguration) {
+    const auto document = CreateChartDocument(model::EChartKind::Histogram, colours_, ui_, {});
+    auto& histogram = dynamic_cast<CHistogramDoc&>(*document);
+    model::CDocumentView& view = histogram.AddView();
+    ASSERT_TRUE(histogram.LoadSelection(file_, {1, 2}, {"Air"}, &view));
+    SHistogramConfig c;
+    c.bottom = 25.5;
+    c.top = 175;
+    c.bars = 7;  // not one of the offered numbers: kept as it is
+    c.conditioned = true;
+    c.conditionChannel = "Rpm/2";
+    c.differential = true;
+    c.greater = {true, 4000};
+    c.less = {false, 12.25f};
+    c.equal = {true, -1};
+    c.notEqual = {true, 4000};
+    ASSERT_TRUE(histogram.SetConfig(c));
+
+    const model::SDesktopDocument record =
+        static_cast<const model::CChartDocument&>(*document).DesktopRecord();
+    EXPECT_EQ(record.kind, model::EChartKind::Histogram);
+    const model::SDesktopHistogram& h = record.histogram;
+    EXPECT_EQ(h.bottom, 25.5);
+    EXPECT_EQ(h.top, 175);
+    EXPECT_EQ(h.bars, 7);
+    EXPECT_TRUE(h.conditioned);
+    EXPECT_EQ(h.conditionChannel, "Rpm/2");
+    EXPECT_TRUE(h.differential);
+    EXPECT_EQ(h.greater, (model::SDesktopHistogramTest{true, 4000}));
+    EXPECT_EQ(h.less, (model::SDesktopHistogramTest{false, 12.25f}));
+    EXPECT_EQ(h.equal, (model::SDesktopHistogramTest{true, -1}));
+    EXPECT_EQ(h.notEqual, (model::SDesktopHistogramTest{true, 4000}));
+    ASSERT_EQ(record.laps.size(), 2u);
+    EXPECT_EQ(record.laps[1].lapId, 2);
+    EXPECT_EQ(record.laps[1].channels, std::vector<std::string>{"Air"});
+
+    std::vector<model::SDesktopDocument> read;
+    std::string error;
+    ASSERT_TRUE(model::CDesktopFile::Decode(model::CDesktopFile::Encode({record}), read, &error)) << error;
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].histogram, h);
+    EXPECT_EQ(read[0].laps.size(), 2u);
+
+    // Until configured, the record holds the range taken from the first lap channel.
+    CHistogramDoc fresh(colours_, ui_);
+    model::CDocumentView& freshView = fresh.AddView();
+    ASSERT_TRUE(fresh.LoadSelection(file_, {1}, {"Air"}, &freshView));
+    EXPECT_EQ(fresh.DesktopRecord().histogram.top, 200);
+    EXPECT_EQ(fresh.DesktopRecord().histogram.bars, 10);
 }
 
 }  // namespace

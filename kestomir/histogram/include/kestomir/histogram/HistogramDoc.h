@@ -41,6 +41,8 @@ class CHistogramDoc : public model::CChartDocument {
     recording::CLapData* AddLapChannel(std::unique_ptr<recording::CLapData> lap, bool redraw) override;
     // Until the user configures the chart, its range is the first lap channel's descriptor Min to Max.
     void AfterLoad(recording::CDataFile& file) override;
+    // The common record with the configuration as it stands, differential mode as the user set it.
+    model::SDesktopDocument DesktopRecord() const override;
 
   private:
     // The condition channel for a lap of a recording, loaded once per configuration; nullptr when it cannot

@@ -18,8 +18,9 @@ class CChartDocument : public CKestomirDoc {
     bool ShowsRecording(const std::filesystem::path& basePath) const;
     // The laps loaded, each with the names its channels were loaded with, in loading order.
     std::vector<SLoadedLap> LoadedLaps() const;
-    // What a desktop file keeps of the document; the window rectangles come from the windows.
-    SDesktopDocument DesktopRecord() const;
+    // What a desktop file keeps of the document; the window rectangles come from the windows. A kind that
+    // keeps more of its own (the histogram's configuration) adds it.
+    virtual SDesktopDocument DesktopRecord() const;
 
     // The XY chart takes the channel alone; every other kind with its distance.
     std::unique_ptr<recording::CLapData> OnLoadLap(recording::CDataFile& file, int lapId,

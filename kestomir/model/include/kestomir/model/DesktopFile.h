@@ -44,6 +44,26 @@ struct SLoadedLap {
     std::vector<std::string> channels;
 };
 
+// One condition test of a histogram: whether it is on and the value it compares with.
+struct SDesktopHistogramTest {
+    bool on = false;
+    float value = 0.0f;
+    bool operator==(const SDesktopHistogramTest&) const = default;
+};
+
+// A histogram document's configuration, in the order it is written. A plain copy of the histogram module's
+// own configuration: that module builds on this one, so it fills the record (see DesktopRecord).
+struct SDesktopHistogram {
+    double bottom = 0.0;
+    double top = 100.0;
+    std::uint16_t bars = 10;
+    bool conditioned = false;
+    std::string conditionChannel;
+    bool differential = false;
+    SDesktopHistogramTest greater, less, equal, notEqual;
+    bool operator==(const SDesktopHistogram&) const = default;
+};
+
 struct SDesktopDocument {
     EChartKind kind = EChartKind::TimeHistory;
     std::int32_t layoutMode = 0;
@@ -53,6 +73,8 @@ struct SDesktopDocument {
     bool parallel = false;
     // History documents: the active lap id and the first and last tick on display.
     std::array<std::int32_t, 3> history{};
+    // Histogram documents: their configuration, written ahead of the laps.
+    SDesktopHistogram histogram;
     // Histogram and XY documents.
     std::vector<SLoadedLap> laps;
 };
@@ -71,6 +93,11 @@ class CDesktopFile {
     static void WriteFrames(common::CArchive& out, std::int32_t mode,
                             const std::vector<SFrameRecord>& frames);
     static bool ReadFrames(common::CArchive& in, std::int32_t& mode, std::vector<SFrameRecord>& frames);
+
+    // A histogram configuration as a desktop file stores it; flags are one byte, 1 when on (any
+    // other byte fails the read).
+    static void WriteHistogram(common::CArchive& out, const SDesktopHistogram& histogram);
+    static bool ReadHistogram(common::CArchive& in, SDesktopHistogram& histogram);
 };
 
 }  // namespace kestomir::model
