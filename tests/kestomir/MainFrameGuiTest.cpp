@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "Screenshot.h"
 #include "TestRecordings.h"
@@ -333,12 +334,17 @@ TEST_F(Gui, ExitAsksAndOptionsAndColoursKeepTheirChoices) {
 }
 
 TEST_F(Gui, SaveWritesADesktopFileOfTheOpenCharts) {
+    app::CFileManagerDialog& history = OpenFileManager(data / "alpha.dtt");
+    history.ChartPage().SetDestination(model::EDestination::NewTimeHistory);
+    SelectAll(history.DataPage().Laps(), {1});
+    SelectAll(history.DataPage().Channels(), {0, 1});
+    history.Load();
+    Settle();
     app::CFileManagerDialog& fm = OpenFileManager(data / "alpha.dtt");
     fm.ChartPage().SetDestination(model::EDestination::NewXY);
     SelectAll(fm.DataPage().Laps(), {2});
     SelectAll(fm.DataPage().Channels(), {0, 1});
     fm.Load();
-    frame->NewChart(model::EChartKind::TimeHistory);
     app::CChartWindow* histogramChart = frame->NewChart(model::EChartKind::Histogram);
     ASSERT_NE(histogramChart, nullptr);
     histogram::SHistogramConfig config;
@@ -354,6 +360,18 @@ TEST_F(Gui, SaveWritesADesktopFileOfTheOpenCharts) {
     ASSERT_TRUE(model::CDesktopFile::Load(folder / "desk.dsk", docs, &error)) << error;
     ASSERT_EQ(docs.size(), 3u);
     EXPECT_EQ(docs[0].kind, model::EChartKind::TimeHistory);
+    // The time chart keeps its frames as a layout stores them: one per channel, in the time mode.
+    EXPECT_EQ(docs[0].layoutMode, 0);
+    ASSERT_EQ(docs[0].frames.size(), 2u);
+    EXPECT_EQ(docs[0].frames[0].channelCount, 1);
+    EXPECT_EQ(docs[0].frames[0].visible, 1);
+    const auto charts = frame->Charts();
+    const auto time = std::find_if(charts.begin(), charts.end(), [](app::CChartWindow* c) {
+        return c->Document().Kind() == model::EChartKind::TimeHistory;
+    });
+    ASSERT_NE(time, charts.end());
+    ASSERT_NE((*time)->Chart(), nullptr);
+    EXPECT_EQ(docs[0].frames[1].key, (*time)->Chart()->Model().Frames()[1]->key);
     // The histogram keeps its configuration ahead of its (no) laps.
     EXPECT_EQ(docs[1].kind, model::EChartKind::Histogram);
     EXPECT_EQ(docs[1].histogram.bars, 25);

@@ -93,6 +93,15 @@ void CChartWindow::AfterLoad() {
     if (chart_ != nullptr && settings_.groupsManager) chart_->ShowGroups();
 }
 
+model::SDesktopDocument CChartWindow::DesktopRecord() const {
+    model::SDesktopDocument d = document_->DesktopRecord();
+    if (chart_ != nullptr) {
+        d.layoutMode = chart_->Model().LayoutMode();
+        d.frames = chart_->Model().FrameRecords();
+    }
+    return d;
+}
+
 CChartWindow::~CChartWindow() {
     view_->onRedraw = nullptr;
     document_->RemoveView(view_);

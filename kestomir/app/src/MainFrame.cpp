@@ -342,7 +342,7 @@ bool CMainFrame::SaveDesktop(const std::filesystem::path& given) {
     std::vector<model::SDesktopDocument> documents;
     const QPoint origin = area_->viewport()->mapTo(this, QPoint(0, 0));
     for (CChartWindow* chart : Charts()) {
-        model::SDesktopDocument d = chart->Document().DesktopRecord();
+        model::SDesktopDocument d = chart->DesktopRecord();
         const QRect r = SubWindowOf(chart)->geometry().translated(origin);
         d.windows.push_back({static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
                              static_cast<std::int16_t>(r.right() + 1),

@@ -556,7 +556,7 @@ std::string CChartModel::GroupEntryText(const CDataFrame& frame) {
     return Format("%s (%.3f-%.3f)", frame.text.c_str(), lo, hi);
 }
 
-std::vector<std::uint8_t> CChartModel::LayoutBytes() const {
+std::vector<model::SFrameRecord> CChartModel::FrameRecords() const {
     std::vector<model::SFrameRecord> records;
     for (const auto& f : frames_) {
         model::SFrameRecord r;
@@ -573,8 +573,12 @@ std::vector<std::uint8_t> CChartModel::LayoutBytes() const {
         r.rect = f->rectangle;
         records.push_back(std::move(r));
     }
+    return records;
+}
+
+std::vector<std::uint8_t> CChartModel::LayoutBytes() const {
     common::CArchive out;
-    model::CDesktopFile::WriteFrames(out, static_cast<std::int32_t>(mode_), records);
+    model::CDesktopFile::WriteFrames(out, static_cast<std::int32_t>(mode_), FrameRecords());
     return out.Bytes();
 }
 

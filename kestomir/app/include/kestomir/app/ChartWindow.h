@@ -36,6 +36,9 @@ class CChartWindow : public QWidget {
     charts::ui::CHistoryChartWidget* Chart() const { return chart_; }
     // The drawn chart of any kind that has one (time, distance, histogram, XY); nullptr otherwise.
     QWidget* DrawnChart() const;
+    // What a desktop file keeps of this chart: the document's record with, for a time or distance chart,
+    // its frame list as a layout stores it (the window rectangles are the main window's to add).
+    model::SDesktopDocument DesktopRecord() const;
     // Rebuilds the list and the chart from the document.
     void Refresh();
     // After the File Manager loaded into the document: the groups window when the option asks for it.

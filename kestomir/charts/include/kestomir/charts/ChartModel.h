@@ -192,6 +192,10 @@ class CChartModel {
     // Layouts: the frame list (mode word 0 time, 1 space). Loading replaces the frames by one per entry
     // with the stored key and fields; lap channels added later join them by key.
     std::vector<std::uint8_t> LayoutBytes() const;
+    // The frame list as a layout stores it (also a desktop file's frame list of the chart).
+    std::vector<model::SFrameRecord> FrameRecords() const;
+    // The layout's mode word: 0 time, 1 space.
+    std::int32_t LayoutMode() const { return static_cast<std::int32_t>(mode_); }
     bool LoadLayout(std::span<const std::uint8_t> bytes, std::string* message = nullptr);
 
   private:
