@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,96 +21,60 @@ std::string Std(const QLineEdit* edit) { return edit->text().toStdString(); }
 CChannelSelectionDialog::CChannelSelectionDialog(std::unique_ptr<CChannelSelection> selection,
                                                  std::filesystem::path pageScript, ecu::CLoggerConfig& config,
                                                  common::IUserInteraction& ui, QWidget* parent)
-    : QDialog(parent),
+    : CTwoListDialog({"Available Channels", "Selected Channels", "AvailableChannels", "SelectedChannels"},
+                     parent),
       selection_(std::move(selection)),
       pageScript_(std::move(pageScript)),
       config_(config),
       ui_(ui) {
     setWindowTitle(kSelectionCaption);
     setObjectName("LoggerChannelSelectionDialog");
-    available_ = new QListWidget(this);
-    available_->setObjectName("AvailableChannels");
-    selected_ = new QListWidget(this);
-    selected_->setObjectName("SelectedChannels");
-    add_ = new QPushButton("-->", this);
-    remove_ = new QPushButton("<--", this);
-    edit_ = new QPushButton("Edit", this);
-    save_ = new QPushButton("Save", this);
-    cancel_ = new QPushButton("Cancel", this);
-    save_->setDefault(true);
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel("Available Channels", this), 0, 0);
-    grid->addWidget(new QLabel("Selected Channels", this), 0, 2);
-    grid->addWidget(available_, 1, 0, 4, 1);
-    grid->addWidget(add_, 2, 1);
-    grid->addWidget(remove_, 3, 1);
-    grid->addWidget(selected_, 1, 2, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(edit_);
-    buttons->addStretch(1);
-    buttons->addWidget(save_);
-    buttons->addWidget(cancel_);
-    grid->addLayout(buttons, 5, 0, 1, 3);
     // The lists take the height; the arrows stay between them in the middle.
-    grid->setRowStretch(1, 1);
-    grid->setRowStretch(4, 1);
+    Grid()->setRowStretch(1, 1);
+    Grid()->setRowStretch(4, 1);
     resize(560, 400);
 
-    connect(available_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(AvailableList(), &QListWidget::currentRowChanged, this, [this](int row) {
         selection_->ClickAvailable(row);
         FollowRules();
     });
-    connect(selected_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(SelectedList(), &QListWidget::currentRowChanged, this, [this](int row) {
         selection_->ClickSelected(row);
         FollowRules();
     });
     // A click on the entry that is already current changes no row but still counts as a click.
-    connect(available_, &QListWidget::itemClicked, this, [this] {
-        selection_->ClickAvailable(available_->currentRow());
+    connect(AvailableList(), &QListWidget::itemClicked, this, [this] {
+        selection_->ClickAvailable(AvailableList()->currentRow());
         FollowRules();
     });
-    connect(selected_, &QListWidget::itemClicked, this, [this] {
-        selection_->ClickSelected(selected_->currentRow());
+    connect(SelectedList(), &QListWidget::itemClicked, this, [this] {
+        selection_->ClickSelected(SelectedList()->currentRow());
         FollowRules();
     });
-    connect(available_, &QListWidget::itemDoubleClicked, this, [this] { AddSelected(); });
-    connect(selected_, &QListWidget::itemDoubleClicked, this, [this] { RemoveSelected(); });
-    connect(add_, &QPushButton::clicked, this, [this] { AddSelected(); });
-    connect(remove_, &QPushButton::clicked, this, [this] { RemoveSelected(); });
-    connect(edit_, &QPushButton::clicked, this, [this] { EditSelected(); });
-    connect(save_, &QPushButton::clicked, this, [this] { Save(); });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     FillLists();
 }
 
 CChannelSelectionDialog::~CChannelSelectionDialog() = default;
 
 void CChannelSelectionDialog::FillLists() {
-    const QSignalBlocker blockAvailable(available_);
-    const QSignalBlocker blockSelected(selected_);
-    available_->clear();
-    selected_->clear();
-    for (const std::string& name : selection_->AvailableNames()) available_->addItem(Text(name));
-    for (const std::string& name : selection_->SelectedNames()) selected_->addItem(Text(name));
-    available_->setCurrentRow(selection_->AvailableRow());
-    selected_->setCurrentRow(selection_->SelectedRow());
+    ShowLists(selection_->AvailableNames(), selection_->SelectedNames(), selection_->AvailableRow(),
+              selection_->SelectedRow());
     FollowRules();
 }
 
 void CChannelSelectionDialog::FollowRules() {
-    add_->setEnabled(selection_->CanAdd());
-    remove_->setEnabled(selection_->CanRemove());
-    edit_->setEnabled(selection_->CanEdit());
+    AddButton()->setEnabled(selection_->CanAdd());
+    RemoveButton()->setEnabled(selection_->CanRemove());
+    EditButton()->setEnabled(selection_->CanEdit());
 }
 
 void CChannelSelectionDialog::AddSelected() {
-    selection_->ClickAvailable(available_->currentRow());
+    selection_->ClickAvailable(AvailableList()->currentRow());
     if (selection_->Add(ui_)) FillLists();
 }
 
 void CChannelSelectionDialog::RemoveSelected() {
-    selection_->ClickSelected(selected_->currentRow());
+    selection_->ClickSelected(SelectedList()->currentRow());
     if (selection_->Remove(ui_)) FillLists();
 }
 

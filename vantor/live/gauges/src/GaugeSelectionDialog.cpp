@@ -3,13 +3,10 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <filesystem>
 
 #include "common/UserInteraction.h"
@@ -27,7 +24,8 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 CGaugeSelectionDialog::CGaugeSelectionDialog(CGaugesPageModel& page, QWidget* parent)
-    : QDialog(parent), page_(page) {
+    : CTwoListDialog({"Available Gauges", "Selected Gauges", "AvailableGauges", "SelectedGauges"}, parent),
+      page_(page) {
     setWindowTitle(kCaption);
     setObjectName("GaugeSelectionDialog");
     std::vector<SCatalogRecord> catalog;
@@ -36,85 +34,47 @@ CGaugeSelectionDialog::CGaugeSelectionDialog(CGaugesPageModel& page, QWidget* pa
     if (!ReadCatalogFile(page.Context().scriptFolder, catalog, &error)) catalog.clear();
     selection_ = std::make_unique<CGaugeSelection>(std::move(catalog), page.Gauges());
 
-    available_ = new QListWidget(this);
-    available_->setObjectName("AvailableGauges");
-    selected_ = new QListWidget(this);
-    selected_->setObjectName("SelectedGauges");
-    add_ = new QPushButton("-->", this);
-    remove_ = new QPushButton("<--", this);
-    edit_ = new QPushButton("Edit", this);
-    save_ = new QPushButton("Save", this);
-    auto* cancel = new QPushButton("Cancel", this);
-    add_->setEnabled(false);
-    remove_->setEnabled(false);
-    edit_->setEnabled(false);
-    save_->setDefault(true);
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel("Available Gauges", this), 0, 0);
-    grid->addWidget(new QLabel("Selected Gauges", this), 0, 2);
-    grid->addWidget(available_, 1, 0, 4, 1);
-    grid->addWidget(add_, 2, 1);
-    grid->addWidget(remove_, 3, 1);
-    grid->addWidget(selected_, 1, 2, 4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(edit_);
-    buttons->addStretch(1);
-    buttons->addWidget(save_);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 5, 0, 1, 3);
+    AddButton()->setEnabled(false);
+    RemoveButton()->setEnabled(false);
+    EditButton()->setEnabled(false);
     resize(520, 380);
 
-    connect(available_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(AvailableList(), &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
-        add_->setEnabled(true);
-        edit_->setEnabled(false);
+        AddButton()->setEnabled(true);
+        EditButton()->setEnabled(false);
     });
-    connect(selected_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(SelectedList(), &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) return;
-        remove_->setEnabled(true);
-        edit_->setEnabled(true);
+        RemoveButton()->setEnabled(true);
+        EditButton()->setEnabled(true);
     });
-    connect(available_, &QListWidget::itemDoubleClicked, this, [this] { AddSelected(); });
-    connect(selected_, &QListWidget::itemDoubleClicked, this, [this] { RemoveSelected(); });
-    connect(add_, &QPushButton::clicked, this, [this] { AddSelected(); });
-    connect(remove_, &QPushButton::clicked, this, [this] { RemoveSelected(); });
-    connect(edit_, &QPushButton::clicked, this, [this] { EditSelected(); });
-    connect(save_, &QPushButton::clicked, this, [this] { Save(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     FillLists();
 }
 
 CGaugeSelectionDialog::~CGaugeSelectionDialog() = default;
 
-void CGaugeSelectionDialog::FillLists() {
-    const QSignalBlocker blockAvailable(available_);
-    const QSignalBlocker blockSelected(selected_);
-    available_->clear();
-    selected_->clear();
-    for (const std::string& name : selection_->Available()) available_->addItem(Text(name));
-    for (const std::string& name : selection_->Selected()) selected_->addItem(Text(name));
-}
+void CGaugeSelectionDialog::FillLists() { ShowLists(selection_->Available(), selection_->Selected()); }
 
 void CGaugeSelectionDialog::AddSelected() {
-    const int row = available_->currentRow();
+    const int row = AvailableList()->currentRow();
     if (row < 0) return;
     selection_->Select(row);
     FillLists();
-    add_->setEnabled(false);
+    AddButton()->setEnabled(false);
 }
 
 void CGaugeSelectionDialog::RemoveSelected() {
-    const int row = selected_->currentRow();
+    const int row = SelectedList()->currentRow();
     if (row < 0) return;
     selection_->Deselect(row);
     FillLists();
-    remove_->setEnabled(false);
-    edit_->setEnabled(false);
+    RemoveButton()->setEnabled(false);
+    EditButton()->setEnabled(false);
 }
 
 void CGaugeSelectionDialog::EditSelected() {
-    const int row = selected_->currentRow();
+    const int row = SelectedList()->currentRow();
     if (row < 0 || row >= static_cast<int>(selection_->Selected().size())) return;
     const std::string name = selection_->Selected()[static_cast<std::size_t>(row)];
     for (SCatalogRecord& record : selection_->Catalog()) {

@@ -7,20 +7,20 @@
 #include <functional>
 #include <memory>
 
+#include "common/TwoListDialog.h"
 #include "common/UserInteraction.h"
 #include "vantor/ecu/LoggerConfig.h"
 #include "vantor/logger/ChannelSelection.h"
 
 class QCheckBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 namespace vantor::logger {
 
 class CChannelEditDialog;
 
-class CChannelSelectionDialog : public QDialog {
+class CChannelSelectionDialog : public common::CTwoListDialog {
     Q_OBJECT
   public:
     // selection comes from CChannelSelection::Open; Save rewrites pageScript and the block's channels.
@@ -30,20 +30,13 @@ class CChannelSelectionDialog : public QDialog {
     ~CChannelSelectionDialog() override;
 
     CChannelSelection& Selection() { return *selection_; }
-    QListWidget* AvailableList() const { return available_; }
-    QListWidget* SelectedList() const { return selected_; }
-    QPushButton* AddButton() const { return add_; }
-    QPushButton* RemoveButton() const { return remove_; }
-    QPushButton* EditButton() const { return edit_; }
-    QPushButton* SaveButton() const { return save_; }
-    QPushButton* CancelButton() const { return cancel_; }
 
-    void AddSelected();
-    void RemoveSelected();
+    void AddSelected() override;
+    void RemoveSelected() override;
     // Closes the dialog when the script was written; stays open (the user was told) when not.
-    void Save();
+    void Save() override;
     // "Edit": the editor for the clicked selected entry; exec runs it unless tests replace the runner.
-    void EditSelected();
+    void EditSelected() override;
     void SetEditRunner(std::function<bool(CChannelEditDialog&)> run) { runEdit_ = std::move(run); }
 
   private:
@@ -53,13 +46,6 @@ class CChannelSelectionDialog : public QDialog {
     std::filesystem::path pageScript_;
     ecu::CLoggerConfig& config_;
     common::IUserInteraction& ui_;
-    QListWidget* available_ = nullptr;
-    QListWidget* selected_ = nullptr;
-    QPushButton* add_ = nullptr;
-    QPushButton* remove_ = nullptr;
-    QPushButton* edit_ = nullptr;
-    QPushButton* save_ = nullptr;
-    QPushButton* cancel_ = nullptr;
     std::function<bool(CChannelEditDialog&)> runEdit_;
 };
 

@@ -6,11 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "common/TwoListDialog.h"
 #include "vantor/live/gauges/GaugeSelection.h"
 
 class QDoubleSpinBox;
-class QListWidget;
-class QPushButton;
 class QSpinBox;
 
 namespace vantor::live {
@@ -18,7 +17,7 @@ namespace vantor::live {
 class CGaugesPageModel;
 class CGaugeEditDialog;
 
-class CGaugeSelectionDialog : public QDialog {
+class CGaugeSelectionDialog : public common::CTwoListDialog {
     Q_OBJECT
   public:
     static constexpr const char* kCaption = "Select Gauges from Library";
@@ -28,31 +27,19 @@ class CGaugeSelectionDialog : public QDialog {
     ~CGaugeSelectionDialog() override;
 
     CGaugeSelection& Selection() { return *selection_; }
-    QListWidget* AvailableList() const { return available_; }
-    QListWidget* SelectedList() const { return selected_; }
-    QPushButton* AddButton() const { return add_; }
-    QPushButton* RemoveButton() const { return remove_; }
-    QPushButton* EditButton() const { return edit_; }
-    QPushButton* SaveButton() const { return save_; }
 
     // "-->", "<--", "Save" (closes with OK, written or not).
-    void AddSelected();
-    void RemoveSelected();
-    void Save();
+    void AddSelected() override;
+    void RemoveSelected() override;
+    void Save() override;
     // "Edit": the edit dialog for the selected entry's records; exec runs it (tests replace it).
-    void EditSelected();
+    void EditSelected() override;
     void SetEditRunner(std::function<bool(CGaugeEditDialog&)> run) { runEdit_ = std::move(run); }
 
   private:
     void FillLists();
     CGaugesPageModel& page_;
     std::unique_ptr<CGaugeSelection> selection_;
-    QListWidget* available_ = nullptr;
-    QListWidget* selected_ = nullptr;
-    QPushButton* add_ = nullptr;
-    QPushButton* remove_ = nullptr;
-    QPushButton* edit_ = nullptr;
-    QPushButton* save_ = nullptr;
     std::function<bool(CGaugeEditDialog&)> runEdit_;
 };
 
