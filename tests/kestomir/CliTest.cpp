@@ -1,61 +1,31 @@
 // kestomir-cli as scripts use it: the built program run on generated recordings.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
 #include "CommaLocale.h"
+#include "TempFolder.h"
 #include "recording/DataFile.h"
 #include "recording/RecordingWriter.h"
 
 namespace {
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kestomir::testing::Lines;
+using kestomir::testing::Quote;
+using kestomir::testing::SRun;
 
 class Cli : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "clitest-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
     // environment: "NAME=VALUE ..." put before the program, already quoted where needed.
     SRun Run(const std::vector<std::string>& args, const std::string& environment = "") {
-        std::string command = environment + " " + Quote(KESTOMIR_CLI);
-        for (const std::string& a : args) command += " " + Quote(a);
-        const std::filesystem::path errFile = folder / "stderr.txt";
-        command += " 2>" + Quote(errFile.string());
-        SRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        run.err.assign(std::istreambuf_iterator<char>(err), {});
-        return run;
+        return kestomir::testing::RunProgram(KESTOMIR_CLI, args, folder.Path(), environment);
     }
     std::string Generated(const std::vector<std::string>& extra = {}) {
         const std::string path = (folder / "gen.dtt").string();
@@ -65,13 +35,7 @@ class Cli : public ::testing::Test {
         EXPECT_EQ(run.status, 0) << run.err;
         return path;
     }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    std::filesystem::path folder;
+    kestomir::testing::CTempFolder folder;
 };
 
 TEST_F(Cli, HelpDocumentsEveryCommand) {
@@ -326,7 +290,7 @@ TEST_F(Cli, Latin1NamesAreShownAndFoundAsUtf8) {
 
 // Numbers keep their decimal point whatever the user's locale: what the tool prints and what it reads.
 TEST_F(Cli, NumbersUseAPointUnderACommaLocale) {
-    const commalocale::SCommaLocale comma = commalocale::FindOrMake(folder);
+    const commalocale::SCommaLocale comma = commalocale::FindOrMake(folder.Path());
     if (!comma.Ok()) GTEST_SKIP() << comma.problem;
     std::string environment = "LC_ALL=" + Quote(comma.name) + " LANG=" + Quote(comma.name);
     if (!comma.locPath.empty()) environment += " LOCPATH=" + Quote(comma.locPath);

@@ -1,31 +1,14 @@
 #pragma once
 // Small recordings written by the tests with the recording library, in a private temporary folder.
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "recording/RecordingWriter.h"
 
 namespace kestomir::testing {
-
-class CTempFolder {
-  public:
-    CTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestomirtest-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~CTempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 struct SRecordingSpec {
     std::string event = "Practice", place = "Oldtown", vehicle = "V1", driver = "Ann";

@@ -1,16 +1,14 @@
 // kestomir-cli chart: the built program draws a lap's channels into a PNG without a display, as the chart
 // window draws them; its usage and failures.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QImage>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../CliRunner.h"
 #include "../TestRecordings.h"
 #include "kestomir/charts/ChartModel.h"
 #include "kestomir/charts/LapDistance.h"
@@ -21,16 +19,7 @@ namespace {
 
 using namespace kestomir::charts;
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kestomir::testing::SRun;
 
 const std::filesystem::path kExample =
     std::filesystem::path(SUITE_EXAMPLES_DIR) / "recordings" / "northfield_layout1";
@@ -39,23 +28,10 @@ const QRgb kFirstCurve = qRgb(255, 255, 0);
 class ChartCli : public ::testing::Test {
   protected:
     // Without a display: the tool picks its own offscreen drawing whatever the environment asks for.
-    SRun Run(const std::vector<std::string>& args) {
-        std::string command =
-            "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " + Quote(KESTOMIR_CLI) + " chart";
-        for (const std::string& a : args) command += " " + Quote(a);
-        const auto errFile = folder / "stderr.txt";
-        command += " 2>" + Quote(errFile.string());
-        SRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        run.err.assign(std::istreambuf_iterator<char>(err), {});
-        return run;
+    SRun Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "chart");
+        return kestomir::testing::RunProgram(KESTOMIR_CLI, args, folder.Path(),
+                                             "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb");
     }
     kestomir::testing::CTempFolder folder;
 };

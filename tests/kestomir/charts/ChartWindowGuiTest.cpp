@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "../CliRunner.h"
 #include "../Screenshot.h"
 #include "../TestRecordings.h"
 #include "common/SettingsStore.h"
@@ -506,10 +507,12 @@ std::vector<charts::STrackPoint> Rebuilt(charts::ui::CBuildTrackDlg& dialog, con
 // The points kestomir-cli track build writes for the lap with --lateral-g.
 std::vector<charts::STrackPoint> BuiltByCli(const std::filesystem::path& base, const std::string& lateralG,
                                             const std::filesystem::path& out) {
-    const std::string command = std::string("'") + KESTOMIR_CLI + "' track build '" + base.string() +
-                                ".dtt' --lap 1 --out '" + out.string() + "' --lateral-g '" + lateralG +
-                                "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return {};
+    const kestomir::testing::SRun run =
+        kestomir::testing::RunProgram(KESTOMIR_CLI,
+                                      {"track", "build", base.string() + ".dtt", "--lap", "1", "--out",
+                                       out.string(), "--lateral-g", lateralG},
+                                      out.parent_path());
+    if (run.status != 0) return {};
     const auto track = charts::CTrack::LoadFile(out);
     return track ? track->points : std::vector<charts::STrackPoint>{};
 }
@@ -741,13 +744,10 @@ TEST_F(ChartGui, TheMainWindowsTrackWindowFollowsTheActiveChartAndInsertLapReope
     frame.Numbers().Printer().hasPrinter = [] { return false; };
     ui.files.push_back((folder / "chart.pdf").string());
     ASSERT_TRUE(frame.Numbers().PrintActiveChart());
-    std::string printed;
-    if (FILE* pipe =
-            ::popen(("pdftotext -layout '" + (folder / "chart.pdf").string() + "' -").c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, n);
-        ::pclose(pipe);
-    }
+    const std::string printed =
+        kestomir::testing::RunShell("pdftotext -layout " +
+                                    kestomir::testing::Quote((folder / "chart.pdf").string()) + " -")
+            .out;
     EXPECT_NE(printed.find(" m." + std::to_string(track.Area()->Distance())), std::string::npos) << printed;
 
     ui.defaultAnswer = common::EAnswer::Ok;

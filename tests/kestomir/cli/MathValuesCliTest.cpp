@@ -1,32 +1,24 @@
 // kestomir-cli values with math channels and distances, and track build with a formula, on small
 // recordings the tests write and stores in a fresh folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../CliRunner.h"
+#include "../TempFolder.h"
 #include "recording/DataFile.h"
 #include "recording/RecordingWriter.h"
 
 namespace {
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kestomir::testing::Lines;
+using kestomir::testing::Quote;
+using kestomir::testing::SRun;
 
 std::string Number(double v) {
     char text[40];
@@ -36,41 +28,11 @@ std::string Number(double v) {
 
 class MathValues : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mathvalues-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        config = (folder / "stores").string();
-        home = folder / "home";
-        std::filesystem::create_directories(home / "Morvane Ltd");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
+    void SetUp() override { std::filesystem::create_directories(home / "Morvane Ltd"); }
     // The program's settings live under XDG_CONFIG_HOME, which every run gets for itself.
     SRun Run(const std::vector<std::string>& args) {
-        std::string command = "XDG_CONFIG_HOME=" + Quote(home.string()) + " " + Quote(KESTOMIR_CLI);
-        for (const std::string& a : args) command += " " + Quote(a);
-        const std::filesystem::path errFile = folder / "stderr.txt";
-        command += " 2>" + Quote(errFile.string());
-        SRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        run.err.assign(std::istreambuf_iterator<char>(err), {});
-        return run;
-    }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
+        return kestomir::testing::RunProgram(KESTOMIR_CLI, args, folder.Path(),
+                                             "XDG_CONFIG_HOME=" + Quote(home.string()));
     }
     // One lap of 1000 ticks: the speed channel (ID speedId, long name "Speed", 100 per second) at
     // speedOf(i) km/h, and "Revs" (ID RPM, 10 per second) counting 0, 1, 2 ... per sample.
@@ -96,8 +58,9 @@ class MathValues : public ::testing::Test {
     }
     void Settings(const std::string& ini) { std::ofstream(home / "Morvane Ltd" / "Kestomir.conf") << ini; }
 
-    std::filesystem::path folder, home;
-    std::string config;
+    kestomir::testing::CTempFolder folder;
+    std::filesystem::path home = folder / "home";
+    std::string config = (folder / "stores").string();
 };
 
 std::uint16_t Steady(std::size_t) { return 36; }

@@ -1,47 +1,25 @@
 // kestomir-cli histogram: the built program on a small recording.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../CliRunner.h"
 #include "CommaLocale.h"
 #include "HistogramFixture.h"
 
 namespace {
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kestomir::testing::Quote;
+using kestomir::testing::SRun;
 
 class HistogramCli : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(kestomir::testing::WriteHistogramRecording(folder / "run")); }
-    SRun Run(const std::vector<std::string>& args, const std::string& environment = "LC_ALL=C") {
-        std::string command = environment + " " + Quote(KESTOMIR_CLI);
-        for (const std::string& a : args) command += " " + Quote(a);
-        const auto errFile = folder / "stderr.txt";
-        command += " --config " + Quote((folder / "config").string()) + " 2>" + Quote(errFile.string());
-        SRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        run.err.assign(std::istreambuf_iterator<char>(err), {});
-        return run;
+    SRun Run(std::vector<std::string> args, const std::string& environment = "LC_ALL=C") {
+        args.insert(args.end(), {"--config", (folder / "config").string()});
+        return kestomir::testing::RunProgram(KESTOMIR_CLI, args, folder.Path(), environment);
     }
     std::string Recording() const { return (folder / "run.dtt").string(); }
     kestomir::testing::CTempFolder folder;

@@ -1,59 +1,25 @@
 // kestomir-cli math on stores in a fresh folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../CliRunner.h"
+#include "../TempFolder.h"
+
 namespace {
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kestomir::testing::Quote;
+using kestomir::testing::SRun;
 
 class MathCli : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mathcli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        config = (folder / "config").string();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
     SRun Run(const std::vector<std::string>& args, const std::string& environment = "") {
-        std::string command = environment + " " + Quote(KESTOMIR_CLI);
-        for (const std::string& a : args) command += " " + Quote(a);
-        const std::filesystem::path errFile = folder / "stderr.txt";
-        command += " 2>" + Quote(errFile.string());
-        SRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(errFile);
-        run.err.assign(std::istreambuf_iterator<char>(err), {});
-        return run;
+        return kestomir::testing::RunProgram(KESTOMIR_CLI, args, folder.Path(), environment);
     }
-    std::filesystem::path folder;
-    std::string config;
+    kestomir::testing::CTempFolder folder;
+    std::string config = (folder / "config").string();
 };
 
 TEST_F(MathCli, DefineListDeleteAndConstants) {
@@ -111,7 +77,7 @@ TEST_F(MathCli, RefusalsAndUsage) {
 }
 
 TEST_F(MathCli, DefaultFolderFollowsXdgConfigHome) {
-    const std::string environment = "XDG_CONFIG_HOME=" + Quote(folder.string());
+    const std::string environment = "XDG_CONFIG_HOME=" + Quote(folder.Path().string());
     ASSERT_EQ(Run({"math", "constant", "Pi", "3.5"}, environment).status, 0);
     EXPECT_TRUE(std::filesystem::exists(folder / "Kestomir" / "Config" / "MATHCONS.DAT"));
     EXPECT_EQ(Run({"math", "list"}, environment).out, "constant\tPi\t3.5\t\n");

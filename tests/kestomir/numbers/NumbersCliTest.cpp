@@ -1,28 +1,19 @@
 // kestomir-cli export | stats | report, run as scripts run them, on a small recording written here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CliRunner.h"
 #include "SmallRecording.h"
 #include "TestRecordings.h"
 
 namespace {
 
-struct SRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using kestomir::testing::Quote;
+using kestomir::testing::SRun;
 
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,33 +27,16 @@ class NumbersCli : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(kestomir::testing::WriteSmallRecording(folder_ / "run")); }
     // Runs without a display: the report must not need one. TZ=UTC for the recording's date.
     SRun Run(const std::vector<std::string>& args, const std::string& program = KESTOMIR_CLI) {
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TZ=UTC " + Quote(program);
-        for (const std::string& a : args) command += " " + Quote(a);
-        const std::filesystem::path errFile = folder_ / "stderr.txt";
-        command += " 2>" + Quote(errFile.string());
-        SRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadAll(errFile);
-        return run;
+        return kestomir::testing::RunProgram(program, args, folder_.Path(),
+                                             "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TZ=UTC");
     }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
     std::string PdfText(const std::string& pdf, int page) {
         const std::string command = "pdftotext -layout -f " + std::to_string(page) + " -l " +
                                     std::to_string(page) + " " + Quote(pdf) + " -";
-        std::string text;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return text;
-        char buffer[65536];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0) << "pdftotext failed on page " << page;
-        return text;
+        const SRun run = kestomir::testing::RunShell(command);
+        EXPECT_EQ(run.status, 0) << "pdftotext failed on page " << page;
+        return run.out;
     }
     kestomir::testing::CTempFolder folder_;
 };

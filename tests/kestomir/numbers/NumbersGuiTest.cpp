@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CliRunner.h"
 #include "Screenshot.h"
 #include "SmallRecording.h"
 #include "TestRecordings.h"
@@ -39,14 +40,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 }
 
 std::string PdfText(const std::filesystem::path& pdf) {
-    std::string text;
-    FILE* pipe = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
-    if (!pipe) return text;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    ::pclose(pipe);
-    return text;
+    return testing::RunShell("pdftotext -layout " + testing::Quote(pdf.string()) + " -").out;
 }
 
 // A chart as the values window sees it: the document's first view, a cursor the test moves.
