@@ -5,7 +5,7 @@
 //
 // Level i holds the minimum and maximum of each aligned block of 2^(kBaseLevel + kLevelStep * i) values:
 // blocks of 16, 128, 1024 ... values, eight blocks of a level to one block of the next. Below the first level
-// the values themselves are read, which keeps the summary under a seventh of the values' size and its
+// the values themselves are read, which keeps the summary about a seventh of the values' size and its
 // building close to one pass over them. A range query takes the whole blocks of the highest level that has
 // any inside the range, then goes down into the blocks at its two ends only where they can still widen the
 // answer; the eight blocks under one block of the next level share one cache line. A chart's columns are
