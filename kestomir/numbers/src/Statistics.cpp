@@ -19,19 +19,29 @@ SRangeStatistics Scan(const float* values, std::size_t scanFrom, std::size_t sum
     float hi = -std::numeric_limits<float>::infinity();
     for (std::size_t i = scanFrom; i < sumFrom; ++i) {
         const float v = values[i];
-        if (v != v) continue;  // a gap
-        lo = v < lo ? v : lo;
+        lo = v < lo ? v : lo;  // a gap (NaN) compares false
         hi = v > hi ? v : hi;
     }
+    // First as a plain pass: a gap (NaN) compares false both ways, so it never becomes the minimum or
+    // maximum, but it turns the sum into NaN. Gaps are rare (a formula's undefined results), so only then is
+    // the sum counted again value by value.
     double sum = 0.0;
-    std::size_t count = 0;
     for (std::size_t i = sumFrom; i < end; ++i) {
         const float v = values[i];
-        if (v != v) continue;
         lo = v < lo ? v : lo;
         hi = v > hi ? v : hi;
         sum += v;
-        ++count;
+    }
+    std::size_t count = end > sumFrom ? end - sumFrom : 0;
+    if (sum != sum) {
+        sum = 0.0;
+        count = 0;
+        for (std::size_t i = sumFrom; i < end; ++i) {
+            const float v = values[i];
+            if (v != v) continue;
+            sum += v;
+            ++count;
+        }
     }
     SRangeStatistics out;
     if (lo <= hi) {

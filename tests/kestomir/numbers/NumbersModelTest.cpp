@@ -90,6 +90,16 @@ TEST(RangeStatistics, FollowTheRangeRules) {
     EXPECT_EQ(g.minimum, 2.0f);
     EXPECT_EQ(g.maximum, 4.0f);
     EXPECT_EQ(g.average, 3.0);
+    // In a range too, and a gap just before it (the value the range's minimum and maximum also take).
+    const std::vector<float> ranged = {9, std::nanf(""), 6, std::nanf(""), 8, 1};
+    const SRangeStatistics r = StatisticsOfRange(ranged, 2, 5);
+    EXPECT_EQ(r.minimum, 6.0f);
+    EXPECT_EQ(r.maximum, 8.0f);
+    EXPECT_EQ(r.average, 7.0);
+    // A range of gaps only: no figure.
+    const std::vector<float> none = {std::nanf(""), std::nanf("")};
+    EXPECT_FALSE(StatisticsOfAll(none).minimum);
+    EXPECT_FALSE(StatisticsOfAll(none).average);
 }
 
 recording::CLapData MakeLap(const std::string& key, std::vector<float> values, int decimals = 2) {
