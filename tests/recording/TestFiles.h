@@ -9,24 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "TemporaryFolder.h"
+
 namespace testfiles {
 
-class CTempFolder {
+class CTempFolder : public testsupport::CTemporaryFolder {
   public:
-    CTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rectest-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~CTempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
+    CTempFolder() : CTemporaryFolder("rectest") {}
 };
 
 struct SBytes {
