@@ -133,13 +133,18 @@ void BM_Polyline1000(benchmark::State& state) {
 }
 BENCHMARK(BM_Polyline1000);
 
+// The window's cached plot of a chart, as the cursor benchmarks copy it.
+QImage CachedPlot(SChart& chart) {
+    QImage cache(kPicture, QImage::Format_RGB32);
+    QPainter painter(&cache);
+    kestomir::charts::ui::PaintChart(painter, chart.model, kPicture, kOptions);
+    painter.end();
+    return cache;
+}
+
 void BM_BlitCache(benchmark::State& state) {
     SChart& chart = Chart(10000000);
-    QImage cache(kPicture, QImage::Format_RGB32);
-    {
-        QPainter painter(&cache);
-        kestomir::charts::ui::PaintChart(painter, chart.model, kPicture, kOptions);
-    }
+    const QImage cache = CachedPlot(chart);
     QImage screen(kPicture, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&screen);
@@ -150,11 +155,7 @@ BENCHMARK(BM_BlitCache);
 
 void BM_CursorStep(benchmark::State& state) {
     SChart& chart = Chart(10000000);
-    QImage cache(kPicture, QImage::Format_RGB32);
-    {
-        QPainter painter(&cache);
-        kestomir::charts::ui::PaintChart(painter, chart.model, kPicture, kOptions);
-    }
+    const QImage cache = CachedPlot(chart);
     QImage screen(kPicture, QImage::Format_RGB32);
     for (auto _ : state) {
         chart.model.MoveCursor(1);
@@ -169,11 +170,7 @@ BENCHMARK(BM_CursorStep);
 // of the old and the new cursor.
 void BM_CursorStepWindow(benchmark::State& state) {
     SChart& chart = Chart(10000000);
-    QImage cache(kPicture, QImage::Format_RGB32);
-    {
-        QPainter painter(&cache);
-        kestomir::charts::ui::PaintChart(painter, chart.model, kPicture, kOptions);
-    }
+    const QImage cache = CachedPlot(chart);
     QImage screen(kPicture, QImage::Format_RGB32);
     using kestomir::charts::ui::kCursorHalfWidth;
     for (auto _ : state) {

@@ -22,11 +22,11 @@ CColumnSummary::CColumnSummary(std::span<const float> values) : values_(values) 
     constexpr std::size_t kBlock = std::size_t{1} << kBaseLevel;
     if (n < kBlock) return;
     // A trailing partial block is summarised too; the query only uses blocks that lie wholly in range.
-    std::vector<std::size_t> starts;
+    std::vector<std::size_t> starts, sizes;
     std::size_t total = 0;
     for (std::size_t size = (n + kBlock - 1) / kBlock;; size = (size + kPairsPerLine - 1) / kPairsPerLine) {
         starts.push_back(total);
-        levelSize_.push_back(size);
+        sizes.push_back(size);
         total += (size + kPairsPerLine - 1) / kPairsPerLine * kPairsPerLine;
         if (size == 1) break;
     }
@@ -43,7 +43,7 @@ CColumnSummary::CColumnSummary(std::span<const float> values) : values_(values) 
         }
         base[b] = {lo, hi};
     }
-    if (whole < levelSize_[0]) {
+    if (whole < sizes[0]) {
         float lo = *v, hi = *v;
         for (const float* end = values.data() + n; v < end; ++v) {
             lo = std::min(lo, *v);
@@ -51,11 +51,11 @@ CColumnSummary::CColumnSummary(std::span<const float> values) : values_(values) 
         }
         base[whole] = {lo, hi};
     }
-    for (std::size_t k = 1; k < levelSize_.size(); ++k) {
+    for (std::size_t k = 1; k < sizes.size(); ++k) {
         const SPair* below = pairs_.get() + starts[k - 1];
         SPair* up = pairs_.get() + starts[k];
-        const std::size_t m = levelSize_[k - 1];
-        for (std::size_t i = 0; i < levelSize_[k]; ++i) {
+        const std::size_t m = sizes[k - 1];
+        for (std::size_t i = 0; i < sizes[k]; ++i) {
             const std::size_t first = i * kPairsPerLine, last = std::min(m, first + kPairsPerLine);
             SPair p = below[first];
             for (std::size_t j = first + 1; j < last; ++j)

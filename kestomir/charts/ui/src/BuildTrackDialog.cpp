@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "FieldNumber.h"
 #include "common/Latin1.h"
 #include "common/UserInteraction.h"
 #include "kestomir/charts/TrackBuild.h"
@@ -29,15 +30,6 @@ QString Number(double v) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", v);
     return buffer;
-}
-
-bool ParseNumber(const QString& text, double& out) {
-    const std::string s = text.trimmed().toStdString();
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return false;
-    out = v;
-    return true;
 }
 
 std::string Upper(std::string s) {
@@ -159,8 +151,8 @@ void CBuildTrackDlg::ShowTrack() {
 
 bool CBuildTrackDlg::TakeFields() {
     double gain = 0, offset = 0, angle = 0;
-    if (!ParseNumber(gain_->text(), gain) || !ParseNumber(offset_->text(), offset) ||
-        !ParseNumber(angle_->text(), angle)) {
+    if (!ParseFieldNumber(gain_->text(), gain) || !ParseFieldNumber(offset_->text(), offset) ||
+        !ParseFieldNumber(angle_->text(), angle)) {
         ui_.Message("Gain, offset and angle must be numbers", kCaption, common::EButtons::Ok,
                     common::EIcon::Warning);
         return false;

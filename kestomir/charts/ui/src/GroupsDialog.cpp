@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "FieldNumber.h"
 #include "common/Latin1.h"
 #include "common/UserInteraction.h"
 
@@ -25,16 +26,6 @@ QString Number(double v) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.3f", v);
     return buffer;
-}
-
-// Numbers typed into the window are read in the C locale; anything else leaves the value as it was.
-bool ParseNumber(const QString& text, double& out) {
-    const std::string s = text.trimmed().toStdString();
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return false;
-    out = v;
-    return true;
 }
 
 // Smallest and largest value of the frame's first lap channel; false without one.
@@ -137,8 +128,8 @@ void CGroupsDialog::Store(int row) {
     CDataFrame& frame = *model_.Frames()[static_cast<std::size_t>(row)];
     frame.text = common::Utf8ToLatin1(name_->text().toStdString()).value_or(frame.text);
     double v = 0;
-    if (ParseNumber(from_->text(), v)) frame.bottom = v;
-    if (ParseNumber(to_->text(), v)) frame.top = v;
+    if (ParseFieldNumber(from_->text(), v)) frame.bottom = v;
+    if (ParseFieldNumber(to_->text(), v)) frame.top = v;
     frame.autorange = auto_->isChecked();
     filling_ = true;
     if (QListWidgetItem* item = list_->item(row)) item->setText(Text(CChartModel::GroupEntryText(frame)));

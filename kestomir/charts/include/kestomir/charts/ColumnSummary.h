@@ -80,7 +80,6 @@ class CColumnSummary {
     // on a line of its own.
     std::unique_ptr<SPair[], SAlignedDelete> pairs_;
     std::vector<const SPair*> levels_;
-    std::vector<std::size_t> levelSize_;
 };
 
 }  // namespace kestomir::charts
