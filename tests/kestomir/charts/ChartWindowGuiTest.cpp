@@ -324,6 +324,16 @@ TEST_F(ChartGui, GroupsWindowShowsHidesEditsAndAutorangesFrames) {
     dialog.OkButton()->click();
     EXPECT_EQ(m.Frames()[2]->bottom, -1.0);
     EXPECT_EQ(m.Frames()[2]->top, 50.0) << "a text that is no number leaves the value";
+
+    // Texts the C library reads as numbers that are not finite leave the value too.
+    for (const char* text : {"inf", "-infinity", "nan", "NAN", "1e999"}) {
+        list->setCurrentRow(2);
+        dialog.RangeEdit()->setText(text);
+        dialog.ToEdit()->setText(text);
+        list->setCurrentRow(3);
+        EXPECT_EQ(m.Frames()[2]->bottom, -1.0) << text;
+        EXPECT_EQ(m.Frames()[2]->top, 50.0) << text;
+    }
 }
 
 TEST_F(ChartGui, LayoutsAreSavedAndLoadedByName) {
@@ -454,6 +464,15 @@ TEST_F(ChartGui, BuildTrackDialogRebuildsSavesAndKeepsPointsOnAMissingChannel) {
               nullptr);
     EXPECT_EQ(ui.MessageTexts().back(), loader.LastError());
     EXPECT_EQ(dialog.Track().points, built.points) << "the layout keeps its points";
+    // A gain that is no finite number is refused before anything is loaded; the layout keeps its gain.
+    dialog.ExpressionEdit()->setText("Lateral G");
+    for (const char* gain : {"x", "nan", "inf"}) {
+        dialog.GainEdit()->setText(gain);
+        EXPECT_FALSE(dialog.RebuildTrack()) << gain;
+        EXPECT_EQ(ui.MessageTexts().back(), "Gain, offset and angle must be numbers") << gain;
+        EXPECT_EQ(dialog.Track().lateralGGain, 1.5) << gain;
+    }
+    dialog.GainEdit()->setText("1.5");
     // An unwritable place: the track's own message.
     EXPECT_FALSE(dialog.SaveTrack(folder / "missing" / "x.trk"));
     EXPECT_EQ(ui.MessageTexts().back().rfind("Unable to open '", 0), 0u);
