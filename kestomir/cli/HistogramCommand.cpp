@@ -108,12 +108,11 @@ int HistogramCommand(const std::vector<std::string>& args, const SHistogramComma
         const int byId = file.GetChannelIndexById(name);
         name = byId >= 0 ? file.GetChannelLongName(byId) : histogram::LoadNameFor(file, name);
     }
-    const histogram::CMathStores stores(config.empty() ? DefaultConfigFolder()
-                                                       : std::filesystem::path(config));
-    std::string error;
+    model::CLapChannelLoader loader(config.empty() ? DefaultConfigFolder() : std::filesystem::path(config),
+                                    nullptr);
     const std::unique_ptr<recording::CLapData> data =
-        histogram::LoadLapChannel(file, lap, name, stores.Names(), &error);
-    if (!data) return ctx.failure(common::Latin1ToUtf8(error));
+        loader.Load(file, lap, name, model::CLapChannelLoader::EDistance::None, nullptr);
+    if (!data) return ctx.failure(common::Latin1ToUtf8(loader.LastError()));
 
     histogram::SHistogramConfig histogram;
     histogram.bottom = low;

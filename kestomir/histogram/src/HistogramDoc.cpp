@@ -13,7 +13,9 @@ using recording::CLapData;
 
 CHistogramDoc::CHistogramDoc(model::CChannelColourMap& colours, common::IUserInteraction& ui,
                              std::filesystem::path configFolder)
-    : CChartDocument(model::EChartKind::Histogram, colours, ui), configFolder_(std::move(configFolder)) {}
+    : CChartDocument(model::EChartKind::Histogram, colours, ui), ownLoader_(LoaderFor(configFolder)) {
+    SetChannelLoader(ownLoader_.get());
+}
 
 bool CHistogramDoc::SetConfig(const SHistogramConfig& config) {
     config_ = config;
@@ -28,17 +30,6 @@ bool CHistogramDoc::SetConfig(const SHistogramConfig& config) {
     MarkViewsForRedraw();
     RedrawViews();
     return taken;
-}
-
-std::unique_ptr<CLapData> CHistogramDoc::OnLoadLap(recording::CDataFile& file, int lapId,
-                                                   const std::string& name, bool withDistance) {
-    if (name.empty() || (name.front() != '@' && name.front() != '#'))
-        return CChartDocument::OnLoadLap(file, lapId, name, withDistance);
-    CMathStores stores(configFolder_);
-    std::string error;
-    std::unique_ptr<CLapData> lap = LoadLapChannel(file, lapId, name, stores.Names(), &error);
-    if (!lap) Ui().Message(error, "Error", common::EButtons::Ok, common::EIcon::Error);
-    return lap;
 }
 
 CLapData* CHistogramDoc::AddLapChannel(std::unique_ptr<CLapData> lap, bool redraw) {
@@ -85,9 +76,8 @@ const CLapData* CHistogramDoc::ConditionFor(const CLapData& lap) {
     recording::CDataFile file(nullptr);
     if (!config_.conditionChannel.empty() && file.Open(lap.basePath, true) && file.LoadChannelTable() &&
         file.LoadLapTable()) {
-        CMathStores stores(configFolder_);
-        loaded = LoadLapChannel(file, lap.lapId, LoadNameFor(file, config_.conditionChannel), stores.Names(),
-                                nullptr);
+        loaded = ChannelLoader()->Load(file, lap.lapId, LoadNameFor(file, config_.conditionChannel),
+                                       model::CLapChannelLoader::EDistance::None, nullptr);
     }
     // A condition channel that cannot be loaded leaves the lap channel's histogram empty, without a message
     // at every redraw.

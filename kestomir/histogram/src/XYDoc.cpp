@@ -24,18 +24,14 @@ std::string TypedName(const std::string& loadName) {
 
 CXYDoc::CXYDoc(model::CChannelColourMap& colours, common::IUserInteraction& ui,
                std::filesystem::path configFolder)
-    : CChartDocument(model::EChartKind::XY, colours, ui), configFolder_(std::move(configFolder)) {}
+    : CChartDocument(model::EChartKind::XY, colours, ui), ownLoader_(LoaderFor(configFolder)) {
+    SetChannelLoader(ownLoader_.get());
+}
 
 std::unique_ptr<CLapData> CXYDoc::OnLoadLap(recording::CDataFile& file, int lapId, const std::string& name,
                                             bool withDistance) {
-    const std::string load = LoadNameFor(file, name);
-    if (load.empty() || (load.front() != '@' && load.front() != '#'))
-        return CChartDocument::OnLoadLap(file, lapId, load, withDistance);
-    CMathStores stores(configFolder_);
-    std::string error;
-    std::unique_ptr<CLapData> lap = LoadLapChannel(file, lapId, load, stores.Names(), &error);
-    if (!lap) Ui().Message(error, "Error", common::EButtons::Ok, common::EIcon::Error);
-    return lap;
+    // A typed axis name may be a formula without its "#".
+    return CChartDocument::OnLoadLap(file, lapId, LoadNameFor(file, name), withDistance);
 }
 
 CLapData* CXYDoc::AddLapChannel(std::unique_ptr<CLapData> lap, bool redraw) {

@@ -8,6 +8,9 @@
 #include "kestomir/histogram/ChartTexts.h"
 #include "kestomir/histogram/HistogramDoc.h"
 #include "kestomir/histogram/XYDoc.h"
+#include "kestomir/math/ConstantStore.h"
+#include "kestomir/math/FunctionStore.h"
+#include "kestomir/math/SandBox.h"
 #include "kestomir/model/DesktopFile.h"
 
 namespace kestomir::histogram {
@@ -181,6 +184,66 @@ TEST_F(ChartDocTest, HistogramConditionChannelComesFromTheSameLap) {
     results = doc.Results(view);
     for (auto n : results[0].counts) EXPECT_EQ(n, 0u);
     EXPECT_EQ(results[0].leftOut, 1000u);
+}
+
+// Formulas of the histogram and XY charts read channels as the time charts do: by long name, else by ID
+// ("FUE" is "Fuel", "AFR" is "Air/Fuel"), and a stored function comes from the program's stores.
+TEST_F(ChartDocTest, ChartFormulasNameChannelsByIdAndUseTheProgramsLoader) {
+    CHistogramDoc doc(colours_, ui_);
+    model::CDocumentView& view = doc.AddView();
+    ASSERT_TRUE(doc.LoadSelection(file_, {1}, {"#FUE + AFR"}, &view))
+        << (ui_.MessageTexts().empty() ? "" : ui_.MessageTexts().back());
+    ASSERT_EQ(doc.LapChannels().size(), 1u);
+    const recording::CLapData& sum = *doc.LapChannels().front();
+    EXPECT_FLOAT_EQ(sum.values[0], 24.0f);
+    EXPECT_FLOAT_EQ(sum.values[2], 26.0f);
+    EXPECT_EQ(doc.Config().bottom, 24);  // the formula's range, until the user sets one
+    EXPECT_EQ(doc.Config().top, 26);
+
+    SHistogramConfig c;
+    c.bottom = 100;
+    c.top = 150;
+    c.bars = 5;
+    c.conditioned = true;
+    c.conditionChannel = "AFR - 14";  // 0, 1, 2 in turn: a third of the values are 0
+    c.equal = {true, 0};
+    CHistogramDoc air(colours_, ui_);
+    model::CDocumentView& airView = air.AddView();
+    ASSERT_TRUE(air.LoadSelection(file_, {1}, {"Air"}, &airView));
+    ASSERT_TRUE(air.SetConfig(c));
+    const auto results = air.Results(airView);
+    ASSERT_EQ(results.size(), 1u);
+    std::uint64_t counted = 0;
+    for (auto n : results[0].counts) counted += n;
+    EXPECT_EQ(counted, 334u);
+
+    CXYDoc xy(colours_, ui_);
+    model::CDocumentView& xyView = xy.AddView();
+    ASSERT_TRUE(xy.LoadSelection(file_, {1}, {"Rpm", "Air"}, &xyView));
+    SXYConfig config = xy.Config();
+    config.xName = "FUE * 2";
+    ASSERT_TRUE(xy.Configure(config)) << (ui_.MessageTexts().empty() ? "" : ui_.MessageTexts().back());
+    const auto pairs = CXYDoc::Pairs(xyView);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_FLOAT_EQ(pairs[0].first->values[5], 20.0f);
+
+    // The program's loader, once given, is the one used: its stores hold the function.
+    {
+        math::CMathFunctionStore functions;
+        math::CMathConstantStore constants;
+        ASSERT_TRUE(functions.Open(folder_.Path()) && constants.Open(folder_.Path()));
+        std::string error;
+        ASSERT_TRUE(functions.Define({"Double", "FUE * 2", 0, 40, 1, "l", ""},
+                                     math::CMathNames(functions, constants), &error))
+            << error;
+    }
+    model::CLapChannelLoader programs(folder_.Path(), nullptr);
+    CHistogramDoc stored(colours_, ui_);
+    stored.SetChannelLoader(&programs);
+    model::CDocumentView& storedView = stored.AddView();
+    ASSERT_TRUE(stored.LoadSelection(file_, {1}, {"@Double"}, &storedView))
+        << (ui_.MessageTexts().empty() ? "" : ui_.MessageTexts().back());
+    EXPECT_FLOAT_EQ(stored.LapChannels().front()->values[7], 20.0f);
 }
 
 TEST_F(ChartDocTest, DifferentialModeRefusesAThirdLapChannel) {

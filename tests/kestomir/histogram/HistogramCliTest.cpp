@@ -54,6 +54,11 @@ TEST_F(HistogramCli, ChannelByIdFormulaAndNameThatReadsLikeAFormula) {
     ASSERT_EQ(formula.status, 0) << formula.err;
     EXPECT_EQ(formula.out.substr(0, formula.out.find("values")),
               "bar\t0\t0\t20\t0\t0.0000\nbar\t1\t20\t40\t1000\t100.0000\n");
+    // A formula reads a channel by its ID as well: AFR * 2 runs 28, 30, 32.
+    const SRun formulaById = Run(
+        {"histogram", Recording(), "--lap", "2", "--channel", "AFR * 2", "--range", "28,34", "--bars", "3"});
+    ASSERT_EQ(formulaById.status, 0) << formulaById.err;
+    EXPECT_EQ(formulaById.out.substr(0, formulaById.out.find('\n')), "bar\t0\t28\t30\t334\t33.4000");
 }
 
 TEST_F(HistogramCli, NumbersKeepTheDecimalPointUnderAnyLocale) {

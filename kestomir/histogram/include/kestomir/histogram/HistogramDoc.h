@@ -1,5 +1,5 @@
 #pragma once
-// The histogram chart document: its configuration, the loading of formula channels, the refusal of a third
+// The histogram chart document: its configuration, the refusal of a third
 // lap channel in differential mode, and the counts of every lap channel it shows (with the condition
 // channel loaded for the same lap of the same recording).
 #include <filesystem>
@@ -17,7 +17,8 @@ namespace kestomir::histogram {
 
 class CHistogramDoc : public model::CChartDocument {
   public:
-    // configFolder: where the math stores are (empty: formulas without stored functions and constants).
+    // configFolder: where the math stores of its own loader are (empty: formulas without stored functions and
+    // constants); the program gives its documents its loader instead.
     CHistogramDoc(model::CChannelColourMap& colours, common::IUserInteraction& ui,
                   std::filesystem::path configFolder = {});
 
@@ -36,8 +37,6 @@ class CHistogramDoc : public model::CChartDocument {
     std::vector<std::string> ChannelNames() const;
     common::IUserInteraction& Interaction() { return Ui(); }
 
-    std::unique_ptr<recording::CLapData> OnLoadLap(recording::CDataFile& file, int lapId,
-                                                   const std::string& name, bool withDistance) override;
     recording::CLapData* AddLapChannel(std::unique_ptr<recording::CLapData> lap, bool redraw) override;
     // Until the user configures the chart, its range is the first lap channel's descriptor Min to Max.
     void AfterLoad(recording::CDataFile& file) override;
@@ -51,7 +50,7 @@ class CHistogramDoc : public model::CChartDocument {
 
     SHistogramConfig config_;
     bool configured_ = false;
-    std::filesystem::path configFolder_;
+    std::unique_ptr<model::CLapChannelLoader> ownLoader_;
     std::map<std::tuple<std::filesystem::path, int, std::string>, std::unique_ptr<recording::CLapData>>
         conditions_;
 };

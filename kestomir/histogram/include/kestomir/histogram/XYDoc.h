@@ -2,6 +2,7 @@
 // The XY chart document: lap channels in pairs (X, then Y, for each lap), names or formulas per axis, the
 // chart's colour, the visible range with its zoom history, and the cursor.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,7 +49,7 @@ class CXYDoc : public model::CChartDocument {
 
   private:
     SXYConfig config_;
-    std::filesystem::path configFolder_;
+    std::unique_ptr<model::CLapChannelLoader> ownLoader_;
     bool rangePending_ = true;
     SXYRange range_;
     std::vector<SXYRange> zoomHistory_;
