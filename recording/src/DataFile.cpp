@@ -131,10 +131,13 @@ bool CDataFile::LoadChannelTable() {
     CByteReader r(headerFile_);
     const int entries = r.U16(kChannelCountOffset);
     if (!r.Ok()) return Fail("The channel table of " + headerPath_.string() + " is missing");
-    if (entries > layout_.maxChannels)
+    // Unused entries take room in the table but have no descriptor: the table may fill its room up to the
+    // descriptors, while only the used channels must fit between the descriptors and the lap table.
+    const std::size_t tableRoom = (layout_.descriptorsOffset - kChannelTableOffset) / kChannelEntrySize;
+    if (static_cast<std::size_t>(entries) > tableRoom)
         return Fail("The channel table of " + headerPath_.string() + " is damaged: it counts " +
-                    std::to_string(entries) + " channels, this layout holds at most " +
-                    std::to_string(layout_.maxChannels));
+                    std::to_string(entries) + " entries, this layout holds at most " +
+                    std::to_string(tableRoom));
     if (!r.Has(kChannelTableOffset, kChannelEntrySize * static_cast<std::size_t>(entries)))
         return Fail("The channel table of " + headerPath_.string() + " is cut short");
     std::vector<SChannelDescriptor> channels;
@@ -154,6 +157,10 @@ bool CDataFile::LoadChannelTable() {
         d.chunkOffset = blockSize;
         blockSize += kChunkHeaderSize + 2 * static_cast<std::size_t>(rate);
     }
+    if (channels.size() > static_cast<std::size_t>(layout_.maxChannels))
+        return Fail("The channel table of " + headerPath_.string() + " is damaged: it counts " +
+                    std::to_string(channels.size()) + " used channels, this layout holds at most " +
+                    std::to_string(layout_.maxChannels));
     const std::size_t descriptors = layout_.descriptorsOffset;
     if (!r.Has(descriptors, kDescriptorSize * channels.size()))
         return Fail("The channel descriptors of " + headerPath_.string() + " are cut short");

@@ -23,6 +23,11 @@ CRecordingWriter::CRecordingWriter(int versionCode, SHeaderInfo header,
     }
 }
 
+void CRecordingWriter::LeaveIdentificationEmpty() {
+    emptyIdentification_ = true;
+    header_.identification.clear();
+}
+
 bool CRecordingWriter::Check(std::string* error) const {
     const auto fail = [&](const std::string& text) {
         if (error) *error = text;
@@ -30,6 +35,8 @@ bool CRecordingWriter::Check(std::string* error) const {
     };
     const std::optional<SLayout> layout = LayoutForVersionCode(versionCode_);
     if (!layout) return fail("Unknown layout version " + std::to_string(versionCode_) + " (0 or 1)");
+    if (emptyIdentification_ && versionCode_ != 0)
+        return fail("Only a layout 0 recording may have an empty identification");
     if (static_cast<int>(channels_.size()) > layout->maxChannels)
         return fail("Layout " + std::to_string(versionCode_) + " holds at most " +
                     std::to_string(layout->maxChannels) + " channels, not " +
@@ -61,6 +68,12 @@ void CRecordingWriter::EncodeLapInto(std::vector<std::uint8_t>& out, std::int32_
                                      const std::vector<std::vector<std::uint16_t>>& samples) {
     ticks = std::max<std::int32_t>(ticks, 0);
     Encode(out, ticks, (ticks + kTicksPerSecond - 1) / kTicksPerSecond, samples, false);
+}
+
+void CRecordingWriter::EncodeLapInto(std::vector<std::uint8_t>& out, std::int32_t ticks, std::int32_t blocks,
+                                     const std::vector<std::vector<std::uint16_t>>& samples) {
+    ticks = std::max<std::int32_t>(ticks, 0);
+    Encode(out, ticks, std::max(blocks, (ticks + kTicksPerSecond - 1) / kTicksPerSecond), samples, false);
 }
 
 std::vector<std::uint8_t> CRecordingWriter::EncodeStreamedLap(

@@ -95,7 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
         SDamage{"NotAVersion", [](SBytes& h, SBytes&) { h.text(0, "abcdef"); }, "open",
                 "Unknown recording version"},
         SDamage{"HeaderCutShort", [](SBytes& h, SBytes&) { h.b.resize(200); }, "open", "incomplete"},
-        SDamage{"TooManyChannels", [](SBytes& h, SBytes&) { h.u16(291, 72); }, "channels", "at most 71"},
+        // 72 used entries: more descriptors than fit before the lap table.
+        SDamage{"TooManyChannels",
+                [](SBytes& h, SBytes&) {
+                    h.u16(291, 72);
+                    for (std::size_t i = 1; i < 72; ++i) h.u16(297 + 12 * i + 10, 10);
+                },
+                "channels", "at most 71"},
+        // 85 entries would run into the descriptors at 1315.
+        SDamage{"ChannelTableOverlapsTheDescriptors", [](SBytes& h, SBytes&) { h.u16(291, 85); }, "channels",
+                "85 entries"},
         SDamage{"HugeChannelCount", [](SBytes& h, SBytes&) { h.u16(291, 0xFFFF); }, "channels", "65535"},
         SDamage{"ChannelTableCutShort",
                 [](SBytes& h, SBytes&) {
@@ -139,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "data", "lap 1 lasts 950 ticks but its record counts 1 block"},
         // These load.
+        // Unused entries after the used ones: the table may fill all of its room up to the descriptors.
+        SDamage{"UnusedEntriesUpToTheDescriptors", [](SBytes& h, SBytes&) { h.u16(291, 84); }, "", ""},
         SDamage{"LapTicksZero", [](SBytes& h, SBytes&) { h.u32(kLaps0 + 128 + 14, 0); }, "", ""},
         SDamage{"DataFileLongerThanItsLaps", [](SBytes&, SBytes& d) { d.b.resize(1000); }, "", ""}),
     [](const ::testing::TestParamInfo<SDamage>& info) { return std::string(info.param.name); });

@@ -146,6 +146,10 @@ TEST(RecordingWriter, RefusesWhatTheLayoutCannotHold) {
     many.resize(101, many.front());
     EXPECT_FALSE(CRecordingWriter(1, {}, many).Check(nullptr));
     EXPECT_FALSE(CRecordingWriter(2, {}, {}).Check(&error));
+    // An empty identification reads as layout 0, so a layout-1 writer cannot leave it empty.
+    CRecordingWriter unnamed(1, {}, {});
+    unnamed.LeaveIdentificationEmpty();
+    EXPECT_FALSE(unnamed.Check(nullptr));
     for (int rate : {0, 3, 30, 200, -5})
         EXPECT_FALSE(CRecordingWriter(1, {}, {Channel("R", "R", rate, false, 1, 0)}).Check(nullptr)) << rate;
 }

@@ -17,6 +17,10 @@ class CRecordingWriter {
     // header.identification is the text before the version; the writer appends "0.00" or "0.01".
     CRecordingWriter(int versionCode, SHeaderInfo header, std::vector<SChannelDescriptor> channels);
 
+    // Writes the identification empty, as the logger download does: an empty one selects layout 0 too, so
+    // only a layout-0 writer may (Check refuses it otherwise).
+    void LeaveIdentificationEmpty();
+
     // Whether the layout exists and the channels fit it with valid rates; a message otherwise.
     bool Check(std::string* error) const;
     int VersionCode() const { return versionCode_; }
@@ -30,6 +34,10 @@ class CRecordingWriter {
                                         const std::vector<std::vector<std::uint16_t>>& samples);
     // The same, appended to out (a data file built lap by lap without a copy of each lap).
     void EncodeLapInto(std::vector<std::uint8_t>& out, std::int32_t ticks,
+                       const std::vector<std::vector<std::uint16_t>>& samples);
+    // The same with `blocks` blocks (at least the lap's ticks need; more are written with zero samples): the
+    // logger download writes one block more than a lap's whole seconds.
+    void EncodeLapInto(std::vector<std::uint8_t>& out, std::int32_t ticks, std::int32_t blocks,
                        const std::vector<std::vector<std::uint16_t>>& samples);
     // How a logger that streams rows writes a lap: `blocks` rows (at least the lap's whole seconds), and in
     // each row only the samples that fall inside the lap's ticks, so the chunks of the last rows are short.
@@ -56,6 +64,7 @@ class CRecordingWriter {
   private:
     int versionCode_;
     SHeaderInfo header_;
+    bool emptyIdentification_ = false;
     std::vector<SChannelDescriptor> channels_;
     void Encode(std::vector<std::uint8_t>& out, std::int32_t ticks, std::int32_t blocks,
                 const std::vector<std::vector<std::uint16_t>>& samples, bool shortRows);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "LoggerImages.h"
+#include "recording/ByteReader.h"
 #include "recording/DataFile.h"
 
 namespace vantor::logread::test {
@@ -148,6 +149,75 @@ TEST_F(LogreadDownload, AWrappedRingBecomesARecordingOfItsLaps) {
         EXPECT_FLOAT_EQ(slow->values[0], 0.5f * static_cast<float>(0x0100 * (lap + 1)));
         EXPECT_FLOAT_EQ(slow->values[0 + 10 * 0 + 0], 0.5f * static_cast<float>(0x0100 * (lap + 1)));
     }
+}
+
+// The header file byte by byte, where other programs read it: an empty identification, the channel
+// table entries with their attribute bytes, the descriptors' fields, the lap table head and records.
+TEST_F(LogreadDownload, TheHeaderFileHoldsTheDownloadsBytes) {
+    ASSERT_NO_FATAL_FAILURE(ThreeLapsAcrossTheWrap());
+    memory.PutFloat(kChannels + 5 * 84 + 50, -2.0f);  // min
+    memory.PutFloat(kChannels + 5 * 84 + 58, 4.0f);   // offset
+    memory.PutFloat(kChannels + 5 * 84 + 66, 6.0f);   // off2
+    memory.PutFloat(kChannels + 5 * 84 + 70, 0.25f);  // gain2
+    ASSERT_EQ(Download().result, EDownloadResult::Saved);
+    std::ifstream in(options.folder / "202403051407.dtt", std::ios::binary);
+    const std::vector<std::uint8_t> dtt(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(dtt.size(), 16384u + 128 + 3 * 128);
+    recording::CByteReader r(dtt);
+    const auto zero = [&dtt](std::size_t from, std::size_t to) {
+        return std::all_of(dtt.begin() + static_cast<std::ptrdiff_t>(from),
+                           dtt.begin() + static_cast<std::ptrdiff_t>(to),
+                           [](std::uint8_t b) { return b == 0; });
+    };
+    EXPECT_TRUE(zero(0, 140)) << "identification and hidden text";
+    EXPECT_EQ(r.I32(140), static_cast<std::int32_t>(DownloadTime()));
+    EXPECT_TRUE(zero(144, 151));
+    EXPECT_EQ(r.Text(151, 20), "Test day");
+
+    EXPECT_EQ(r.U16(291), 2);
+    EXPECT_TRUE(zero(293, 297));
+    // 2 zero bytes, the sample size, the decimals; the ID; the rate.
+    const std::uint8_t attributes[2][4] = {{0, 0, 1, 0}, {0, 0, 2, 1}};
+    const int rates[2] = {100, 10};
+    for (std::size_t c = 0; c < 2; ++c) {
+        const std::size_t at = 297 + 12 * c;
+        EXPECT_TRUE(
+            std::equal(attributes[c], attributes[c] + 4, dtt.begin() + static_cast<std::ptrdiff_t>(at)))
+            << c;
+        EXPECT_EQ(r.I16(at + 10), rates[c]) << c;
+    }
+    EXPECT_TRUE(zero(297 + 24, 1315));
+
+    const std::size_t d = 1315 + 210;  // the 10 Hz channel
+    EXPECT_EQ(r.Text(d, 8), "SPEED");
+    EXPECT_TRUE(zero(d + 8, d + 20));
+    EXPECT_EQ(r.I16(d + 57), 10);
+    EXPECT_EQ(r.U8(d + 59), 1);
+    EXPECT_TRUE(zero(d + 60, d + 174));
+    const float floats[] = {4.0f, 0.5f, 6.0f, 0.25f, 300.0f, -2.0f};  // Offset, Gain, Off2, Gain2, Max, Min
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(r.F32(d + 174 + 4 * k), floats[k]) << k;
+    EXPECT_TRUE(zero(d + 198, d + 200));
+    EXPECT_EQ(recording::FieldText(std::span<const std::uint8_t>(dtt).subspan(d + 200, 10)), "km/h");
+    EXPECT_TRUE(zero(1315 + 2 * 210, 16384 + 105));
+
+    // Laps of 250, 600 and 130 bytes at 232 bytes a block: rows 0..2, 0..5 and 0..1.
+    EXPECT_EQ(r.I16(16384 + 105), 3);
+    EXPECT_TRUE(zero(16384 + 107, 16384 + 128));
+    const std::int32_t blocks[] = {3, 6, 2}, ticks[] = {208, 500, 108};
+    std::int32_t start = 0;
+    for (std::size_t lap = 0; lap < 3; ++lap) {
+        const std::size_t at = 16384 + 128 + 128 * lap;
+        EXPECT_EQ(r.I32(at), blocks[lap]) << lap;
+        EXPECT_TRUE(zero(at + 4, at + 6)) << lap;
+        for (std::size_t copy : {6u, 8u, 10u}) EXPECT_EQ(r.I16(at + copy), static_cast<int>(lap)) << lap;
+        EXPECT_TRUE(zero(at + 12, at + 14)) << lap;
+        EXPECT_EQ(r.I32(at + 14), ticks[lap]) << lap;
+        EXPECT_TRUE(zero(at + 18, at + 115)) << lap;
+        EXPECT_EQ(r.I32(at + 115), start) << lap;
+        EXPECT_TRUE(zero(at + 119, at + 128)) << lap;
+        start += blocks[lap] * 232 / 2;
+    }
+    EXPECT_EQ(fs::file_size(options.folder / "202403051407.dtd"), static_cast<std::uintmax_t>(start) * 2);
 }
 
 TEST_F(LogreadDownload, DownloadsInTheSameMinuteGetNamesOfTheirOwn) {

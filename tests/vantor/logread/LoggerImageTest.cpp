@@ -153,6 +153,38 @@ TEST(LogreadRows, ALapOf250BytesAt100BytesASecondMakesThreePaddedBlocks) {
     EXPECT_EQ(r.U16(2 * 206 + 6 + 2 * 50), 0);          // past the lap's ticks: zero
 }
 
+// A lap of D bytes writes rows 0 to D / B: one block more than its whole rows, even when its time is a
+// whole number of seconds; the blocks after the lap's ticks hold zero samples.
+TEST(LogreadRows, ALapHasOneBlockMoreThanItsWholeRows) {
+    SLogChannel channel;
+    channel.rateHz = 100;
+    channel.sampleSize = 1;
+    const auto plan = PlanRows({channel});
+    ASSERT_TRUE(plan);
+    struct SCase {
+        std::size_t bytes;
+        std::int32_t ticks, blocks;
+    };
+    const SCase cases[] = {{1, 1, 1},     {99, 99, 1},   {100, 100, 2},
+                           {199, 199, 2}, {200, 200, 3}, {250, 250, 3}};
+    for (const SCase& c : cases) {
+        const std::vector<std::uint8_t> data(c.bytes, 0x7F);
+        recording::CRecordingWriter writer(0, {}, Descriptors({channel}));
+        const std::vector<std::uint8_t> file = EncodeLaps(writer, data, {{0, c.bytes}}, *plan);
+        ASSERT_EQ(writer.Laps().size(), 1u) << c.bytes;
+        EXPECT_EQ(writer.Laps()[0].ticks, c.ticks) << c.bytes;
+        EXPECT_EQ(writer.Laps()[0].blocks, c.blocks) << c.bytes;
+        ASSERT_EQ(file.size(), static_cast<std::size_t>(c.blocks) * 206u) << c.bytes;
+        recording::CByteReader r(file);
+        const std::size_t last = static_cast<std::size_t>(c.blocks - 1) * 206u;
+        EXPECT_EQ(r.I16(last), c.blocks - 1) << c.bytes;  // the last block's number
+        for (std::int32_t k = 0; k < 100; ++k)
+            EXPECT_EQ(r.U16(last + 6 + 2 * static_cast<std::size_t>(k)),
+                      (c.blocks - 1) * 100 + k < c.ticks ? 0x7F : 0)
+                << c.bytes << " " << k;
+    }
+}
+
 TEST(LogreadRows, TwoByteSamplesAreSwappedAndTheLapTimeKeepsAll32Bits) {
     SLogChannel channel;
     channel.rateHz = 1;
@@ -168,8 +200,8 @@ TEST(LogreadRows, TwoByteSamplesAreSwappedAndTheLapTimeKeepsAll32Bits) {
     ASSERT_EQ(writer.Laps().size(), 2u);
     EXPECT_EQ(writer.Laps()[0].ticks, 70000);
     EXPECT_EQ(writer.Laps()[0].startWords, 0);
-    // The second lap starts after the first one's bytes, counted in 16-bit words.
-    EXPECT_EQ(writer.Laps()[1].startWords, 700 * 8 / 2);
+    // The second lap starts after the first one's bytes (rows 0 to 700), counted in 16-bit words.
+    EXPECT_EQ(writer.Laps()[1].startWords, 701 * 8 / 2);
     recording::CByteReader r(file);
     EXPECT_EQ(r.U16(6), 0x1234);
 }

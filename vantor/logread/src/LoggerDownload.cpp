@@ -202,6 +202,7 @@ SDownloadOutcome DownloadLog(const SLogReadArgs& args, ILoggerMemory& memory, co
     const auto date = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         now, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     recording::CRecordingWriter writer(0, HeaderFromBlock(header, date), Descriptors(channels));
+    writer.LeaveIdentificationEmpty();
     const std::vector<std::uint8_t> dataFile = EncodeLaps(writer, data, laps, *plan);
     std::string error;
     if (!writer.Save(base, dataFile, &error)) {

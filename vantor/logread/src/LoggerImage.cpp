@@ -230,7 +230,9 @@ std::vector<std::uint8_t> EncodeLaps(recording::CRecordingWriter& writer, std::s
                 }
             }
         }
+        // Rows 0 to rows: one block more than the lap's whole rows, even when its ticks end on a second.
         writer.EncodeLapInto(out, static_cast<std::int32_t>(std::min<std::uint64_t>(ticks, INT32_MAX)),
+                             static_cast<std::int32_t>(std::min<std::uint64_t>(rows + 1, INT32_MAX)),
                              samples);
     }
     return out;

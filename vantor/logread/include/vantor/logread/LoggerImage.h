@@ -95,8 +95,9 @@ recording::SHeaderInfo HeaderFromBlock(std::span<const std::uint8_t> header, std
 std::vector<recording::SChannelDescriptor> Descriptors(const std::vector<SLogChannel>& channels);
 
 // The recording of the laps: appends each lap to the writer and returns the data file's bytes. A lap
-// is cut into rows of plan.rowBytes; its time is its bytes at that rate in ticks; the last block is
-// padded with zero samples, and samples outside the lap's bytes or ticks are zero.
+// of D bytes is cut into rows 0 to D / plan.rowBytes, one block each; its time is its bytes at that
+// rate in ticks; the last block is padded with zero samples, and samples outside the lap's bytes or
+// ticks are zero.
 std::vector<std::uint8_t> EncodeLaps(recording::CRecordingWriter& writer, std::span<const std::uint8_t> data,
                                      const std::vector<SLapSpan>& laps, const SRowPlan& plan);
 
