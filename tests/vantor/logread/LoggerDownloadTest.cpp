@@ -159,6 +159,9 @@ TEST_F(LogreadDownload, TheHeaderFileHoldsTheDownloadsBytes) {
     memory.PutFloat(kChannels + 5 * 84 + 58, 4.0f);   // offset
     memory.PutFloat(kChannels + 5 * 84 + 66, 6.0f);   // off2
     memory.PutFloat(kChannels + 5 * 84 + 70, 0.25f);  // gain2
+    // Bytes after a text's end in the header block go with it.
+    memory.PutText(kHeader + 10, "x");
+    memory.PutText(kHeader + 100, " y ");
     ASSERT_EQ(Download().result, EDownloadResult::Saved);
     std::ifstream in(options.folder / "202403051407.dtt", std::ios::binary);
     const std::vector<std::uint8_t> dtt(std::istreambuf_iterator<char>(in), {});
@@ -172,6 +175,16 @@ TEST_F(LogreadDownload, TheHeaderFileHoldsTheDownloadsBytes) {
     EXPECT_TRUE(zero(0, 140)) << "identification and hidden text";
     EXPECT_EQ(r.I32(140), static_cast<std::int32_t>(DownloadTime()));
     EXPECT_TRUE(zero(144, 151));
+    // The six texts: header-block bytes to header offsets, each field's last byte zero.
+    const std::size_t texts[][3] = {{0, 151, 19},  {20, 171, 7},  {27, 179, 4},
+                                    {33, 184, 11}, {45, 196, 34}, {80, 231, 59}};
+    for (const auto& [from, to, size] : texts) {
+        EXPECT_TRUE(std::equal(dtt.begin() + static_cast<std::ptrdiff_t>(to),
+                               dtt.begin() + static_cast<std::ptrdiff_t>(to + size),
+                               memory.bytes.begin() + kHeader + static_cast<std::ptrdiff_t>(from)))
+            << to;
+        EXPECT_EQ(dtt[to + size], 0) << to;
+    }
     EXPECT_EQ(r.Text(151, 20), "Test day");
 
     EXPECT_EQ(r.U16(291), 2);

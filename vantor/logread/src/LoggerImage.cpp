@@ -153,14 +153,22 @@ std::optional<SRowPlan> PlanRows(const std::vector<SLogChannel>& channels) {
 }
 
 recording::SHeaderInfo HeaderFromBlock(std::span<const std::uint8_t> header, std::int32_t dateTime) {
+    // Each text goes into the header file byte for byte, whatever follows its end: readers stop at the
+    // first NUL, and the header stays the block's own.
+    const auto bytes = [header](std::size_t at, std::size_t width) {
+        std::string text(width, '\0');
+        for (std::size_t i = 0; i < width && at + i < header.size(); ++i)
+            text[i] = static_cast<char>(header[at + i]);
+        return text;
+    };
     recording::SHeaderInfo info;
     info.dateTime = dateTime;
-    info.event = Field(header, 0, 19);
-    info.trackName = Field(header, 20, 7);
-    info.vehicle = Field(header, 27, 4);
-    info.driver = Field(header, 33, 11);
-    info.place = Field(header, 45, 34);
-    info.notes = Field(header, 80, 59);
+    info.event = bytes(0, 19);
+    info.trackName = bytes(20, 7);
+    info.vehicle = bytes(27, 4);
+    info.driver = bytes(33, 11);
+    info.place = bytes(45, 34);
+    info.notes = bytes(80, 59);
     return info;
 }
 

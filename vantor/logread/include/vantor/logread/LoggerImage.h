@@ -90,7 +90,8 @@ struct SRowPlan {
 // nullopt when a channel's rate code names no rate.
 std::optional<SRowPlan> PlanRows(const std::vector<SLogChannel>& channels);
 
-// The file header's texts from the header block (zero past the bytes read), and the date.
+// The file header's texts from the header block (zero past the bytes read), each the block's bytes of
+// its field including any after a NUL, and the date.
 recording::SHeaderInfo HeaderFromBlock(std::span<const std::uint8_t> header, std::int32_t dateTime);
 std::vector<recording::SChannelDescriptor> Descriptors(const std::vector<SLogChannel>& channels);
 
