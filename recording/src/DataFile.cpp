@@ -508,19 +508,29 @@ std::string CDataFile::LapDataProblem(const SLapRecord& lap, const SChannelDescr
                (lap.blocks == 1 ? " block" : " blocks");
     if (blocks == 0) return {};
     // Only the samples inside the lap's ticks must be there: the last block of a lap may be the file's end.
+    // A download that streams rows even ends that block after the last channel's samples inside the lap,
+    // each chunk right after the one before; read at full-block offsets, what lies past that end reads as
+    // zero, so a lap whose streamed last row is whole is not damaged either.
     const std::int64_t lastBlockTicks = lap.ticks - (blocks - 1) * kTicksPerSecond;
+    const std::uint64_t lastBlock = lap.StartByte() + static_cast<std::uint64_t>(blocks - 1) * blockSize_;
+    const auto samplesInside = [lastBlockTicks](int rate) {
+        const std::int64_t step = kTicksPerSecond / rate;
+        return static_cast<std::uint64_t>((lastBlockTicks + step - 1) / step);
+    };
+    std::uint64_t streamedRow = 0;
+    for (const SChannelDescriptor& c : channels_)
+        streamedRow += kChunkHeaderSize +
+                       2 * (IsValidRate(c.rate) ? samplesInside(c.rate) : static_cast<std::uint64_t>(c.rate));
     std::uint64_t end = 0;
     const auto need = [&](const SChannelDescriptor& c) {
         if (!IsValidRate(c.rate)) return;
-        const std::int64_t step = kTicksPerSecond / c.rate;
-        const auto samples = static_cast<std::uint64_t>((lastBlockTicks + step - 1) / step);
-        end = std::max(end, lap.StartByte() + static_cast<std::uint64_t>(blocks - 1) * blockSize_ +
-                                c.chunkOffset + kChunkHeaderSize + 2 * samples);
+        end = std::max(end, lastBlock + c.chunkOffset + kChunkHeaderSize + 2 * samplesInside(c.rate));
     };
     if (only)
         need(*only);
     else
         for (const SChannelDescriptor& c : channels_) need(c);
+    end = std::min(end, lastBlock + streamedRow);
     if (end <= dataSize) return {};
     return "The data file " + DataPath().string() + " is damaged: the data of lap " +
            std::to_string(lap.LapId()) +

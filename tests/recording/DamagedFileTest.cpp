@@ -202,6 +202,49 @@ TEST(DamagedFile, ShortDataIsDamagedOnlyWhereItIsShort) {
     }
 }
 
+// A download that streams rows ends each lap's last row after the samples inside the lap, so the data file
+// ends there. Read at full-block offsets, the later channels of that row lie past the end: their samples
+// read as zero, the lap is not damaged; only a row cut shorter than the streamed one is.
+TEST(DamagedFile, AStreamedLastRowAtTheEndOfTheDataFileIsNotDamaged) {
+    recording::SChannelDescriptor fast, slow;
+    fast.id = "FAST";
+    fast.longName = "Fast";
+    fast.rate = 100;
+    slow.id = "SLOW";
+    slow.longName = "Slow";
+    slow.rate = 10;
+    recording::CRecordingWriter writer(0, {}, {fast, slow});
+    const std::vector<std::vector<std::uint16_t>> samples = {std::vector<std::uint16_t>(300, 11),
+                                                             std::vector<std::uint16_t>(30, 22)};
+    const std::vector<std::uint8_t> dtd = writer.EncodeStreamedLap(250, 3, samples);
+    const std::size_t full = (6 + 200) + (6 + 20);
+    ASSERT_EQ(dtd.size(), 2 * full + (6 + 100) + (6 + 10));
+    testfiles::CTempFolder folder;
+    testfiles::WriteFile(folder / "streamed.dtt", writer.HeaderFileBytes());
+    for (std::size_t size : {dtd.size(), dtd.size() - 1}) {
+        testfiles::WriteFile(folder / "streamed.dtd",
+                             {dtd.begin(), dtd.begin() + static_cast<std::ptrdiff_t>(size)});
+        CDataFile file;
+        ASSERT_TRUE(file.Open(folder / "streamed", true));
+        const auto slowLap = file.LoadLapChannelByIndex(1, 1);
+        if (size == dtd.size()) {
+            ASSERT_TRUE(slowLap) << file.LastError();
+            EXPECT_EQ(slowLap->values[0], 22.0f);
+            EXPECT_EQ(slowLap->values[190], 22.0f);
+            EXPECT_EQ(slowLap->values[200], 0.0f);  // its chunk of the last row lies past the end
+            const auto fastLap = file.LoadLapChannelByIndex(1, 0);
+            ASSERT_TRUE(fastLap) << file.LastError();
+            EXPECT_EQ(fastLap->values[249], 11.0f);
+            EXPECT_TRUE(file.CheckLapData()) << file.LastError();
+        } else {
+            EXPECT_FALSE(slowLap);
+            EXPECT_NE(file.LastError().find("past the end of the file"), std::string::npos)
+                << file.LastError();
+            EXPECT_FALSE(file.CheckLapData());
+        }
+    }
+}
+
 TEST(DamagedFile, MissingHeaderFile) {
     testfiles::CTempFolder folder;
     CDataFile file;
