@@ -181,10 +181,15 @@ void DecodeDescriptor(std::span<const std::uint8_t> bytes, SChannelDescriptor& d
 void UpdateDescriptorBytes(const SChannelDescriptor& d, std::span<std::uint8_t, kDescriptorSize> bytes) {
     std::vector<std::uint8_t> buf(bytes.begin(), bytes.end());
     CByteWriter w(buf);
-    w.Text(0, 8, d.id);
+    // A text that reads as it stands keeps the file's own bytes (its padding, whatever follows its end).
+    const auto text = [&](std::size_t offset, std::size_t width, const std::string& value, char pad) {
+        if (FieldText(std::span<const std::uint8_t>(buf).subspan(offset, width)) != value)
+            w.Text(offset, width, value, pad);
+    };
+    text(0, 8, d.id, '\0');
     // Keep the file's own non-zero marker when the channel stays signed.
     if (!(d.IsSigned() && buf[20] != 0)) w.U8(20, d.IsSigned() ? 1 : 0);
-    w.Text(21, 28, d.longName);
+    text(21, 28, d.longName, '\0');
     w.I32(50, d.attribute50);
     w.U8(59, static_cast<std::uint8_t>(std::clamp(d.decimals, 0, 7)));
     w.F32(60, d.upper);
@@ -196,7 +201,7 @@ void UpdateDescriptorBytes(const SChannelDescriptor& d, std::span<std::uint8_t, 
     w.F32(190, d.max);
     w.F32(194, d.min);
     w.I16(198, d.attribute198);
-    w.Text(200, 10, d.unit, ' ');
+    text(200, 10, d.unit, ' ');
     std::copy(buf.begin(), buf.begin() + kDescriptorSize, bytes.begin());
 }
 
@@ -207,6 +212,7 @@ std::array<std::uint8_t, kDescriptorSize> EncodeDescriptor(const SChannelDescrip
     w.I16(57, static_cast<std::int16_t>(d.rate));
     w.F32(68, d.attribute68);
     w.U8(172, d.attribute172);
+    w.Text(200, 10, "", ' ');  // the unit is space-padded, even when empty
     std::copy(buf.begin(), buf.end(), out.begin());
     UpdateDescriptorBytes(d, out);
     return out;

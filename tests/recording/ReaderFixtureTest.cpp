@@ -227,6 +227,41 @@ TEST_F(ReaderFixture, MissingDataFileLeavesZerosAndTellsTheUser) {
     EXPECT_EQ(ui.records[0].icon, common::EIcon::Error);
 }
 
+// A calibration rewrite replaces the texts it holds; a text the user left alone keeps the file's own bytes,
+// space or NUL padding alike.
+TEST_F(ReaderFixture, ACalibrationRewriteKeepsTheBytesOfTextsLeftAlone) {
+    std::filesystem::path dtt = base;
+    dtt += ".dtt";
+    std::vector<std::uint8_t> bytes = testfiles::ReadFile(dtt);
+    const std::size_t cal = 1315 + 2 * 210;
+    const std::string id = "CAL     ", name = "Calibrated" + std::string(18, ' ');
+    std::copy(id.begin(), id.end(), bytes.begin() + static_cast<std::ptrdiff_t>(cal));
+    std::copy(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(cal + 21));
+    testfiles::WriteFile(dtt, bytes);
+
+    CDataFile writable;
+    ASSERT_TRUE(writable.Open(base)) << writable.LastError();
+    ASSERT_TRUE(writable.LoadChannelTable()) << writable.LastError();
+    writable.Channel(1).gain = 2.0f;  // unit "Bits", NUL-padded
+    writable.Channel(2).gain = 3.0f;  // ID and long name space-padded, unit "Volts" NUL-padded
+    ASSERT_TRUE(writable.UpdateChannelDescriptor(1)) << writable.LastError();
+    ASSERT_TRUE(writable.UpdateChannelDescriptor(2)) << writable.LastError();
+    const std::vector<std::uint8_t> after = testfiles::ReadFile(dtt);
+    ASSERT_EQ(after.size(), bytes.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const bool gain =
+            (i >= 1315 + 210 + 178 && i < 1315 + 210 + 182) || (i >= cal + 178 && i < cal + 182);
+        if (!gain) {
+            ASSERT_EQ(after[i], bytes[i]) << "byte " << i;
+        }
+    }
+    CDataFile reread;
+    ASSERT_TRUE(reread.Open(base, true));
+    ASSERT_TRUE(reread.LoadChannelTable());
+    EXPECT_EQ(reread.Channel(2).gain, 3.0f);
+    EXPECT_EQ(reread.GetChannelLongName(2), "Calibrated");
+}
+
 TEST(ReaderConversion, FormulaInSinglePrecision) {
     recording::SChannelDescriptor d;
     d.gain = 2.0f;

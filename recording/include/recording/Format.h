@@ -99,7 +99,7 @@ std::string FieldText(std::span<const std::uint8_t> field);
 // Reads one 210-byte descriptor into the descriptor fields (the table fields are left alone).
 void DecodeDescriptor(std::span<const std::uint8_t> bytes, SChannelDescriptor& out);
 // Writes the fields the calibration editor changes into an existing 210-byte descriptor; the rate and every
-// other byte stay as they were.
+// other byte stay as they were, and so do the bytes of a text that already reads as the new one.
 void UpdateDescriptorBytes(const SChannelDescriptor& d, std::span<std::uint8_t, kDescriptorSize> bytes);
 std::array<std::uint8_t, kDescriptorSize> EncodeDescriptor(const SChannelDescriptor& d);
 
