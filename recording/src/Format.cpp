@@ -108,7 +108,9 @@ std::string EditableFieldTooLong(const SHeaderInfo& info) {
 void UpdateEditableFields(const SHeaderInfo& info, std::span<std::uint8_t, kFileHeaderSize> header) {
     std::vector<std::uint8_t> bytes(header.begin(), header.end());
     CByteWriter writer(bytes);
+    // A field that reads as the new text keeps the file's own bytes (its padding, whatever follows its end).
     const auto put = [&](STextField f, const std::string& text) {
+        if (FieldText(std::span<const std::uint8_t>(bytes).subspan(f.offset, f.width - 1)) == text) return;
         writer.Text(f.offset, f.width - 1, text);
         writer.U8(f.offset + f.width - 1, 0);
     };

@@ -70,6 +70,30 @@ TEST_F(HeaderEdit, RewritesTheEditableFieldsAndKeepsEverythingElse) {
     EXPECT_EQ(reread.LapCount(), 1);
 }
 
+// Fields the user left alone keep the file's own bytes: space padding, bytes after a NUL.
+TEST_F(HeaderEdit, FieldsLeftAloneKeepTheirBytes) {
+    std::vector<std::uint8_t> before = testfiles::ReadFile(folder / "info.dtt");
+    const std::string event = "Practice" + std::string(11, ' '), place = std::string("Oldtown\0old", 11);
+    std::copy(event.begin(), event.end(), before.begin() + 151);
+    std::copy(place.begin(), place.end(), before.begin() + 196);
+    testfiles::WriteFile(folder / "info.dtt", before);
+    CDataFile file;
+    ASSERT_TRUE(file.Open(base));
+    recording::SHeaderInfo info = file.HeaderInfo();
+    ASSERT_EQ(info.event, "Practice");
+    ASSERT_EQ(info.place, "Oldtown");
+    info.notes = "dry";
+    ASSERT_TRUE(file.UpdateHeaderInfo(info)) << file.LastError();
+    const auto after = testfiles::ReadFile(folder / "info.dtt");
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i < 231 || i >= 291) {
+            ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    }
+    EXPECT_EQ(std::string(after.begin() + 231, after.begin() + 234), "dry");
+}
+
 TEST_F(HeaderEdit, TooLongTextsAndReadOnlyFilesChangeNothing) {
     const auto before = testfiles::ReadFile(folder / "info.dtt");
     struct SCase {
