@@ -54,7 +54,7 @@ FileHeaderBytes EncodeFileHeader(const SHeaderInfo& info);
 // text that does not fit its field with the terminating NUL, or empty.
 std::string EditableFieldTooLong(const SHeaderInfo& info);
 // Writes those fields into a header's bytes; the identification, the hidden text, the reserved bytes and the
-// short track name stay as they are.
+// short track name stay as they are, and so do the bytes of a field that already reads as its new text.
 void UpdateEditableFields(const SHeaderInfo& info, std::span<std::uint8_t, kFileHeaderSize> header);
 // Version code of a cleaned header; nullopt when the identification does not end in a version.
 std::optional<int> VersionCodeOf(const FileHeaderBytes& header);
