@@ -42,6 +42,9 @@ bool CRecordingWriter::Check(std::string* error) const {
                     std::to_string(layout->maxChannels) + " channels, not " +
                     std::to_string(channels_.size()));
     for (const SChannelDescriptor& c : channels_)
+        if (c.id.size() > 6 || c.tableId.size() > 6)
+            return fail("Channel ID \"" + c.id + "\" is longer than the 6 characters of the channel table");
+    for (const SChannelDescriptor& c : channels_)
         if (!IsValidRate(c.rate) || c.tableRate != c.rate)
             return fail("Channel " + c.id + " has a rate of " + std::to_string(c.rate) +
                         " per second; rates must divide 100");

@@ -146,6 +146,10 @@ TEST(RecordingWriter, RefusesWhatTheLayoutCannotHold) {
     many.resize(101, many.front());
     EXPECT_FALSE(CRecordingWriter(1, {}, many).Check(nullptr));
     EXPECT_FALSE(CRecordingWriter(2, {}, {}).Check(&error));
+    // The channel table holds 6 characters of an ID, which the descriptor repeats.
+    EXPECT_FALSE(CRecordingWriter(0, {}, {Channel("SEVENCH", "Seven", 10, false, 1, 0)}).Check(&error));
+    EXPECT_NE(error.find("SEVENCH"), std::string::npos) << error;
+    EXPECT_TRUE(CRecordingWriter(0, {}, {Channel("SIXCHR", "Six", 10, false, 1, 0)}).Check(nullptr));
     // An empty identification reads as layout 0, so a layout-1 writer cannot leave it empty.
     CRecordingWriter unnamed(1, {}, {});
     unnamed.LeaveIdentificationEmpty();
