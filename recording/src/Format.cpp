@@ -217,6 +217,8 @@ std::array<std::uint8_t, kDescriptorSize> EncodeDescriptor(const SChannelDescrip
     w.Text(200, 10, "", ' ');  // the unit is space-padded, even when empty
     std::copy(buf.begin(), buf.end(), out.begin());
     UpdateDescriptorBytes(d, out);
+    // A new recording keeps the decimal places as its source gives them; readers show at most 7.
+    out[59] = static_cast<std::uint8_t>(std::clamp(d.decimals, 0, 255));
     return out;
 }
 

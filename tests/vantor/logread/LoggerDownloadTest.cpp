@@ -162,6 +162,7 @@ TEST_F(LogreadDownload, TheHeaderFileHoldsTheDownloadsBytes) {
     // Bytes after a text's end in the header block go with it.
     memory.PutText(kHeader + 10, "x");
     memory.PutText(kHeader + 100, " y ");
+    memory.bytes[kChannels + 5 * 84 + 48] = 9;  // decimal places as recorded, though readers show at most 7
     ASSERT_EQ(Download().result, EDownloadResult::Saved);
     std::ifstream in(options.folder / "202403051407.dtt", std::ios::binary);
     const std::vector<std::uint8_t> dtt(std::istreambuf_iterator<char>(in), {});
@@ -190,7 +191,7 @@ TEST_F(LogreadDownload, TheHeaderFileHoldsTheDownloadsBytes) {
     EXPECT_EQ(r.U16(291), 2);
     EXPECT_TRUE(zero(293, 297));
     // 2 zero bytes, the sample size, the decimals; the ID; the rate.
-    const std::uint8_t attributes[2][4] = {{0, 0, 1, 0}, {0, 0, 2, 1}};
+    const std::uint8_t attributes[2][4] = {{0, 0, 1, 0}, {0, 0, 2, 9}};
     const int rates[2] = {100, 10};
     for (std::size_t c = 0; c < 2; ++c) {
         const std::size_t at = 297 + 12 * c;
@@ -205,7 +206,7 @@ TEST_F(LogreadDownload, TheHeaderFileHoldsTheDownloadsBytes) {
     EXPECT_EQ(r.Text(d, 8), "SPEED");
     EXPECT_TRUE(zero(d + 8, d + 20));
     EXPECT_EQ(r.I16(d + 57), 10);
-    EXPECT_EQ(r.U8(d + 59), 1);
+    EXPECT_EQ(r.U8(d + 59), 9);
     EXPECT_TRUE(zero(d + 60, d + 174));
     const float floats[] = {4.0f, 0.5f, 6.0f, 0.25f, 300.0f, -2.0f};  // Offset, Gain, Off2, Gain2, Max, Min
     for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(r.F32(d + 174 + 4 * k), floats[k]) << k;
