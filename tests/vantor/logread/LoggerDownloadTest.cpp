@@ -288,10 +288,8 @@ TEST_F(LogreadDownload, DamagedImagesEndWithAMessageAndNoFiles) {
         {"records past the address space",
          [](CFakeLoggerMemory&, SLogReadArgs& a) { a.channelAddress = 0xFFFFFF00u; },
          "Logger channel records lie outside the ECU's address space"},
-        // A failed read leaves zeros: a ring of zeros holds no lap marker, a zero control block no data.
-        {"data read fails", [](CFakeLoggerMemory& m, SLogReadArgs&) { m.failAt = kRing; }, "No Laps Found"},
-        {"control block read fails", [](CFakeLoggerMemory& m, SLogReadArgs&) { m.failAt = kControl; },
-         "No Data In Logger"},
+        {"data read fails", [](CFakeLoggerMemory& m, SLogReadArgs&) { m.failAt = kRing; },
+         "Failed to read the logger memory from the ECU"},
     };
     for (const SCase& c : cases) {
         CFakeLoggerMemory fresh;
@@ -307,29 +305,6 @@ TEST_F(LogreadDownload, DamagedImagesEndWithAMessageAndNoFiles) {
         EXPECT_FALSE(ui.waitVisible) << c.name;
         EXPECT_TRUE(Files().empty()) << c.name;
     }
-}
-
-// A read that fails does not stop the download: its bytes read as zero.
-TEST_F(LogreadDownload, FailedReadsLeaveZerosAndTheDownloadGoesOn) {
-    ASSERT_NO_FATAL_FAILURE(ThreeLapsAcrossTheWrap());
-    memory.failAt = kHeader;
-    ASSERT_EQ(Download().result, EDownloadResult::Saved) << ::testing::PrintToString(ui.MessageTexts());
-    recording::CDataFile file;
-    ASSERT_TRUE(file.Open(options.folder / "202403051407", true));
-    EXPECT_EQ(file.HeaderInfo().event, "");
-    EXPECT_EQ(file.HeaderInfo().notes, "");
-    ASSERT_TRUE(file.LoadLapTable());
-    EXPECT_EQ(file.LapCount(), 3);
-
-    // The first channel record: that channel reads as unused.
-    memory.failAt = kChannels;
-    ui = common::CScriptedInteraction();
-    ASSERT_EQ(Download().result, EDownloadResult::Saved) << ::testing::PrintToString(ui.MessageTexts());
-    recording::CDataFile second;
-    ASSERT_TRUE(second.Open(options.folder / "202403051407-2", true));
-    ASSERT_TRUE(second.LoadChannelTable());
-    ASSERT_EQ(second.ChannelCount(), 1);
-    EXPECT_EQ(second.GetChannelId(0), "SPEED");
 }
 
 TEST_F(LogreadDownload, MoreLapsThanARecordingHoldsWritesNothing) {

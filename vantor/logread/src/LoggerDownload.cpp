@@ -16,6 +16,7 @@ namespace vantor::logread {
 namespace {
 
 constexpr const char* kPleaseWait = "Please Wait";
+constexpr const char* kReadFailed = "Failed to read the logger memory from the ECU";
 // Names tried for one minute before giving up: "-2" up to this.
 constexpr int kMaxNameSuffix = 999;
 
@@ -123,19 +124,12 @@ SDownloadOutcome DownloadLog(const SLogReadArgs& args, ILoggerMemory& memory, co
     if (lastRecord > std::numeric_limits<std::uint32_t>::max())
         return abort("Logger channel records lie outside the ECU's address space");
 
-    // A read that fails leaves zeros and the download goes on: what is missing then shows as no channels,
-    // no data, no laps or empty header texts.
-    const auto read = [&memory](std::uint32_t address, std::uint8_t* out, std::uint32_t length,
-                                const std::function<void(std::uint32_t)>& progress) {
-        if (!memory.Read(address, out, length, progress)) std::fill_n(out, length, std::uint8_t{0});
-    };
-
     // Control block.
     wait.Show("Reading Controls", kPleaseWait);
     memory.SetProgressRange(0, ClampInt(args.controlLength));
     const auto bar = [&memory](std::uint32_t count) { memory.SetProgressValue(ClampInt(count)); };
     std::array<std::uint8_t, kControlBlockMax> control{};
-    read(args.controlAddress, control.data(), args.controlLength, bar);
+    if (!memory.Read(args.controlAddress, control.data(), args.controlLength, bar)) return abort(kReadFailed);
 
     // Channel records: the used ones, in order.
     wait.Show("Reading Channels", kPleaseWait);
@@ -143,7 +137,9 @@ SDownloadOutcome DownloadLog(const SLogReadArgs& args, ILoggerMemory& memory, co
     for (std::uint32_t k = 0; k < kChannelRecords; ++k) {
         memory.SetProgressRange(0, ClampInt(args.channelLength));
         std::array<std::uint8_t, kChannelRecordMax> record{};
-        read(args.channelAddress + kChannelRecordStride * k, record.data(), args.channelLength, bar);
+        if (!memory.Read(args.channelAddress + kChannelRecordStride * k, record.data(), args.channelLength,
+                         bar))
+            return abort(kReadFailed);
         if (auto channel =
                 ChannelFromRecord(std::span<const std::uint8_t>(record.data(), args.channelLength)))
             channels.push_back(*channel);
@@ -173,7 +169,7 @@ SDownloadOutcome DownloadLog(const SLogReadArgs& args, ILoggerMemory& memory, co
         }
         memory.SetProgressValue(ClampInt(quarters ? count / 4 : count));
     };
-    read(args.ringAddress, ring.data(), args.ringLength, dataProgress);
+    if (!memory.Read(args.ringAddress, ring.data(), args.ringLength, dataProgress)) return abort(kReadFailed);
 
     // Laps.
     wait.Show("Searching For Laps", "Processing Data");
@@ -189,7 +185,8 @@ SDownloadOutcome DownloadLog(const SLogReadArgs& args, ILoggerMemory& memory, co
     // Header block: only its text fields are used.
     std::array<std::uint8_t, kHeaderBlockUsed> header{};
     const std::uint32_t headerBytes = std::min(args.headerLength, kHeaderBlockUsed);
-    if (headerBytes > 0) read(args.headerAddress, header.data(), headerBytes, {});
+    if (headerBytes > 0 && !memory.Read(args.headerAddress, header.data(), headerBytes, {}))
+        return abort(kReadFailed);
 
     // Files.
     const std::time_t now = options.clock ? options.clock() : std::time(nullptr);

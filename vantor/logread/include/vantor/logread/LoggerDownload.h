@@ -28,7 +28,7 @@ class ILoggerMemory {
   public:
     virtual ~ILoggerMemory() = default;
     // Reads length bytes at a script address into out; progress gets the count read so far (and
-    // lets window events run). False when the read failed; the download then takes the bytes as zero.
+    // lets window events run). False when the read failed.
     virtual bool Read(std::uint32_t address, std::uint8_t* out, std::uint32_t length,
                       const std::function<void(std::uint32_t)>& progress) = 0;
     virtual void SetProgressRange(int /*low*/, int /*high*/) {}
