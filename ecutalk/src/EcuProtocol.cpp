@@ -152,7 +152,10 @@ bool CEcuProtocol::TestComms() {
     link_.Flush();
     if (link_.SendLine("q")) {
         clock_.SleepMs(100);
-        const std::optional<std::string> line = link_.ReadLine(kSingleWindowMs);
+        std::optional<std::string> line = link_.ReadLine(kSingleWindowMs);
+        // A box may echo the query first; the search would see past the echo, but it can only
+        // find the ports the machine lists.
+        if (line && *line == "q") line = link_.ReadLine(kSingleWindowMs);
         if (line && CSerialLink::IsIdentity(*line)) return true;
     }
     if (link_.Discover(ui_)) return true;
