@@ -306,9 +306,10 @@ bool CEcuProtocol::WriteBlock(std::uint32_t address, const std::uint8_t* source,
         }
         offset += chunk;
     }
-    // The tail goes byte by byte; a byte that already holds its value is as good as written.
+    // The tail goes as single writes, whose result counts as it is: a byte that already held its
+    // value reports no change, and that fails the block as for any byte that was not written.
     for (std::uint32_t i = head; i < length; ++i)
-        if (WriteValue("s0052", "s0056", address + i, source[i], 2) == EWrite::Failed) return false;
+        if (WriteValue("s0052", "s0056", address + i, source[i], 2) != EWrite::Written) return false;
     return true;
 }
 

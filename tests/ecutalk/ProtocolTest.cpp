@@ -85,17 +85,20 @@ TEST_F(ProtocolTest, BlockWriteSplitsHeadersAt248BytesWithProgressBeforeEachFram
     EXPECT_EQ(back, data);
 }
 
-TEST_F(ProtocolTest, BlockWriteTailThatAlreadyHoldsItsValueCountsAsWritten) {
+TEST_F(ProtocolTest, BlockWriteFailsWhenATailByteAlreadyHoldsItsValue) {
+    // The tail goes as single writes, and a single write of the value already there reports that
+    // nothing changed: for the block that is a failure, as for any tail byte that is not written.
     const std::uint8_t data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 0x55, 0x66};
     box.Memory().PokeByte(kCal + 0x308, 0x55);
     OpenQuietly();
-    EXPECT_TRUE(protocol.SetBlock(kCal + 0x300, data, 10, nullptr));
+    EXPECT_FALSE(protocol.SetBlock(kCal + 0x300, data, 10, nullptr));
     const auto sent = Sent();
-    // The byte that held 0x55 was only read; the other was written and read back.
+    // The frame went out; the byte that held 0x55 was only read, and nothing was written after it.
     EXPECT_EQ(
         std::count_if(sent.begin(), sent.end(), [](const std::string& l) { return l.starts_with("s0056"); }),
-        1);
-    EXPECT_EQ(box.Memory().ReadByte(kCal + 0x309), 0x66);
+        0);
+    EXPECT_EQ(box.Memory().ReadByte(kCal + 0x307), 8);
+    EXPECT_EQ(protocol.GetError(), kErrorFailedWrite);
 }
 
 TEST_F(ProtocolTest, BlockWriteFailsWhenATailByteDoesNotStick) {
