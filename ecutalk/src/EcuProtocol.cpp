@@ -435,8 +435,15 @@ bool CEcuProtocol::GetCANBaud(char* buffer) {
     }
     link_.SendLine("G");
     std::optional<std::string> line = AskText("c");
-    if (!line || line->size() != 8) {
-        // Whatever answered is not the box we knew: find it again and ask once more.
+    if (line && line->size() != 8) {
+        // A rate text of another length: once the box is found again, the text stands as given.
+        if (!link_.Discover(ui_)) {
+            link_.Close();
+            ui_.Message(kNotSupported, kErrorCaption, common::EButtons::Ok, common::EIcon::Error);
+            return false;
+        }
+    } else if (!line) {
+        // Silence: whatever is on the port is not the box we knew; find it again and ask once more.
         if (link_.Discover(ui_)) line = AskText("c");
         if (!line || line->size() != 8) {
             link_.Close();
@@ -445,7 +452,10 @@ bool CEcuProtocol::GetCANBaud(char* buffer) {
             return false;
         }
     }
-    std::copy_n(line->data(), 6, buffer);
+    // Six characters, padded with NULs when the box gave fewer.
+    const std::size_t copied = std::min<std::size_t>(line->size(), 6);
+    std::copy_n(line->data(), copied, buffer);
+    std::fill(buffer + copied, buffer + 6, '\0');
     return true;
 }
 

@@ -247,6 +247,39 @@ TEST_F(ProtocolTest, CanBitRateQueryCopiesSixCharacters) {
     EXPECT_THAT(Sent(), ElementsAre("G", "c"));
 }
 
+// A rate text of another length sends the library looking for the box; found again, the text it
+// gave is taken as it is (its first six characters, nothing asked again); not found, it is refused.
+TEST_F(ProtocolTest, CanBitRateAnswerOfAnotherLengthIsTakenOnceTheBoxIsFoundAgain) {
+    struct SCase {
+        const char* answer;
+        bool boxListed;
+        bool ok;
+        const char* text;  // the buffer's six characters when ok
+    };
+    for (const SCase& c : {SCase{"500kbps", true, true, "500kbp"}, SCase{"1000 kbit/s", true, true, "1000 k"},
+                           SCase{"250", true, true, std::string_view("250\0\0\0", 6).data()},
+                           SCase{"500kbps", false, false, ""}}) {
+        SCOPED_TRACE(c.answer);
+        ui.records.clear();
+        link.Close();
+        settings.WriteText(common::kVantorKey, kComPortValue, kBoxPort);
+        transport.SetListed(c.boxListed ? std::vector<std::string>{kBoxPort} : std::vector<std::string>{});
+        Answer("c", c.answer);
+        OpenQuietly();
+        char buffer[7] = {'#', '#', '#', '#', '#', '#', '#'};
+        EXPECT_EQ(protocol.GetCANBaud(buffer), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(std::string(buffer, 6), std::string(c.text, 6));
+            EXPECT_EQ(buffer[6], '#');
+            EXPECT_THAT(Sent(), ElementsAre("G", "c", "G", "q"));
+            EXPECT_TRUE(ui.MessageTexts().empty());
+        } else {
+            EXPECT_THAT(ui.MessageTexts(), ElementsAre("CAN interface does not support this function"));
+            EXPECT_FALSE(link.IsOpen());
+        }
+    }
+}
+
 TEST_F(ProtocolTest, SettingTheCanBitRateRestartsRelayingAndClosesThePort) {
     OpenQuietly();
     ASSERT_TRUE(protocol.SetCANBaud(1));
