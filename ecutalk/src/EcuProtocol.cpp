@@ -152,7 +152,10 @@ bool CEcuProtocol::TestComms() {
     link_.Flush();
     if (link_.SendLine("q")) {
         clock_.SleepMs(100);
-        const std::optional<std::string> line = link_.ReadLine(kSingleWindowMs);
+        std::optional<std::string> line = link_.ReadLine(kSingleWindowMs);
+        // A box may echo the query first; the search would see past the echo, but it can only
+        // find the ports the machine lists.
+        if (line && *line == "q") line = link_.ReadLine(kSingleWindowMs);
         if (line && CSerialLink::IsIdentity(*line)) return true;
     }
     if (link_.Discover(ui_)) return true;
@@ -303,9 +306,10 @@ bool CEcuProtocol::WriteBlock(std::uint32_t address, const std::uint8_t* source,
         }
         offset += chunk;
     }
-    // The tail goes byte by byte; a byte that already holds its value is as good as written.
+    // The tail goes as single writes, whose result counts as it is: a byte that already held its
+    // value reports no change, and that fails the block as for any byte that was not written.
     for (std::uint32_t i = head; i < length; ++i)
-        if (WriteValue("s0052", "s0056", address + i, source[i], 2) == EWrite::Failed) return false;
+        if (WriteValue("s0052", "s0056", address + i, source[i], 2) != EWrite::Written) return false;
     return true;
 }
 
@@ -431,8 +435,15 @@ bool CEcuProtocol::GetCANBaud(char* buffer) {
     }
     link_.SendLine("G");
     std::optional<std::string> line = AskText("c");
-    if (!line || line->size() != 8) {
-        // Whatever answered is not the box we knew: find it again and ask once more.
+    if (line && line->size() != 8) {
+        // A rate text of another length: once the box is found again, the text stands as given.
+        if (!link_.Discover(ui_)) {
+            link_.Close();
+            ui_.Message(kNotSupported, kErrorCaption, common::EButtons::Ok, common::EIcon::Error);
+            return false;
+        }
+    } else if (!line) {
+        // Silence: whatever is on the port is not the box we knew; find it again and ask once more.
         if (link_.Discover(ui_)) line = AskText("c");
         if (!line || line->size() != 8) {
             link_.Close();
@@ -441,7 +452,10 @@ bool CEcuProtocol::GetCANBaud(char* buffer) {
             return false;
         }
     }
-    std::copy_n(line->data(), 6, buffer);
+    // Six characters, padded with NULs when the box gave fewer.
+    const std::size_t copied = std::min<std::size_t>(line->size(), 6);
+    std::copy_n(line->data(), copied, buffer);
+    std::fill(buffer + copied, buffer + 6, '\0');
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "FlashProgrammer.h"
 
+#include <chrono>
+
 #include "HexText.h"
 #include "common/ProgrammingGuard.h"
 
@@ -101,8 +103,13 @@ bool CFlashProgrammer::Program(std::uint32_t address, const std::uint8_t* data, 
     if (!IsAnswer(line, kReadyAnswer)) return false;
 
     // The boot loader may announce itself more than once; what follows the guard must be the
-    // answer to the header, so the announcements are let die down first.
-    for (int i = 0; i < kMaxSettleLines && link_.ReadLine(kSettleWindowMs); ++i) {
+    // answer to the header, so what it sends in the second after the announcement is dropped.
+    // The second counts from that first line: a boot loader that announces until it gets the
+    // guard would otherwise never get one.
+    const IClock::TimePoint settled = clock_.Now() + std::chrono::milliseconds(kSettleWindowMs);
+    for (int i = 0; i < kMaxSettleLines; ++i) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(settled - clock_.Now()).count();
+        if (left <= 0 || !link_.ReadLine(static_cast<int>(left))) break;
     }
 
     const std::uint64_t guard = common::ReadProgrammingGuard(settings_);

@@ -26,7 +26,7 @@ class CFlashProgrammer {
   public:
     // How often the wait for the boot loader's first line looks for Escape and pumps messages.
     static constexpr int kFirstLinePollMs = 20;
-    // Lines that follow the announcement are dropped while they come this close together.
+    // Lines that follow the announcement are dropped until this long after it.
     static constexpr int kSettleWindowMs = 1000;
     static constexpr int kAfterSendMs = 50;
     static constexpr int kHeaderAnswerMs = 5000;

@@ -230,18 +230,13 @@ bool CLogDownload::DownloadFile(const std::string& name, std::uint64_t size,
     const auto feed = line->find('\n');
     const std::string echoed = line->substr(0, feed);
     const std::string sizeText = feed == std::string::npos ? std::string() : line->substr(feed + 1);
-    // Another file, or one that changed since it was listed, would arrive under a name or at a size
-    // it does not have.
+    // Boxes differ in how they echo the open; the user is told, and the file is read at the size the
+    // list gave, which is what decides whether it is complete.
     if (echoed != name) {
         ui_.Message("file name discrepancy", kData);
-        CancelOnBox();
-        return false;
-    }
-    const auto echoedSize = ParseListedSize(sizeText);
-    if (!echoedSize || *echoedSize != size) {
-        ui_.Message("file size discrepancy", kData);
-        CancelOnBox();
-        return false;
+    } else {
+        const auto echoedSize = ParseListedSize(sizeText);
+        if (!echoedSize || *echoedSize != size) ui_.Message("file size discrepancy", kData);
     }
 
     if (!MoveAside(path, size)) {

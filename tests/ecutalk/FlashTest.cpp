@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
+#include <optional>
 
 #include "FlashProgrammer.h"
 #include "HexText.h"
@@ -271,6 +273,95 @@ TEST_F(FlashTest, AFailedSendOfTheGuardFails) {
     const auto data = Pattern(8);
     EXPECT_FALSE(flash.ProgBlock(kFlashCal, data.data(), 8, &RecordFrame));
     EXPECT_TRUE(g_frames.empty());
+    EXPECT_TRUE(ui.MessageTexts().empty());
+}
+
+// A boot loader that repeats its announcement every 100 ms until the guard comes, and starts the
+// program in flash when none has come 3 s after power-on. The lines that follow the first "05" are
+// let pass for a second counted from that "05", not for as long as they keep coming.
+class CRepeatingBootLoader final : public ITransport {
+  public:
+    explicit CRepeatingBootLoader(CFakeClock& clock) : clock_(clock) {}
+
+    bool Open(const std::string&, std::uint32_t) override { return open_ = true; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    bool Write(std::string_view bytes, int) override {
+        for (char c : bytes) {
+            if (c != '\r') {
+                line_.push_back(c);
+                continue;
+            }
+            Take(line_);
+            line_.clear();
+        }
+        return true;
+    }
+    std::size_t Read(char* buffer, std::size_t capacity, int timeoutMs) override {
+        if (!poweredAt_) {
+            poweredAt_ = clock_.Now();
+            nextAnnouncement_ = clock_.Now();
+        }
+        const auto deadline = clock_.Now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        if (pending_.empty() && Announcing() && nextAnnouncement_ <= deadline) {
+            clock_.AdvanceTo(nextAnnouncement_);
+            pending_ = "05\r";
+            nextAnnouncement_ += std::chrono::milliseconds(100);
+        }
+        if (pending_.empty()) {
+            clock_.AdvanceTo(deadline);
+            return 0;
+        }
+        const std::size_t n = std::min(capacity, pending_.size());
+        std::copy_n(pending_.data(), n, buffer);
+        pending_.erase(0, n);
+        return n;
+    }
+    std::vector<std::string> ListPorts() const override { return {}; }
+    std::uint32_t LastError() const override { return 0; }
+
+    std::vector<std::string> lines;
+
+  private:
+    bool Announcing() const { return !guardTaken_ && clock_.Now() < *poweredAt_ + std::chrono::seconds(3); }
+    void Take(const std::string& line) {
+        lines.push_back(line);
+        if (!line.starts_with("s0050")) return;
+        if (!guardTaken_) {
+            guardTaken_ =
+                Announcing() && line == CFlashProgrammer::GuardLine(common::kDefaultProgrammingGuard);
+        } else if (frames_ < 0) {
+            frames_ = static_cast<int>(HexValue(std::string_view(line).substr(13, 8)) / 8);
+            pending_ += "06\r";
+        } else if (--frames_ == 0) {
+            pending_ += "1234\r";
+        }
+    }
+
+    CFakeClock& clock_;
+    bool open_ = false;
+    std::string line_;
+    std::string pending_;
+    std::optional<IClock::TimePoint> poweredAt_;
+    IClock::TimePoint nextAnnouncement_{};
+    bool guardTaken_ = false;
+    int frames_ = -1;
+};
+
+TEST(FlashAnnouncement, ABootLoaderThatRepeatsItsAnnouncementIsProgrammed) {
+    CFakeClock clock;
+    CRepeatingBootLoader bootLoader(clock);
+    common::CMemorySettingsStore settings;
+    common::CScriptedInteraction ui;
+    settings.WriteText(common::kVantorKey, kComPortValue, "ttyBOOT");
+    CSerialLink link(bootLoader, clock, settings);
+    CEcuProtocol protocol(link, clock, settings, ui);
+    CFlashProgrammer flash(protocol, link, clock, settings, ui);
+    const std::uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+    EXPECT_TRUE(flash.ProgBlock(kFlashCal, data, 16, nullptr));
+    EXPECT_THAT(bootLoader.lines, ElementsAre("G", "s0050a55a0ff0c33c9669", "s00500003000000000010",
+                                              "s00500102030405060708", "s0050090a0b0c0d0e0f10"));
     EXPECT_TRUE(ui.MessageTexts().empty());
 }
 

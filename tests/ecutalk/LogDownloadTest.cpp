@@ -287,16 +287,31 @@ TEST_F(LogDownload, NamesThatWouldLeaveTheFolderAreNotFollowed) {
               std::string::npos);
 }
 
-TEST_F(LogDownload, AnotherFileOrSizeInTheOpenAnswerIsNotWritten) {
-    WriteFile(stored / "a.dtt", Pattern(10, 1));
-    for (const char* answer : {"b.dtt\n10", "a.dtt\n11"}) {
-        SCOPED_TRACE(answer);
+// A box whose answer to the open names another file or size: the user is warned, and the file is
+// read at the size the list gave.
+TEST_F(LogDownload, AnotherFileOrSizeInTheOpenAnswerIsAWarningAndTheListedSizeIsRead) {
+    struct SCase {
+        const char* answer;
+        const char* warning;
+    };
+    const std::string bytes = Pattern(10, 1);
+    box.AddHandler("m", [bytes](std::string_view) -> std::optional<ecusim::CBox::SAnswer> {
+        return ecusim::CBox::SAnswer{true, bytes, true};
+    });
+    Answer("f", "file done");
+    for (const SCase& c :
+         {SCase{"b.dtt\n10", "file name discrepancy"}, SCase{"a.dtt\n11", "file size discrepancy"},
+          SCase{"a.dtt", "file size discrepancy"}}) {
+        SCOPED_TRACE(c.answer);
         ui.records.clear();
-        Answer("lr", answer);
         transport.wire.clear();
-        EXPECT_FALSE(downloads.DownloadFile("a.dtt", 10, data, false, 10, 0, clock.Now()));
-        EXPECT_EQ(Commands(), (std::vector<std::string>{"lra.dtt", "c", "f"}));
-        EXPECT_TRUE(FolderNames(data).empty());
+        fs::remove(data / "a.dtt");
+        Answer("lr", c.answer);
+        EXPECT_TRUE(downloads.DownloadFile("a.dtt", 10, data, false, 10, 0, clock.Now()));
+        EXPECT_EQ(Commands(), (std::vector<std::string>{"lra.dtt", "m", "f"}));
+        EXPECT_EQ(ui.MessageTexts(), (std::vector<std::string>{c.warning}));
+        EXPECT_EQ(ui.records.front().caption, "data");
+        EXPECT_EQ(ReadFile(data / "a.dtt"), bytes);
     }
 }
 

@@ -85,17 +85,20 @@ TEST_F(ProtocolTest, BlockWriteSplitsHeadersAt248BytesWithProgressBeforeEachFram
     EXPECT_EQ(back, data);
 }
 
-TEST_F(ProtocolTest, BlockWriteTailThatAlreadyHoldsItsValueCountsAsWritten) {
+TEST_F(ProtocolTest, BlockWriteFailsWhenATailByteAlreadyHoldsItsValue) {
+    // The tail goes as single writes, and a single write of the value already there reports that
+    // nothing changed: for the block that is a failure, as for any tail byte that is not written.
     const std::uint8_t data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 0x55, 0x66};
     box.Memory().PokeByte(kCal + 0x308, 0x55);
     OpenQuietly();
-    EXPECT_TRUE(protocol.SetBlock(kCal + 0x300, data, 10, nullptr));
+    EXPECT_FALSE(protocol.SetBlock(kCal + 0x300, data, 10, nullptr));
     const auto sent = Sent();
-    // The byte that held 0x55 was only read; the other was written and read back.
+    // The frame went out; the byte that held 0x55 was only read, and nothing was written after it.
     EXPECT_EQ(
         std::count_if(sent.begin(), sent.end(), [](const std::string& l) { return l.starts_with("s0056"); }),
-        1);
-    EXPECT_EQ(box.Memory().ReadByte(kCal + 0x309), 0x66);
+        0);
+    EXPECT_EQ(box.Memory().ReadByte(kCal + 0x307), 8);
+    EXPECT_EQ(protocol.GetError(), kErrorFailedWrite);
 }
 
 TEST_F(ProtocolTest, BlockWriteFailsWhenATailByteDoesNotStick) {
@@ -242,6 +245,39 @@ TEST_F(ProtocolTest, CanBitRateQueryCopiesSixCharacters) {
     EXPECT_EQ(std::string(buffer, 6), "1000kb");
     EXPECT_EQ(buffer[6], '#');
     EXPECT_THAT(Sent(), ElementsAre("G", "c"));
+}
+
+// A rate text of another length sends the library looking for the box; found again, the text it
+// gave is taken as it is (its first six characters, nothing asked again); not found, it is refused.
+TEST_F(ProtocolTest, CanBitRateAnswerOfAnotherLengthIsTakenOnceTheBoxIsFoundAgain) {
+    struct SCase {
+        const char* answer;
+        bool boxListed;
+        bool ok;
+        const char* text;  // the buffer's six characters when ok
+    };
+    for (const SCase& c : {SCase{"500kbps", true, true, "500kbp"}, SCase{"1000 kbit/s", true, true, "1000 k"},
+                           SCase{"250", true, true, std::string_view("250\0\0\0", 6).data()},
+                           SCase{"500kbps", false, false, ""}}) {
+        SCOPED_TRACE(c.answer);
+        ui.records.clear();
+        link.Close();
+        settings.WriteText(common::kVantorKey, kComPortValue, kBoxPort);
+        transport.SetListed(c.boxListed ? std::vector<std::string>{kBoxPort} : std::vector<std::string>{});
+        Answer("c", c.answer);
+        OpenQuietly();
+        char buffer[7] = {'#', '#', '#', '#', '#', '#', '#'};
+        EXPECT_EQ(protocol.GetCANBaud(buffer), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(std::string(buffer, 6), std::string(c.text, 6));
+            EXPECT_EQ(buffer[6], '#');
+            EXPECT_THAT(Sent(), ElementsAre("G", "c", "G", "q"));
+            EXPECT_TRUE(ui.MessageTexts().empty());
+        } else {
+            EXPECT_THAT(ui.MessageTexts(), ElementsAre("CAN interface does not support this function"));
+            EXPECT_FALSE(link.IsOpen());
+        }
+    }
 }
 
 TEST_F(ProtocolTest, SettingTheCanBitRateRestartsRelayingAndClosesThePort) {

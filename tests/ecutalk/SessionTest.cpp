@@ -79,6 +79,19 @@ TEST_F(SessionTest, SearchAcceptsABoxThatEchoesTheQuery) {
     EXPECT_EQ(settings.ReadText(common::kVantorKey, kComPortValue), "ttyECHO");
 }
 
+// A box may echo "q" before its identity. On a port the machine does not list (a pseudo-terminal)
+// no search can find the box again, so the identity check itself must look past the echo.
+TEST_F(SessionTest, StartAcceptsABoxThatEchoesTheQueryOnAnUnlistedPort) {
+    ecusim::CBox echo(WithIdentity(std::string(ecusim::kDefaultIdentity), true));
+    transport.AddPort("ttyECHO", &echo, false);
+    transport.SetListed({});
+    settings.WriteText(common::kVantorKey, kComPortValue, "ttyECHO");
+    ASSERT_TRUE(protocol.Start(0));
+    EXPECT_THAT(transport.Lines("ttyECHO"), ElementsAre("G", "q", "s005200000000"));
+    EXPECT_TRUE(ui.MessageTexts().empty());
+    EXPECT_TRUE(link.IsOpen());
+}
+
 TEST_F(SessionTest, IdentityLinesOf22And32CharactersAreAccepted) {
     for (const std::size_t length : {22u, 32u}) {
         ecusim::CBox other(WithIdentity(std::string(length, 'V')));
