@@ -172,5 +172,36 @@ TEST_F(VantorEcuLuaBinding, NestedCallsCannotHandTheCallAroundThemAFreshCount) {
     EXPECT_NE(Run("Nested()").find("instruction limit reached"), std::string::npos);
 }
 
+// The standard libraries hand a script ways around its bounds: a hook it can switch off, finalizers
+// that run with hooks off, the registry and the environments of library objects, native code
+// loading and ending the process. Each of these must end as a script error, and the state must
+// stay usable afterwards.
+TEST_F(VantorEcuLuaBinding, ScriptsCannotSwitchOffTheirBoundsOrReachTheProgram) {
+    state->SetInstructionLimit(20000);
+    const char* const escapes[] = {
+        "debug.sethook() while true do end",
+        "debug.sethook(function() end, '', 0) while true do end",
+        "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil "
+        "collectgarbage()",
+        "getmetatable(array.new(1)).__gc = function() while true do end end collectgarbage()",
+        "debug.getmetatable(array.new(1)).__gc = function() while true do end end collectgarbage()",
+        "getmetatable(io.stdout).__gc = function() while true do end end",
+        "debug.getregistry()['vantor.array'] = getmetatable(io.stdout) array.set(io.stdout, 100000, 5)",
+        "debug.getfenv(io.stdout).__close = function() end io.stdout:close()",
+        "debug.setupvalue(coroutine.wrap(function() end), 1, 5)",
+        "package.loadlib('libc.so.6', 'abort')()",
+        "os.exit(3)",
+    };
+    for (const char* escape : escapes) {
+        EXPECT_NE(Run(escape), "") << escape;
+        EXPECT_EQ(Run("collectgarbage() y = 1"), "") << escape;
+    }
+    // What error handlers use stays.
+    EXPECT_EQ(Run("ok, trace = xpcall(function() error('deep') end, debug.traceback)"), "");
+    EXPECT_NE(Text("trace").find("deep"), std::string::npos) << Text("trace");
+    EXPECT_EQ(Run("info = debug.getinfo(1, 'l').currentline"), "");
+    EXPECT_EQ(Number("info"), 1);
+}
+
 }  // namespace
 }  // namespace vantor::ecu::test

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <lua.hpp>
 
@@ -309,6 +310,69 @@ std::string ScriptErrorText(const std::string& where, const std::string& message
 
 // ---------------------------------------------------------------------------------------------
 // Bounded states
+
+namespace {
+
+int RefuseExit(lua_State* L) { return luaL_error(L, "os.exit is not available to scripts"); }
+
+void ClearFields(lua_State* L, const char* table, std::initializer_list<const char*> names) {
+    lua_getglobal(L, table);
+    if (lua_istable(L, -1)) {
+        for (const char* name : names) {
+            lua_pushnil(L);
+            lua_setfield(L, -2, name);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+void ProtectMetatable(lua_State* L, const char* name) {
+    luaL_getmetatable(L, name);
+    if (lua_istable(L, -1)) {
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+    }
+    lua_pop(L, 1);
+}
+
+void OpenStandardLibraries(lua_State* L) {
+    luaL_openlibs(L);
+    // Hooks are the instruction bound; the registry holds the program's own pointers; metatables
+    // and environments of userdata lead to finalizers (run with hooks off) and to the library's
+    // own C entry points; setting upvalues or locals of C functions breaks what they rely on.
+    // debug.debug would wait on the program's standard input.
+    ClearFields(L, "debug",
+                {"debug", "sethook", "getregistry", "getmetatable", "setmetatable", "getfenv", "setfenv",
+                 "setlocal", "setupvalue"});
+    // Native code comes in through loadlib and the C searchers of require; Lua modules still load.
+    ClearFields(L, "package", {"loadlib"});
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "loaders");
+        if (lua_istable(L, -1)) {
+            for (int slot : {4, 3}) {
+                lua_pushnil(L);
+                lua_rawseti(L, -2, slot);
+            }
+        }
+        lua_pop(L, 1);
+        lua_pushliteral(L, "");
+        lua_setfield(L, -2, "cpath");
+    }
+    lua_pop(L, 1);
+    // An undocumented way to make userdata with a metatable of the script's choosing.
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
+    ProtectMetatable(L, LUA_FILEHANDLE);
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, &RefuseExit);
+        lua_setfield(L, -2, "exit");
+    }
+    lua_pop(L, 1);
+}
 
 lua_State* NewBoundedState(SStateCounters& counters) {
     lua_State* L = lua_newstate(&BoundedAlloc, &counters);

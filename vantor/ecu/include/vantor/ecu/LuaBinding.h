@@ -128,6 +128,16 @@ class CScriptRun {
 // A call inside an open CScriptRun, with the handler already on the stack (see CallWithHandler).
 bool CallInRun(lua_State* L, int nargs, int nresults, int handler, std::string* error);
 
+// Opens Lua's standard libraries into a new state, without the parts that would let a script
+// switch off its bounds or reach the program behind the interpreter: hooks, the registry,
+// metatables and environments of library objects (and finalizers, which run with hooks off),
+// native module loading, and ending the process. What error handlers use stays (debug.traceback,
+// debug.getinfo, debug.getlocal, debug.getupvalue); os.exit raises a script error.
+void OpenStandardLibraries(lua_State* L);
+// Gives the metatable named name in the registry a __metatable field, so that scripts see no
+// metatable of that kind's values and cannot change it (a finalizer of theirs would run unbounded).
+void ProtectMetatable(lua_State* L, const char* name);
+
 // A new state whose allocations and instructions counters bounds. Null when even that fails.
 lua_State* NewBoundedState(SStateCounters& counters);
 // Applies counters.limits to a state made by NewBoundedState (after a change of the limits).
