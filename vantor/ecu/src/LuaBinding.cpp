@@ -197,6 +197,11 @@ std::optional<std::string> ToText(lua_State* L, int index) {
     return std::string(text, length);
 }
 
+std::optional<double> ToNumber(lua_State* L, int index) {
+    if (lua_isnumber(L, index) == 0) return std::nullopt;
+    return lua_tonumber(L, index);
+}
+
 int ArgCount(lua_State* L) { return lua_gettop(L); }
 
 double ArgNumber(lua_State* L, int index) { return lua_tonumber(L, index); }

@@ -525,7 +525,7 @@ void CPageModel::SelectDropDownItem(int index, int position) {
     const double data = c->items[static_cast<std::size_t>(position)].data;
     if (!state_ || !state_->HasFunction("ProcessDrop")) return;
     reloadRequested_ = false;
-    PauseOpenPages();
+    PauseAroundDrop();
     inProcessDrop_ = true;
     refreshCalledInDrop_ = false;
     if (state_) {
@@ -534,7 +534,7 @@ void CPageModel::SelectDropDownItem(int index, int position) {
         CallScript("ProcessDrop", 2, 0);
     }
     inProcessDrop_ = false;
-    ResumeOpenPages();
+    ResumeAroundDrop();
     if (refreshCalledInDrop_) reloadRequested_ = true;
     refreshCalledInDrop_ = false;
 }

@@ -50,6 +50,9 @@ std::optional<std::int64_t> ToIntegerWithin(double value, std::int64_t low, std:
 // Reading values. Texts are strings, and numbers as Lua writes them; anything else is no text.
 
 std::optional<std::string> ToText(lua_State* L, int index);
+// A number, or a text Lua turns into one (" 12.5", "0x10"), as Lua 5.1 reads any numeric argument;
+// anything else is no number. For what a script answers where the program expects a number.
+std::optional<double> ToNumber(lua_State* L, int index);
 
 // Function arguments (1-based). A missing or non-numeric argument reads as 0, a non-text one as "".
 int ArgCount(lua_State* L);
