@@ -1,5 +1,6 @@
 #include "vantor/ecu/LuaBinding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,8 +112,10 @@ const char kMessageHandlerKey = 0;
 // Takes the message of a failed load or call off the stack.
 void TakeError(lua_State* L, std::string* error, const std::string& fallback) {
     if (error != nullptr) {
-        const char* text = lua_tostring(L, -1);
-        *error = text != nullptr ? text : fallback;
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        // The message is shown in the status line; its start holds the script's file and line.
+        *error = text != nullptr ? std::string(text, std::min(length, kMaxShownTextBytes)) : fallback;
     }
     lua_pop(L, 1);
 }
@@ -215,6 +218,13 @@ std::int64_t ArgClamped(lua_State* L, int index, std::int64_t low, std::int64_t 
 }
 
 std::string ArgText(lua_State* L, int index) { return ToText(L, index).value_or(std::string()); }
+
+std::string ArgShownText(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING && lua_type(L, index) != LUA_TNUMBER) return {};
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return text != nullptr ? std::string(text, std::min(length, kMaxShownTextBytes)) : std::string();
+}
 
 std::optional<std::string> ArgTextIfAny(lua_State* L, int index) { return ToText(L, index); }
 

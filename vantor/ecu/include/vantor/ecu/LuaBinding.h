@@ -54,6 +54,11 @@ std::optional<std::string> ToText(lua_State* L, int index);
 // anything else is no number. For what a script answers where the program expects a number.
 std::optional<double> ToNumber(lua_State* L, int index);
 
+// The most of a script's text the program shows in a window (status line, message box, help view,
+// a script error's message): a window laid out with megabytes of text would freeze the program
+// outside any bound of the script.
+inline constexpr std::size_t kMaxShownTextBytes = 64u * 1024u;
+
 // Function arguments (1-based). A missing or non-numeric argument reads as 0, a non-text one as "".
 int ArgCount(lua_State* L);
 double ArgNumber(lua_State* L, int index);
@@ -61,6 +66,8 @@ int ArgInt(lua_State* L, int index);
 std::uint32_t ArgU32(lua_State* L, int index);
 std::int64_t ArgClamped(lua_State* L, int index, std::int64_t low, std::int64_t high);
 std::string ArgText(lua_State* L, int index);
+// ArgText kept to its first kMaxShownTextBytes, for texts the program shows.
+std::string ArgShownText(lua_State* L, int index);
 std::optional<std::string> ArgTextIfAny(lua_State* L, int index);
 
 // Globals. A global of another type than asked for reads as nothing.
