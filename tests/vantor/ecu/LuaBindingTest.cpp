@@ -203,5 +203,17 @@ TEST_F(VantorEcuLuaBinding, ScriptsCannotSwitchOffTheirBoundsOrReachTheProgram) 
     EXPECT_EQ(Number("info"), 1);
 }
 
+// A library function that loops inside itself runs no instruction: the repetitions of string.rep
+// count against the bound, so that repeating an empty text billions of times cannot stall a call.
+TEST_F(VantorEcuLuaBinding, RepetitionsOfStringRepCountAgainstTheBound) {
+    state->SetInstructionLimit(20000);
+    EXPECT_NE(Run("for i = 1, 1000 do string.rep('', 1e6) end").find("instruction limit reached"),
+              std::string::npos);
+    EXPECT_EQ(Run("s = ('ab'):rep(3) .. string.rep('c', 2) .. string.rep('d', 0) .. string.rep('e', -1)"),
+              "");
+    EXPECT_EQ(Text("s"), "abababcc");
+    EXPECT_NE(Run("string.rep('x')").find("bad argument #2 to 'rep'"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantor::ecu::test

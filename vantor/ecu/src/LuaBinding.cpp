@@ -59,6 +59,34 @@ void CountHook(lua_State* L, lua_Debug*) {
     luaL_error(L, "%s", kInstructionLimitText);
 }
 
+// Work a library function does inside one call, counted against the call's instruction bound as
+// that many instructions; past the bound it fails like the hook does.
+void ChargeInstructions(lua_State* L, long long instructions) {
+    SStateCounters* counters = CountersOf(L);
+    if (counters == nullptr || counters->limits.instructionsPerCall <= 0 || instructions <= 0) return;
+    if (!counters->exhausted) {
+        counters->instructionsRun += instructions;
+        if (counters->instructionsRun <= counters->limits.instructionsPerCall) return;
+        counters->exhausted = true;
+    }
+    lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", kInstructionLimitText);
+}
+
+// Lua's string.rep, with its repetitions charged to the bound (one instruction per 16): repeating
+// an empty text two billion times takes seconds and allocates nothing, so neither bound saw it.
+int BoundedRep(lua_State* L) {
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    int count = luaL_checkint(L, 2);
+    ChargeInstructions(L, count / 16);
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    while (count-- > 0) luaL_addlstring(&buffer, text, length);
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
 void SetHook(lua_State* L, const SStateCounters& counters) {
     const bool bounded = counters.limits.instructionsPerCall > 0;
     const lua_Hook hook = bounded ? &CountHook : nullptr;
@@ -381,6 +409,12 @@ void OpenStandardLibraries(lua_State* L) {
     lua_pushnil(L);
     lua_setglobal(L, "newproxy");
     ProtectMetatable(L, LUA_FILEHANDLE);
+    lua_getglobal(L, "string");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, &BoundedRep);
+        lua_setfield(L, -2, "rep");
+    }
+    lua_pop(L, 1);
     lua_getglobal(L, "os");
     if (lua_istable(L, -1)) {
         lua_pushcfunction(L, &RefuseExit);

@@ -142,7 +142,8 @@ bool CallInRun(lua_State* L, int nargs, int nresults, int handler, std::string* 
 // switch off its bounds or reach the program behind the interpreter: hooks, the registry,
 // metatables and environments of library objects (and finalizers, which run with hooks off),
 // native module loading, and ending the process. What error handlers use stays (debug.traceback,
-// debug.getinfo, debug.getlocal, debug.getupvalue); os.exit raises a script error.
+// debug.getinfo, debug.getlocal, debug.getupvalue); os.exit raises a script error; the repetitions
+// of string.rep count against the instruction bound.
 void OpenStandardLibraries(lua_State* L);
 // Gives the metatable named name in the registry a __metatable field, so that scripts see no
 // metatable of that kind's values and cannot change it (a finalizer of theirs would run unbounded).
