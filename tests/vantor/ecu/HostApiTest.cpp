@@ -71,6 +71,16 @@ TEST_F(VantorEcuHostApi, ShownTextsAndErrorMessagesAreBounded) {
     EXPECT_EQ(error.rfind("test:1: xxx", 0), 0u);
 }
 
+// Tools run scripts over the recording host: what a script shows must not pile up without end.
+TEST_F(VantorEcuHostApi, TheRecordingHostKeepsTheNewestRecords) {
+    EXPECT_EQ(Run("for i = 1, 100000 do Message('m' .. i) ProgressValue(i) end"), "");
+    EXPECT_LE(host.statusTexts.size(), 2 * CHeadlessHost::kKeptRecords);
+    EXPECT_GE(host.statusTexts.size(), CHeadlessHost::kKeptRecords);
+    EXPECT_EQ(host.LastStatus(), "m100000");
+    EXPECT_LE(host.progressValues.size(), 2 * CHeadlessHost::kKeptRecords);
+    EXPECT_EQ(host.progressValues.back(), 100000);
+}
+
 TEST_F(VantorEcuHostApi, ModalBoxActsOnlyWhileALongOperationHasOne) {
     EXPECT_EQ(Run("ModalBox(1) ModalBoxTitle('T') ModalBoxText('X')"), "");
     EXPECT_FALSE(host.modalBoxVisible);
