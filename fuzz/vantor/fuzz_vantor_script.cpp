@@ -1,6 +1,7 @@
 // Arbitrary script text against the global script API, over a small calibration image, with
 // an instruction-count hook and a memory limit bounding every run. The libraries that reach the
-// operating system (io, os, debug, module loading) are removed first.
+// operating system (io, os, module loading) are removed first; what the script state leaves of
+// debug stays, so that the fuzzer also tries the ways around the bounds.
 #include <cstdint>
 #include <lua.hpp>
 #include <string>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.SetMemoryLimit(32u * 1024u * 1024u);
     std::string error;
     state.RunString(
-        "io = nil os = nil debug = nil package = nil require = nil module = nil "
+        "io = nil os = nil package = nil require = nil module = nil "
         "dofile = nil loadfile = nil",
         "=sandbox", &error);
     state.SetInstructionLimit(200000);

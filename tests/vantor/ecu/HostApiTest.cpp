@@ -53,6 +53,34 @@ TEST_F(VantorEcuHostApi, MessagesProgressAndHelpText) {
     EXPECT_EQ(host.pageHelpText, "Help me");
 }
 
+// Texts a script shows and the messages of its errors reach windows; a window laid out with
+// megabytes of text would freeze the program outside the script's bounds.
+TEST_F(VantorEcuHostApi, ShownTextsAndErrorMessagesAreBounded) {
+    host.modalBoxOpen = true;
+    EXPECT_EQ(Run("big = string.rep('x', 1000000) MessageBox(big) Message(big) SetPageHelpText(big) "
+                  "ModalBoxTitle(big) ModalBoxText(big)"),
+              "");
+    const std::string shown(lua::kMaxShownTextBytes, 'x');
+    EXPECT_EQ(ui.MessageTexts().back(), shown);
+    EXPECT_EQ(host.LastStatus(), shown);
+    EXPECT_EQ(host.pageHelpText, shown);
+    EXPECT_EQ(host.modalBoxTitle, shown);
+    EXPECT_EQ(host.modalBoxText, shown);
+    const std::string error = Run("error(big)");
+    EXPECT_EQ(error.size(), lua::kMaxShownTextBytes);
+    EXPECT_EQ(error.rfind("test:1: xxx", 0), 0u);
+}
+
+// Tools run scripts over the recording host: what a script shows must not pile up without end.
+TEST_F(VantorEcuHostApi, TheRecordingHostKeepsTheNewestRecords) {
+    EXPECT_EQ(Run("for i = 1, 100000 do Message('m' .. i) ProgressValue(i) end"), "");
+    EXPECT_LE(host.statusTexts.size(), 2 * CHeadlessHost::kKeptRecords);
+    EXPECT_GE(host.statusTexts.size(), CHeadlessHost::kKeptRecords);
+    EXPECT_EQ(host.LastStatus(), "m100000");
+    EXPECT_LE(host.progressValues.size(), 2 * CHeadlessHost::kKeptRecords);
+    EXPECT_EQ(host.progressValues.back(), 100000);
+}
+
 TEST_F(VantorEcuHostApi, ModalBoxActsOnlyWhileALongOperationHasOne) {
     EXPECT_EQ(Run("ModalBox(1) ModalBoxTitle('T') ModalBoxText('X')"), "");
     EXPECT_FALSE(host.modalBoxVisible);

@@ -172,5 +172,48 @@ TEST_F(VantorEcuLuaBinding, NestedCallsCannotHandTheCallAroundThemAFreshCount) {
     EXPECT_NE(Run("Nested()").find("instruction limit reached"), std::string::npos);
 }
 
+// The standard libraries hand a script ways around its bounds: a hook it can switch off, finalizers
+// that run with hooks off, the registry and the environments of library objects, native code
+// loading and ending the process. Each of these must end as a script error, and the state must
+// stay usable afterwards.
+TEST_F(VantorEcuLuaBinding, ScriptsCannotSwitchOffTheirBoundsOrReachTheProgram) {
+    state->SetInstructionLimit(20000);
+    const char* const escapes[] = {
+        "debug.sethook() while true do end",
+        "debug.sethook(function() end, '', 0) while true do end",
+        "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil "
+        "collectgarbage()",
+        "getmetatable(array.new(1)).__gc = function() while true do end end collectgarbage()",
+        "debug.getmetatable(array.new(1)).__gc = function() while true do end end collectgarbage()",
+        "getmetatable(io.stdout).__gc = function() while true do end end",
+        "debug.getregistry()['vantor.array'] = getmetatable(io.stdout) array.set(io.stdout, 100000, 5)",
+        "debug.getfenv(io.stdout).__close = function() end io.stdout:close()",
+        "debug.setupvalue(coroutine.wrap(function() end), 1, 5)",
+        "package.loadlib('libc.so.6', 'abort')()",
+        "os.exit(3)",
+    };
+    for (const char* escape : escapes) {
+        EXPECT_NE(Run(escape), "") << escape;
+        EXPECT_EQ(Run("collectgarbage() y = 1"), "") << escape;
+    }
+    // What error handlers use stays.
+    EXPECT_EQ(Run("ok, trace = xpcall(function() error('deep') end, debug.traceback)"), "");
+    EXPECT_NE(Text("trace").find("deep"), std::string::npos) << Text("trace");
+    EXPECT_EQ(Run("info = debug.getinfo(1, 'l').currentline"), "");
+    EXPECT_EQ(Number("info"), 1);
+}
+
+// A library function that loops inside itself runs no instruction: the repetitions of string.rep
+// count against the bound, so that repeating an empty text billions of times cannot stall a call.
+TEST_F(VantorEcuLuaBinding, RepetitionsOfStringRepCountAgainstTheBound) {
+    state->SetInstructionLimit(20000);
+    EXPECT_NE(Run("for i = 1, 1000 do string.rep('', 1e6) end").find("instruction limit reached"),
+              std::string::npos);
+    EXPECT_EQ(Run("s = ('ab'):rep(3) .. string.rep('c', 2) .. string.rep('d', 0) .. string.rep('e', -1)"),
+              "");
+    EXPECT_EQ(Text("s"), "abababcc");
+    EXPECT_NE(Run("string.rep('x')").find("bad argument #2 to 'rep'"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantor::ecu::test

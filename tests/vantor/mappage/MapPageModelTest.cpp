@@ -109,6 +109,67 @@ function updaterc(r, c, raw) calls[#calls + 1] = r .. "," .. c .. "=" .. raw
     lua_pop(L, 1);
 }
 
+// Lua 5.1 turns a numeric text into a number wherever a number is expected; a conversion or an
+// offset that builds its answer with string.format or tostring gives a number like any other.
+TEST(MapPageModel, ScriptAnswersMayBeNumericTexts) {
+    CMapFixture f(R"(
+function setup() SetRows(1) SetColumns(2) SetMapPtr(0x1000) SetMapType(BYTE) SetNumType(NT_DEC1) SetMax(255) end
+function convertraw(mode, raw) return string.format("%.1f", raw / 10) end
+function convertcooked(mode, value) return tostring(value * 10) end
+function GetBkpt1Offset() return "0x0800" end
+)");
+    f.UseImage();
+    f.SetImageBytes(0x1000, {125, 7});
+    ASSERT_TRUE(f.Load());
+    EXPECT_EQ(f.page->Table().CellText(0, 0), "12.5");
+    EXPECT_EQ(f.page->Table().CellText(0, 1), "0.7");
+    f.page->Selection().SelectCell(0, 1);
+    ASSERT_TRUE(f.page->EditCellText(0, 1, "2.5"));
+    EXPECT_EQ(f.ImageByte(0x1001), 25);
+    EXPECT_EQ(f.page->Table().CellText(0, 1), "2.5");
+    EXPECT_EQ(f.page->BreakpointOffset(), 0x800);
+    EXPECT_EQ(f.page->LastError(), "");
+}
+
+namespace {
+class CCountingSite final : public vantor::pages::IPageSite {
+  public:
+    void PauseOpenPages() override { ++pauses; }
+    void ResumeOpenPages() override { ++resumes; }
+    void ShowHelpText(const std::string&) override {}
+    void ShowCurrentPageHelp() override {}
+    int pauses = 0;
+    int resumes = 0;
+};
+}  // namespace
+
+// A drop-down list on a map page stops the page's own timer around ProcessDrop and leaves the other
+// open page alone (no pause, no refresh of both pages as on a variables page).
+TEST(MapPageModel, DropDownCallbackStopsOnlyThePagesOwnTimer) {
+    CMapFixture f(R"(
+function setup()
+  SetRows(1) SetColumns(1) SetMapPtr(0)
+  local d = NewDropDown("Mode") AddDropDown(d, "a", 1) AddDropDown(d, "b", 7)
+end
+function ProcessDrop(index, data) dropped = index .. ":" .. data end
+)");
+    CCountingSite site;
+    f.page->SetSite(&site);
+    f.UseImage();
+    ASSERT_TRUE(f.Load());
+    const int stops = f.timerStops;
+    const int starts = f.timerStarts;
+    f.page->SelectDropDownItem(0, 1);
+    EXPECT_EQ(site.pauses, 0);
+    EXPECT_EQ(site.resumes, 0);
+    EXPECT_EQ(f.timerStops, stops + 1);
+    EXPECT_EQ(f.timerStarts, starts + 1);
+    lua_State* L = f.page->State();
+    lua_getglobal(L, "dropped");
+    EXPECT_STREQ(lua_tostring(L, -1), "0:7");
+    lua_pop(L, 1);
+}
+
 TEST(MapPageModel, HiddenLeadingRowAndColumnMirrorTheFirstVisible) {
     CMapFixture f(R"(
 function setup() SetRows(3) SetColumns(3) SetMapPtr(0x1000) SetMapType(BYTE) SetMax(255)

@@ -116,6 +116,7 @@ TEST_F(PagesCatalog, VariablesSetupFillsTheSearchIndexExceptLiveValues) {
                      "function Setup()\n"
                      "  NewVariable('Rev limit', 0)\n"
                      "  NewVariable('Speed', 12.34)\n"
+                     "  NewVariable('Boost', '12.34')\n"  // the marker as a numeric text
                      "  local b = NewButton('Go')\n"
                      "  NewString('Note', 'x')\n"
                      "  local d = NewDropDown('Mode')\n"

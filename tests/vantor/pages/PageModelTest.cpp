@@ -124,6 +124,31 @@ TEST_F(PagesModel, LimitsAndMissingIndicesChangeNothing) {
     EXPECT_EQ(page.Controls().Count(EControlKind::ValueField), 0);
 }
 
+// What the page keeps of a script's texts is outside the script's memory bound: however long a
+// script runs, a list stops at its item limit and no text is kept beyond its limit.
+TEST_F(PagesModel, ListItemsAndTextsAreBounded) {
+    Load(
+        "function Setup()\n"
+        "  local big = string.rep('x', 200000)\n"
+        "  label = NewText(big)\n"
+        "  d = NewDropDown(big)\n"
+        "  for i = 1, 20000 do last = AddDropDown(d, 'item ' .. i, i) end\n"
+        "  s = NewString('s', big)\n"
+        "  SetString(s, big .. 'y')\n"
+        "  SetDropDownHelpText(d, big)\n"
+        "end\n");
+    EXPECT_EQ(G("last"), "-1");
+    const SControl* list = page.Controls().Get(EControlKind::DropDown, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->items.size(), kMaxDropDownItems);
+    EXPECT_EQ(list->items.back().text, "item 4096");
+    EXPECT_EQ(list->helpText.size(), kMaxControlTextBytes);
+    for (const SControl& c : page.Controls().All()) EXPECT_LE(c.text.size(), kMaxControlTextBytes);
+    ASSERT_NE(page.Controls().Get(EControlKind::TextField, 0), nullptr);
+    EXPECT_EQ(page.Controls().Get(EControlKind::TextField, 0)->text, std::string(kMaxControlTextBytes, 'x'));
+    EXPECT_EQ(page.LastError(), "");
+}
+
 TEST_F(PagesModel, LabelsRunOutAt240) {
     Load(
         "function Setup()\n"

@@ -165,13 +165,13 @@ int GetLogFolderFn(lua_State* L) {
 
 int MessageBoxFn(lua_State* L) {
     if (Args(L) != 1 || Ui(L) == nullptr) return 0;
-    Ui(L)->Message(TextArg(L, 1), "Vantor");
+    Ui(L)->Message(lua::ArgShownText(L, 1), "Vantor");
     return 0;
 }
 
 int MessageFn(lua_State* L) {
     if (Args(L) != 1 || Host(L) == nullptr) return 0;
-    Host(L)->SetStatusText(TextArg(L, 1));
+    Host(L)->SetStatusText(lua::ArgShownText(L, 1));
     return 0;
 }
 
@@ -184,13 +184,13 @@ int ModalBoxFn(lua_State* L) {
 
 int ModalBoxTitleFn(lua_State* L) {
     if (Args(L) != 1 || Host(L) == nullptr) return 0;
-    Host(L)->ModalBoxTitle(TextArg(L, 1));
+    Host(L)->ModalBoxTitle(lua::ArgShownText(L, 1));
     return 0;
 }
 
 int ModalBoxTextFn(lua_State* L) {
     if (Args(L) != 1 || Host(L) == nullptr) return 0;
-    Host(L)->ModalBoxText(TextArg(L, 1));
+    Host(L)->ModalBoxText(lua::ArgShownText(L, 1));
     return 0;
 }
 
@@ -215,7 +215,7 @@ int NoEffectFn(lua_State*) { return 0; }
 
 int SetPageHelpTextFn(lua_State* L) {
     if (Args(L) != 1 || Host(L) == nullptr) return 0;
-    Host(L)->SetPageHelpText(TextArg(L, 1));
+    Host(L)->SetPageHelpText(lua::ArgShownText(L, 1));
     return 0;
 }
 

@@ -95,6 +95,7 @@ namespace api {
 void RegisterArrayLibrary(lua_State* L) {
     luaL_newmetatable(L, kArrayMetatable);
     lua_pop(L, 1);
+    lua::ProtectMetatable(L, kArrayMetatable);
     luaL_register(L, "array", kArrayFunctions);
     lua_pop(L, 1);
 }

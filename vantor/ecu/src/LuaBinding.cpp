@@ -1,8 +1,10 @@
 #include "vantor/ecu/LuaBinding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <lua.hpp>
 
@@ -55,6 +57,34 @@ void CountHook(lua_State* L, lua_Debug*) {
     // carry on: each protected level it unwinds to fails again at its next instruction.
     lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1);
     luaL_error(L, "%s", kInstructionLimitText);
+}
+
+// Work a library function does inside one call, counted against the call's instruction bound as
+// that many instructions; past the bound it fails like the hook does.
+void ChargeInstructions(lua_State* L, long long instructions) {
+    SStateCounters* counters = CountersOf(L);
+    if (counters == nullptr || counters->limits.instructionsPerCall <= 0 || instructions <= 0) return;
+    if (!counters->exhausted) {
+        counters->instructionsRun += instructions;
+        if (counters->instructionsRun <= counters->limits.instructionsPerCall) return;
+        counters->exhausted = true;
+    }
+    lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", kInstructionLimitText);
+}
+
+// Lua's string.rep, with its repetitions charged to the bound (one instruction per 16): repeating
+// an empty text two billion times takes seconds and allocates nothing, so neither bound saw it.
+int BoundedRep(lua_State* L) {
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    int count = luaL_checkint(L, 2);
+    ChargeInstructions(L, count / 16);
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    while (count-- > 0) luaL_addlstring(&buffer, text, length);
+    luaL_pushresult(&buffer);
+    return 1;
 }
 
 void SetHook(lua_State* L, const SStateCounters& counters) {
@@ -110,8 +140,10 @@ const char kMessageHandlerKey = 0;
 // Takes the message of a failed load or call off the stack.
 void TakeError(lua_State* L, std::string* error, const std::string& fallback) {
     if (error != nullptr) {
-        const char* text = lua_tostring(L, -1);
-        *error = text != nullptr ? text : fallback;
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        // The message is shown in the status line; its start holds the script's file and line.
+        *error = text != nullptr ? std::string(text, std::min(length, kMaxShownTextBytes)) : fallback;
     }
     lua_pop(L, 1);
 }
@@ -196,6 +228,11 @@ std::optional<std::string> ToText(lua_State* L, int index) {
     return std::string(text, length);
 }
 
+std::optional<double> ToNumber(lua_State* L, int index) {
+    if (lua_isnumber(L, index) == 0) return std::nullopt;
+    return lua_tonumber(L, index);
+}
+
 int ArgCount(lua_State* L) { return lua_gettop(L); }
 
 double ArgNumber(lua_State* L, int index) { return lua_tonumber(L, index); }
@@ -209,6 +246,13 @@ std::int64_t ArgClamped(lua_State* L, int index, std::int64_t low, std::int64_t 
 }
 
 std::string ArgText(lua_State* L, int index) { return ToText(L, index).value_or(std::string()); }
+
+std::string ArgShownText(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TSTRING && lua_type(L, index) != LUA_TNUMBER) return {};
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return text != nullptr ? std::string(text, std::min(length, kMaxShownTextBytes)) : std::string();
+}
 
 std::optional<std::string> ArgTextIfAny(lua_State* L, int index) { return ToText(L, index); }
 
@@ -309,6 +353,75 @@ std::string ScriptErrorText(const std::string& where, const std::string& message
 
 // ---------------------------------------------------------------------------------------------
 // Bounded states
+
+namespace {
+
+int RefuseExit(lua_State* L) { return luaL_error(L, "os.exit is not available to scripts"); }
+
+void ClearFields(lua_State* L, const char* table, std::initializer_list<const char*> names) {
+    lua_getglobal(L, table);
+    if (lua_istable(L, -1)) {
+        for (const char* name : names) {
+            lua_pushnil(L);
+            lua_setfield(L, -2, name);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+void ProtectMetatable(lua_State* L, const char* name) {
+    luaL_getmetatable(L, name);
+    if (lua_istable(L, -1)) {
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+    }
+    lua_pop(L, 1);
+}
+
+void OpenStandardLibraries(lua_State* L) {
+    luaL_openlibs(L);
+    // Hooks are the instruction bound; the registry holds the program's own pointers; metatables
+    // and environments of userdata lead to finalizers (run with hooks off) and to the library's
+    // own C entry points; setting upvalues or locals of C functions breaks what they rely on.
+    // debug.debug would wait on the program's standard input.
+    ClearFields(L, "debug",
+                {"debug", "sethook", "getregistry", "getmetatable", "setmetatable", "getfenv", "setfenv",
+                 "setlocal", "setupvalue"});
+    // Native code comes in through loadlib and the C searchers of require; Lua modules still load.
+    ClearFields(L, "package", {"loadlib"});
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "loaders");
+        if (lua_istable(L, -1)) {
+            for (int slot : {4, 3}) {
+                lua_pushnil(L);
+                lua_rawseti(L, -2, slot);
+            }
+        }
+        lua_pop(L, 1);
+        lua_pushliteral(L, "");
+        lua_setfield(L, -2, "cpath");
+    }
+    lua_pop(L, 1);
+    // An undocumented way to make userdata with a metatable of the script's choosing.
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
+    ProtectMetatable(L, LUA_FILEHANDLE);
+    lua_getglobal(L, "string");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, &BoundedRep);
+        lua_setfield(L, -2, "rep");
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, &RefuseExit);
+        lua_setfield(L, -2, "exit");
+    }
+    lua_pop(L, 1);
+}
 
 lua_State* NewBoundedState(SStateCounters& counters) {
     lua_State* L = lua_newstate(&BoundedAlloc, &counters);

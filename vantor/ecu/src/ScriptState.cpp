@@ -15,7 +15,7 @@ struct SSetup {
 
 int SetupState(lua_State* L) {
     auto* setup = static_cast<SSetup*>(lua_touserdata(L, 1));
-    luaL_openlibs(L);
+    lua::OpenStandardLibraries(L);
     RegisterGlobalApi(L, *setup->ctx);
     return 0;
 }

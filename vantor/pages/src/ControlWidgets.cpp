@@ -252,11 +252,13 @@ void CControlWidgets::Apply(int position) {
         }
         case EControlKind::DropDown: {
             auto* combo = static_cast<QComboBox*>(widget);
-            if (combo->count() != static_cast<int>(control.items.size())) {
-                combo->clear();
-                for (const SDropDownItem& item : control.items) {
-                    combo->addItem(QString::fromStdString(item.text), item.data);
-                }
+            // Items are only ever appended: add the new ones rather than refilling the list for
+            // each AddDropDown, which made filling a long list quadratic.
+            const auto size = static_cast<int>(control.items.size());
+            if (combo->count() > size) combo->clear();
+            for (int item = combo->count(); item < size; ++item) {
+                const SDropDownItem& added = control.items[static_cast<std::size_t>(item)];
+                combo->addItem(QString::fromStdString(added.text), added.data);
             }
             combo->setCurrentIndex(control.selected);
             break;

@@ -10,6 +10,7 @@
 
 #include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
+#include "vantor/pages/PageTypes.h"
 
 namespace vantor::pages {
 
@@ -37,7 +38,8 @@ int RecordFirstArgument(lua_State* L, bool checkLiveMarker) {
     return ecu::lua::Guard(L, [L, checkLiveMarker] {
         CLuaScriptsHelper* catalog = CatalogOf(L);
         const std::optional<std::string> name = ecu::lua::ArgTextIfAny(L, 1);
-        const bool live = checkLiveMarker && lua_type(L, 2) == LUA_TNUMBER && lua_tonumber(L, 2) == 12.34;
+        // The page reads the value as Lua reads numbers, numeric texts included; so does the index.
+        const bool live = checkLiveMarker && ecu::lua::ToNumber(L, 2) == kLiveValueMarker;
         if (catalog != nullptr && name && !live) catalog->Record(*name);
         lua_pushinteger(L, 1);
         return 1;

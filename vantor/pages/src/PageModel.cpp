@@ -27,6 +27,10 @@ int Guarded(lua_State* L, F&& body) {
     return WithPage<CPageModel>(L, std::forward<F>(body));
 }
 
+std::string Clipped(const std::string& text, std::size_t limit = kMaxControlTextBytes) {
+    return text.size() <= limit ? text : text.substr(0, limit);
+}
+
 int PushIndex(lua_State* L, int value) {
     lua_pushinteger(L, value);
     return 1;
@@ -302,7 +306,7 @@ int CPageModel::CreateControl(EControlKind kind, const std::string* name, EButto
     if (hasLabel) {
         labelPosition = controls_.Add(EControlKind::Label);
         SControl& label = controls_.At(labelPosition);
-        label.text = *name;
+        label.text = Clipped(*name);
         label.rect = placement.label;
         label.visible = placement.visible;
         if (observer_) observer_->ControlAdded(labelPosition);
@@ -333,7 +337,7 @@ int CPageModel::NewString(const std::string& name, const std::string& text) {
     const int position = CreateControl(EControlKind::TextField, &name);
     if (position < 0) return -1;
     SControl& c = controls_.At(position);
-    c.text = text;
+    c.text = Clipped(text);
     if (observer_) observer_->ControlAdded(position);
     return c.index;
 }
@@ -347,7 +351,7 @@ int CPageModel::NewButton(const std::string& text, int style) {
     const int position = CreateControl(EControlKind::Button, labelled ? &text : nullptr, buttonStyle);
     if (position < 0) return -1;
     SControl& c = controls_.At(position);
-    c.text = labelled ? "   " : text;
+    c.text = labelled ? "   " : Clipped(text);
     if (observer_) observer_->ControlAdded(position);
     return c.index;
 }
@@ -370,7 +374,7 @@ int CPageModel::NewTextLine(const std::string& text) {
     const int position = controls_.Add(EControlKind::Label);
     SControl& c = controls_.At(position);
     c.isTextLine = true;
-    c.text = text;
+    c.text = Clipped(text);
     c.rect = placement.label;
     c.visible = placement.visible;
     if (observer_) observer_->ControlAdded(position);
@@ -379,8 +383,8 @@ int CPageModel::NewTextLine(const std::string& text) {
 
 int CPageModel::AddDropDown(int index, const std::string& text, double data) {
     SControl* c = controls_.Get(EControlKind::DropDown, index);
-    if (c == nullptr) return -1;
-    c->items.push_back({text, data});
+    if (c == nullptr || c->items.size() >= kMaxDropDownItems) return -1;
+    c->items.push_back({Clipped(text, kMaxDropDownItemBytes), data});
     NotifyChanged(controls_.Find(EControlKind::DropDown, index));
     return static_cast<int>(c->items.size()) - 1;
 }
@@ -437,20 +441,20 @@ int CPageModel::GetCheck(int index) const {
 void CPageModel::SetString(int index, const std::string& text) {
     SControl* c = controls_.Get(EControlKind::TextField, index);
     if (c == nullptr) return;
-    c->text = text;
+    c->text = Clipped(text);
     NotifyChanged(controls_.Find(EControlKind::TextField, index));
 }
 
 void CPageModel::SetVarHelpText(int index, const std::string& text) {
-    if (SControl* c = controls_.Get(EControlKind::ValueField, index)) c->helpText = text;
+    if (SControl* c = controls_.Get(EControlKind::ValueField, index)) c->helpText = Clipped(text);
 }
 
 void CPageModel::SetStringVarHelpText(int index, const std::string& text) {
-    if (SControl* c = controls_.Get(EControlKind::TextField, index)) c->helpText = text;
+    if (SControl* c = controls_.Get(EControlKind::TextField, index)) c->helpText = Clipped(text);
 }
 
 void CPageModel::SetDropDownHelpText(int index, const std::string& text) {
-    if (SControl* c = controls_.Get(EControlKind::DropDown, index)) c->helpText = text;
+    if (SControl* c = controls_.Get(EControlKind::DropDown, index)) c->helpText = Clipped(text);
 }
 
 int CPageModel::ForceRefreshAfterProcessDrop() {
@@ -525,7 +529,7 @@ void CPageModel::SelectDropDownItem(int index, int position) {
     const double data = c->items[static_cast<std::size_t>(position)].data;
     if (!state_ || !state_->HasFunction("ProcessDrop")) return;
     reloadRequested_ = false;
-    PauseOpenPages();
+    PauseAroundDrop();
     inProcessDrop_ = true;
     refreshCalledInDrop_ = false;
     if (state_) {
@@ -534,7 +538,7 @@ void CPageModel::SelectDropDownItem(int index, int position) {
         CallScript("ProcessDrop", 2, 0);
     }
     inProcessDrop_ = false;
-    ResumeOpenPages();
+    ResumeAroundDrop();
     if (refreshCalledInDrop_) reloadRequested_ = true;
     refreshCalledInDrop_ = false;
 }

@@ -165,8 +165,9 @@ std::optional<double> CMapPageModel::CallConvert(const char* name, double value)
         ReportScriptError(name, error);
         return std::nullopt;
     }
-    const bool number = lua_type(L, -1) == LUA_TNUMBER;
-    const double result = number ? lua_tonumber(L, -1) : 0.0;
+    // Numeric texts count as numbers, as everywhere in Lua 5.1.
+    const std::optional<double> number = ecu::lua::ToNumber(L, -1);
+    const double result = number.value_or(0.0);
     lua_pop(L, 2);  // the result and the handler
     if (!number || !std::isfinite(result)) {
         ReportScriptError(name, "the result is not a finite number");
@@ -419,8 +420,8 @@ std::optional<double> CMapPageModel::BreakpointOffset() {
     if (!HasState() || !HasScriptFunction("GetBkpt1Offset")) return std::nullopt;
     lua_State* L = State();
     if (!CallScript("GetBkpt1Offset", 0, 1)) return std::nullopt;
-    const bool number = lua_type(L, -1) == LUA_TNUMBER;
-    const double value = number ? lua_tonumber(L, -1) : 0.0;
+    const std::optional<double> number = ecu::lua::ToNumber(L, -1);
+    const double value = number.value_or(0.0);
     lua_pop(L, 1);
     if (!number || !std::isfinite(value)) return std::nullopt;
     return value;

@@ -1,6 +1,7 @@
 #pragma once
 // What memory access and scripts need from the main window. The real main window implements
 // it; headless tools and tests use CHeadlessHost.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,12 +55,16 @@ class IHostWindow {
     virtual void SelectLoggerChannels(lua_State* caller) { (void)caller; }
 };
 
-// For tests and command-line tools: records what was shown; the online flag is settable.
+// For tests and command-line tools: records what was shown; the online flag is settable. A script
+// may show texts and progress for as long as its bounds let it run, so the records keep the newest
+// kKeptRecords entries at least and never many more.
 class CHeadlessHost final : public IHostWindow {
   public:
+    static constexpr std::size_t kKeptRecords = 4096;
+
     bool IsOnline() const override { return online; }
     void GoOffline(bool stopLink) override;
-    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+    void SetStatusText(const std::string& text) override { Record(statusTexts, text); }
     void SetEcuPaneText(const std::string& text) override { ecuPaneText = text; }
     void SetProgressRange(int low, int high) override {
         progressLow = low;
@@ -67,7 +72,7 @@ class CHeadlessHost final : public IHostWindow {
     }
     void SetProgressValue(int value) override {
         progressValue = value;
-        progressValues.push_back(value);
+        Record(progressValues, value);
     }
     void SetPageHelpText(const std::string& text) override { pageHelpText = text; }
     void RefreshSaveIndicator() override { ++saveIndicatorRefreshes; }
@@ -114,6 +119,15 @@ class CHeadlessHost final : public IHostWindow {
     bool modalBoxVisible = false;
     std::string modalBoxTitle;
     std::string modalBoxText;
+
+  private:
+    // Drops the oldest entries once there are twice as many as kept, so recording stays cheap.
+    template <typename T>
+    static void Record(std::vector<T>& records, const T& value) {
+        records.push_back(value);
+        if (records.size() > 2 * kKeptRecords)
+            records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(kKeptRecords));
+    }
 };
 
 }  // namespace vantor::ecu

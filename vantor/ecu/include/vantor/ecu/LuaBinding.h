@@ -50,6 +50,14 @@ std::optional<std::int64_t> ToIntegerWithin(double value, std::int64_t low, std:
 // Reading values. Texts are strings, and numbers as Lua writes them; anything else is no text.
 
 std::optional<std::string> ToText(lua_State* L, int index);
+// A number, or a text Lua turns into one (" 12.5", "0x10"), as Lua 5.1 reads any numeric argument;
+// anything else is no number. For what a script answers where the program expects a number.
+std::optional<double> ToNumber(lua_State* L, int index);
+
+// The most of a script's text the program shows in a window (status line, message box, help view,
+// a script error's message): a window laid out with megabytes of text would freeze the program
+// outside any bound of the script.
+inline constexpr std::size_t kMaxShownTextBytes = 64u * 1024u;
 
 // Function arguments (1-based). A missing or non-numeric argument reads as 0, a non-text one as "".
 int ArgCount(lua_State* L);
@@ -58,6 +66,8 @@ int ArgInt(lua_State* L, int index);
 std::uint32_t ArgU32(lua_State* L, int index);
 std::int64_t ArgClamped(lua_State* L, int index, std::int64_t low, std::int64_t high);
 std::string ArgText(lua_State* L, int index);
+// ArgText kept to its first kMaxShownTextBytes, for texts the program shows.
+std::string ArgShownText(lua_State* L, int index);
 std::optional<std::string> ArgTextIfAny(lua_State* L, int index);
 
 // Globals. A global of another type than asked for reads as nothing.
@@ -127,6 +137,17 @@ class CScriptRun {
 };
 // A call inside an open CScriptRun, with the handler already on the stack (see CallWithHandler).
 bool CallInRun(lua_State* L, int nargs, int nresults, int handler, std::string* error);
+
+// Opens Lua's standard libraries into a new state, without the parts that would let a script
+// switch off its bounds or reach the program behind the interpreter: hooks, the registry,
+// metatables and environments of library objects (and finalizers, which run with hooks off),
+// native module loading, and ending the process. What error handlers use stays (debug.traceback,
+// debug.getinfo, debug.getlocal, debug.getupvalue); os.exit raises a script error; the repetitions
+// of string.rep count against the instruction bound.
+void OpenStandardLibraries(lua_State* L);
+// Gives the metatable named name in the registry a __metatable field, so that scripts see no
+// metatable of that kind's values and cannot change it (a finalizer of theirs would run unbounded).
+void ProtectMetatable(lua_State* L, const char* name);
 
 // A new state whose allocations and instructions counters bounds. Null when even that fails.
 lua_State* NewBoundedState(SStateCounters& counters);

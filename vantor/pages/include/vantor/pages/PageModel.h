@@ -144,6 +144,9 @@ class CPageModel {
     // The callbacks that pause the open pages (Clicked, ProcessDrop) wrap their call in these.
     void PauseOpenPages();
     void ResumeOpenPages();
+    // Around ProcessDrop: the open pages by default; a map page stops only its own timer.
+    virtual void PauseAroundDrop() { PauseOpenPages(); }
+    virtual void ResumeAroundDrop() { ResumeOpenPages(); }
     void ReportScriptError(const std::string& where, const std::string& message);
 
     // Creates a control of a kind with (optionally) a name label, asking the layout for the places.

@@ -1,5 +1,6 @@
 #pragma once
 // Small shared vocabulary of the page framework: page classes, control kinds, control limits and IDs.
+#include <cstddef>
 #include <string>
 
 namespace vantor::pages {
@@ -34,6 +35,12 @@ inline constexpr int kMaxButtons = 80;
 inline constexpr int kMaxTextFields = 80;
 inline constexpr int kMaxDropDowns = 80;
 inline constexpr int kMaxLabels = 240;
+// What a page keeps of a script's texts lives outside the script's memory bound, so it has bounds
+// of its own: each text (names, captions, field texts, help texts) is kept to its first 64 KiB, a
+// list item's text to 512 characters (the field a values file holds) and a list to 4096 items.
+inline constexpr std::size_t kMaxControlTextBytes = 64u * 1024u;
+inline constexpr std::size_t kMaxDropDownItemBytes = 512;
+inline constexpr std::size_t kMaxDropDownItems = 4096;
 
 // Window IDs: a control's ID is its kind's base plus its index. Button clicks are mapped back through it.
 inline constexpr int kValueFieldBaseId = 648;

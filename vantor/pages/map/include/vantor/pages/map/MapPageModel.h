@@ -220,6 +220,9 @@ class CMapPageModel : public CPageModel {
     bool SetReadOnlyAcceptsOneArgument() const override { return false; }
     void ReloadOnRequest() override { ReloadPage(); }
     IControlLayout* Layout() override { return &sidePanel_; }
+    // ProcessDrop stops only this page's timer, and nothing is refreshed after it.
+    void PauseAroundDrop() override { StopTimer(); }
+    void ResumeAroundDrop() override { StartTimer(); }
 
   private:
     // The one place a conversion function is called.
