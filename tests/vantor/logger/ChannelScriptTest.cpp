@@ -65,10 +65,9 @@ TEST_F(VantorLoggerScript, SavedScriptLoadsAndKeepsTheOutsideByteForByte) {
 
     std::string saved;
     ASSERT_EQ(RewriteChannelConfig(original, channels, saved), ERewrite::Done);
-    EXPECT_EQ(saved.rfind(before + kStartMarker + "\r\n", 0), 0u);  // nothing added before the marker
+    EXPECT_EQ(saved.rfind(before + "\n" + kStartMarker + "\n", 0), 0u);
     ASSERT_GE(saved.size(), after.size());
-    EXPECT_EQ(saved.substr(saved.size() - after.size() - 4),
-              "    " + after);  // the end marker keeps its indent
+    EXPECT_EQ(saved.substr(saved.size() - after.size() - 5), ")\r\n\r\n" + after);
     EXPECT_EQ(saved.find("OLD"), std::string::npos);
 
     const auto path = WriteText("var_logger.lua", saved);
@@ -80,27 +79,40 @@ TEST_F(VantorLoggerScript, SavedScriptLoadsAndKeepsTheOutsideByteForByte) {
     EXPECT_EQ(loaded.Channel(1).unit, "line\nend");
     EXPECT_EQ(loaded.Channel(1).topAlarm, 1000.0f);
 
-    // Saving again replaces the channels between the markers; the outside stays as it was.
+    // Saving again replaces the channels between the markers; each save puts one more line feed
+    // before the start marker, and nothing else outside the markers changes.
     std::string again;
     ASSERT_EQ(RewriteChannelConfig(saved, {channels[0]}, again), ERewrite::Done);
-    EXPECT_EQ(again.rfind(before + kStartMarker + "\r\n", 0), 0u);
+    EXPECT_EQ(again.rfind(before + "\n\n" + kStartMarker + "\n", 0), 0u);
     EXPECT_EQ(again.substr(again.size() - after.size()), after);
     std::string third;
     ASSERT_EQ(RewriteChannelConfig(again, {channels[0]}, third), ERewrite::Done);
-    EXPECT_EQ(third, again);
+    EXPECT_EQ(third, again.substr(0, before.size()) + "\n" + again.substr(before.size()));
     ASSERT_EQ(RunScript(WriteText("again.lua", again), &loaded), "");
     EXPECT_EQ(loaded.ChannelCount(), 1u);
 }
 
-TEST(VantorLoggerScriptText, LineEndsFollowTheStartMarkerLine) {
-    std::string out;
-    const std::string lf = std::string("a\n") + kStartMarker + "\n" + kEndMarker + "\n";
-    ASSERT_EQ(RewriteChannelConfig(lf, {Record("A", "B")}, out), ERewrite::Done);
-    EXPECT_EQ(out.find('\r'), std::string::npos);
-    // A marker at the very start of the file is found like any other.
-    const std::string first = std::string(kStartMarker) + "\n" + kEndMarker;
-    ASSERT_EQ(RewriteChannelConfig(first, {}, out), ERewrite::Done);
-    EXPECT_EQ(out, first);
+// The saved text is byte for byte what other programs write and read: a line feed and the start
+// marker with a line feed, the channel lines with CR LF whatever the file's own line ends, then the
+// file from the end marker on (blanks before it on its line belong to the replaced part).
+TEST(VantorLoggerScriptText, SavedBytesAroundTheMarkers) {
+    const SChannelRecord record = Record("A", "B");
+    const std::string channel = ChannelScriptText(record, "\r\n");
+    struct SCase {
+        std::string script;
+        std::string expected;
+    };
+    const std::string start(kStartMarker), end(kEndMarker);
+    for (const SCase& c : {
+             SCase{"a\n" + start + "\n" + end + "\n", "a\n\n" + start + "\n" + channel + end + "\n"},
+             SCase{"a\r\n" + start + "\r\n  old\r\n    " + end + "\r\nz",
+                   "a\r\n\n" + start + "\n" + channel + end + "\r\nz"},
+             SCase{"x" + start + end, "x\n" + start + "\n" + channel + end},
+         }) {
+        std::string out;
+        ASSERT_EQ(RewriteChannelConfig(c.script, {record}, out), ERewrite::Done) << c.script;
+        EXPECT_EQ(out, c.expected) << c.script;
+    }
 }
 
 TEST(VantorLoggerScriptText, MissingMarkersAndBadNumbersChangeNothing) {
@@ -111,6 +123,10 @@ TEST(VantorLoggerScriptText, MissingMarkersAndBadNumbersChangeNothing) {
     EXPECT_EQ(RewriteChannelConfig(noEnd, {}, out, &error), ERewrite::NoMarkers);
     EXPECT_EQ(RewriteChannelConfig(endFirst, {}, out, &error), ERewrite::NoMarkers);
     EXPECT_EQ(RewriteChannelConfig("no markers", {}, out, &error), ERewrite::NoMarkers);
+    // A start marker that is the file's very first character does not count as found.
+    const std::string first = std::string(kStartMarker) + "\n" + kEndMarker + "\n";
+    EXPECT_EQ(RewriteChannelConfig(first, {}, out, &error), ERewrite::NoMarkers);
+    EXPECT_EQ(out, "untouched");
 
     const std::string script = std::string("x\n") + kStartMarker + "\n" + kEndMarker + "\n";
     struct SCase {

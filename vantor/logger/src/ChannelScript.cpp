@@ -92,13 +92,16 @@ ERewrite RewriteChannelConfig(std::string_view script, const std::vector<SChanne
                               std::string& out, std::string* error) {
     const std::string_view start(kStartMarker);
     const std::string_view end(kEndMarker);
+    // A marker counts only past the file's first character, as every other program that edits these
+    // scripts finds it.
     const std::size_t startAt = script.find(start);
-    const std::size_t endAt =
-        startAt == std::string_view::npos ? std::string_view::npos : script.find(end, startAt + start.size());
+    const std::size_t endAt = startAt == std::string_view::npos || startAt == 0
+                                  ? std::string_view::npos
+                                  : script.find(end, startAt + start.size());
     if (endAt == std::string_view::npos) {
         if (error)
-            *error =
-                "the script has no \"" + std::string(start) + "\" followed by \"" + std::string(end) + "\"";
+            *error = "the script has no \"" + std::string(start) +
+                     "\" after its first character, followed by \"" + std::string(end) + "\"";
         return ERewrite::NoMarkers;
     }
     for (const SChannelRecord& record : channels) {
@@ -108,20 +111,17 @@ ERewrite RewriteChannelConfig(std::string_view script, const std::vector<SChanne
             return ERewrite::BadNumber;
         }
     }
-    const std::size_t afterStart = startAt + start.size();
-    const std::string_view lineEnd = script.substr(afterStart, 2) == "\r\n" ? "\r\n" : "\n";
-    // The end marker keeps its own indentation: the blanks before it on its line stay with it.
-    std::size_t keepFrom = endAt;
-    while (keepFrom > afterStart && (script[keepFrom - 1] == ' ' || script[keepFrom - 1] == '\t')) --keepFrom;
-    if (keepFrom > afterStart && script[keepFrom - 1] != '\n' && script[keepFrom - 1] != '\r')
-        keepFrom = endAt;
-
+    // The layout other programs write and read back: a line feed, the start marker and a line feed,
+    // the channel lines ended by CR LF, then the file from the end marker on. Each save thus puts one
+    // more line feed before the start marker.
     std::string text;
-    text.reserve(script.size() + channels.size() * 1600);
-    text.append(script.substr(0, afterStart));
-    text.append(lineEnd);
-    for (const SChannelRecord& record : channels) text += ChannelScriptText(record, lineEnd);
-    text.append(script.substr(keepFrom));
+    text.reserve(script.size() + channels.size() * 1600 + 2);
+    text.append(script.substr(0, startAt));
+    text += '\n';
+    text.append(start);
+    text += '\n';
+    for (const SChannelRecord& record : channels) text += ChannelScriptText(record, "\r\n");
+    text.append(script.substr(endAt));
     out = std::move(text);
     return ERewrite::Done;
 }

@@ -25,8 +25,9 @@ std::string ChannelScriptText(const SChannelRecord& record, std::string_view lin
 enum class ERewrite { Done, NoMarkers, BadNumber };
 
 // The script with the text between its markers replaced by the channels' calls. Everything before the
-// start marker and from the end marker's line on is kept byte for byte; the new lines end as the start
-// marker's line did. On failure out is untouched and error (when given) says why.
+// start marker and from the end marker on is kept byte for byte; a line feed goes before the start
+// marker and one after it, and the channel lines end in CR LF. A start marker at the very first
+// character is not found. On failure out is untouched and error (when given) says why.
 ERewrite RewriteChannelConfig(std::string_view script, const std::vector<SChannelRecord>& channels,
                               std::string& out, std::string* error = nullptr);
 
