@@ -56,6 +56,22 @@ TEST(VantorLoggerLibraryParse, HeadingCommentsAndExtraFields) {
     EXPECT_EQ(quoted.records[0][kFieldLongName], "A, #b");
 }
 
+// Once a line has its 18 fields, whatever follows up to the line end belongs to fields that are
+// ignored: a trailing comma or an unquoted extra column does not cost the channel.
+TEST(VantorLoggerLibraryParse, AnythingAfterTheEighteenthFieldIsIgnored) {
+    const std::string spd = Line("Speed", "SPD");
+    for (const std::string& extra : {std::string(","), std::string(", "), std::string(",extra,1"),
+                                     std::string(",\"x\"junk"), std::string(",\"open")}) {
+        const std::string text = std::string(kHeading) + "\r\n" + spd + extra + "\r\n" +
+                                 Line("Gear", "GEAR") + "\r\n" + spd + extra;
+        const SChannelLibrary library = ParseChannelLibrary(text);
+        EXPECT_EQ(Names(library), (std::vector<std::string>{"SPD", "GEAR", "SPD"})) << extra;
+        EXPECT_TRUE(library.damaged.empty()) << extra;
+        ASSERT_EQ(library.records.size(), 3u) << extra;
+        EXPECT_EQ(library.records[0][kFieldTableId], "-1") << extra;
+    }
+}
+
 TEST(VantorLoggerLibraryParse, DamagedLinesAreNamedAndTheRestIsRead) {
     const std::string good = Line("Good", "GOOD");
     struct SCase {

@@ -34,7 +34,9 @@ const char* const kFieldLabels[kLibraryFieldCount] = {
     "Table ID",
 };
 
-enum class EState { Heading, LineStart, BetweenFields, InQuotes, AfterQuote, SkipLine };
+// RestIgnored: the line has its 18 fields; what follows up to the line end belongs to fields that
+// are ignored, so neither a trailing comma nor an unquoted extra column costs the channel.
+enum class EState { Heading, LineStart, BetweenFields, InQuotes, AfterQuote, RestIgnored, SkipLine };
 
 class CLibraryParser {
   public:
@@ -50,6 +52,12 @@ class CLibraryParser {
             case EState::Heading:
             case EState::SkipLine:
                 if (lineEnd) NextLine();
+                break;
+            case EState::RestIgnored:
+                if (lineEnd) {
+                    EndRecord();
+                    NextLine();
+                }
                 break;
             case EState::LineStart:
             case EState::BetweenFields:
@@ -80,7 +88,7 @@ class CLibraryParser {
             case EState::AfterQuote:
                 if (c == ',') {
                     StoreField();
-                    state_ = EState::BetweenFields;
+                    state_ = field_ >= kLibraryFieldCount ? EState::RestIgnored : EState::BetweenFields;
                 } else if (lineEnd) {
                     StoreField();
                     EndRecord();
@@ -100,6 +108,9 @@ class CLibraryParser {
                 break;
             case EState::AfterQuote:
                 StoreField();
+                EndRecord();
+                break;
+            case EState::RestIgnored:
                 EndRecord();
                 break;
             case EState::BetweenFields:

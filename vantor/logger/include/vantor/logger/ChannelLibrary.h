@@ -1,7 +1,8 @@
 #pragma once
 // The logger's channel library, logconf.csv in the script folder: a heading line, then one channel
 // per line as 18 double-quoted fields separated by commas. Lines starting with "#" are comments.
-// CR LF, LF alone and a last line without an end are read alike. The file comes from the user, so
+// CR LF, LF alone and a last line without an end are read alike; whatever follows the 18th field on
+// its line is ignored. The file comes from the user, so
 // the reader is bounded and a damaged line is left out with its line number and the reason.
 #include <array>
 #include <cstddef>
