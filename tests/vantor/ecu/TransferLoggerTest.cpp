@@ -142,6 +142,70 @@ TEST_F(VantorEcuLogger, ChannelsAreClampedAndLimited) {
     EXPECT_EQ(iface.LoggerConfig().Channel(70).name, "C71");
 }
 
+// The box reads the block by position, so the second channel's bytes are checked where the box
+// looks for them, not through the block's own reader.
+TEST(VantorEcuLoggerBlock, ChannelBytesLieWhereTheBoxReadsThem) {
+    CLoggerConfig config;
+    SLoggerChannel first;
+    first.name = "FIRST";
+    ASSERT_TRUE(config.AddChannel(first));
+    SLoggerChannel c;
+    c.name = "RPM";
+    c.longName = "Engine speed";
+    c.unit = "rpm";
+    c.bufferOffset = 5;
+    c.bufferLength = 2;
+    c.frequency = 0x0102;  // clamped to 100
+    c.decimals = 2;
+    c.signedText = "1";
+    c.topAlarm = 1.0f;
+    c.lowAlarm = 2.0f;
+    c.offset1 = 3.0f;
+    c.gain1 = 4.0f;
+    c.offset2 = 5.0f;
+    c.gain2 = 6.0f;
+    c.topRange = 7.0f;
+    c.bottomRange = 8.0f;
+    c.tableId = -2;
+    ASSERT_TRUE(config.AddChannel(c));
+    const auto& b = config.Block();
+    const auto text = [&b](std::size_t at) { return std::string(reinterpret_cast<const char*>(&b[at])); };
+    const auto le32 = [&b](std::size_t at) {
+        return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                          static_cast<std::uint32_t>(b[at + 3]) << 24);
+    };
+    const auto floatBits = [](float f) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        return bits;
+    };
+    EXPECT_EQ(b[291], 2);  // channel count, little-endian u16
+    EXPECT_EQ(b[292], 0);
+    const std::size_t r = 1315 + 210;
+    EXPECT_EQ(text(r), "RPM");
+    EXPECT_EQ(b[r + 18], 5);
+    EXPECT_EQ(b[r + 19], 2);
+    EXPECT_EQ(b[r + 20], 1);
+    EXPECT_EQ(text(r + 21), "Engine speed");
+    EXPECT_EQ(b[r + 57], 100);
+    EXPECT_EQ(b[r + 58], 0);
+    EXPECT_EQ(b[r + 59], 2);
+    const std::size_t floats[] = {60, 64, 174, 178, 182, 186, 190, 194};
+    for (std::size_t i = 0; i < std::size(floats); ++i)
+        EXPECT_EQ(le32(r + floats[i]), floatBits(static_cast<float>(i + 1))) << floats[i];
+    EXPECT_EQ(text(r + 200), "rpm");
+    const std::size_t rate = 307 + 12;
+    EXPECT_EQ(b[rate], 100);
+    EXPECT_EQ(b[rate + 1], 0);
+    EXPECT_EQ(b[rate + 2], 2);
+    EXPECT_EQ(b[rate + 3], 0);
+    EXPECT_EQ(le32(16512), 0xFFFFFFFFu);  // the first channel's "none"
+    EXPECT_EQ(le32(16512 + 4), 0xFFFFFFFEu);
+    EXPECT_EQ(le32(16796), 0x5555AAAAu);
+    EXPECT_EQ(b[16489], 1);
+    EXPECT_EQ(b[16490], 0);
+}
+
 TEST_F(VantorEcuLogger, HeaderNeedsFifteenValues) {
     EXPECT_EQ(Run("ResetLoggerConf() SetLoggerHeader('Header', 1, 2, 3, 4, 5, 'Text2', -7, 99, "
                   "'t10', 't11', 't12', 't13', 't14')"),
