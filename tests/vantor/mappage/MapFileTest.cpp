@@ -2,10 +2,12 @@
 // leave memory alone, a read failing part-way, the proposed names, and the exports' exact text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "MapTestSupport.h"
 #include "common/SafeFile.h"
+#include "vantor/pages/map/MapCellFormat.h"
 #include "vantor/pages/map/MapExport.h"
 #include "vantor/pages/map/MapFile.h"
 
@@ -215,7 +217,7 @@ TEST(MapExport, CsvBlockOfATwoByThreeTable) {
               "\n");
 }
 
-TEST(MapExport, HtmlBlockEscapesAndColoursFromTheLowestValue) {
+TEST(MapExport, HtmlBlockEscapesAndColoursByMagnitude) {
     CMapFixture f(kWordTable);
     f.UseImage();
     f.SetImageBytes(0x1004, {0x00, 0x0A, 0x00, 0x14, 0x00, 0x1E, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00});
@@ -230,10 +232,10 @@ TEST(MapExport, HtmlBlockEscapesAndColoursFromTheLowestValue) {
         "<td bordercolor=\"#FFFFFF\" bgcolor=\"#000000\">20</td>"
         "<td bordercolor=\"#FFFFFF\" bgcolor=\"#000000\">x&amp;y</td></tr>\n"
         "<tr><td bordercolor=\"#FFFFFF\" bgcolor=\"#000000\">1.5</td>"
-        "<td bordercolor=\"#0000FF\" bgcolor=\"#0000FF\">1</td>"
-        // 255 / (255 - 0) x (|value| - 1): scale indices 0, 1 and 2.
-        "<td bordercolor=\"#0002FD\" bgcolor=\"#0002FD\">2</td>"
-        "<td bordercolor=\"#0004FB\" bgcolor=\"#0004FB\">3</td></tr>\n";
+        // 255 / (255 - 0) x |value|: scale indices 1, 2 and 3.
+        "<td bordercolor=\"#0002FD\" bgcolor=\"#0002FD\">1</td>"
+        "<td bordercolor=\"#0004FB\" bgcolor=\"#0004FB\">2</td>"
+        "<td bordercolor=\"#0006F9\" bgcolor=\"#0006F9\">3</td></tr>\n";
     ASSERT_GE(html.size(), expected.size());
     EXPECT_EQ(html.substr(0, expected.size()), expected);
     // Three grid rows of four cells.
@@ -243,6 +245,41 @@ TEST(MapExport, HtmlBlockEscapesAndColoursFromTheLowestValue) {
     EXPECT_EQ(rows, 3u);
     EXPECT_EQ(cells, 12u);
     EXPECT_EQ(html.substr(html.size() - 9), "</table>\n");
+}
+
+// The export's colour index is 255 / max(MaxRGB - MinRGB, 1) x |value|: the value's magnitude on the
+// page's own colour range, not its distance from the lowest value as in the grid.
+TEST(MapExport, HtmlCellColourComesFromTheMagnitudeOnTheColourRange) {
+    const char* const script = R"(
+function setup()
+  SetRows(1) SetColumns(4) SetMapPtr(0x1004) SetMapType(BYTE) SetNumType(NT_INTEGER) SetMax(255)
+  SetColour(1) SetMinRGB(100) SetMaxRGB(200)
+end
+function convertraw(mode, raw) return raw - 50 end
+function convertcooked(mode, v) return v + 50 end
+)";
+    CMapFixture f(script);
+    f.UseImage();
+    // Values -40, 10, 150 and 0.
+    f.SetImageBytes(0x1004, {10, 60, 200, 50});
+    ASSERT_TRUE(f.Load());
+    const std::string html = CMapExport::HtmlBlock(f.page->Table(), "T");
+    const auto hex = [](int index) {
+        const std::uint32_t c = vantor::pages::MapScaleColour(index);
+        char text[8];
+        std::snprintf(text, sizeof text, "#%02X%02X%02X", vantor::pages::ColourRed(c),
+                      vantor::pages::ColourGreen(c), vantor::pages::ColourBlue(c));
+        return std::string(text);
+    };
+    const struct {
+        const char* shown;
+        int index;
+    } cases[] = {{"-40", 102}, {"10", 25}, {"150", 255}, {"0", 0}};
+    for (const auto& c : cases) {
+        const std::string cell =
+            "<td bordercolor=\"" + hex(c.index) + "\" bgcolor=\"" + hex(c.index) + "\">" + c.shown + "</td>";
+        EXPECT_NE(html.find(cell), std::string::npos) << cell << "\n" << html;
+    }
 }
 
 TEST(MapExport, WritesBothFilesIntoTheChosenFolderAndReloads) {

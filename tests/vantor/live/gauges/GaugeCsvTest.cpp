@@ -82,13 +82,30 @@ TEST(GaugeCsv, RoundTripRecordsIntoEmptiedGaugesAndPlays) {
 TEST(GaugeCsv, HeaderMustMatchExactly) {
     CGaugeSet set;
     MakeRecording(set);
-    const char* wrong[] = {"Time,Speed,Temp \n1,2,3\n", "Time,Speed,Temp", "Time,Temp,Speed\n",
-                           "Time,Speed\n", "Time,Speed,Temp\r\n"};
+    const char* wrong[] = {"Time,Speed,Temp \n1,2,3\n", "Time,Speed,Temp",
+                           "Time,Temp,Speed\n",         "Time,Speed\n",
+                           "Time,Speed,Temp\r",         "Time,Speed,Temp\r\r\n"};
     for (const char* text : wrong) {
         SCsvData data;
         std::string header, error;
         EXPECT_EQ(ParseCsv(text, set, data, header, error), ECsvLoadResult::HeaderMismatch) << text;
         EXPECT_EQ(header.rfind("Time,", 0), 0u);
+    }
+}
+
+// A file written in text mode on another system ends its lines with CR LF; text reading sees the
+// same header as ours.
+TEST(GaugeCsv, CrLfLineEndsLoadLikeNewlines) {
+    CGaugeSet set;
+    MakeRecording(set);
+    for (const char* text :
+         {"Time,Speed,Temp\r\n5,10,20\r\n7,30,40\r\n", "Time,Speed,Temp\r\n5,10,20\r\n7,30,40"}) {
+        SCsvData data;
+        std::string header, error;
+        ASSERT_EQ(ParseCsv(text, set, data, header, error), ECsvLoadResult::Ok) << text << header;
+        ASSERT_EQ(data.rows.size(), 2u);
+        EXPECT_EQ(data.rows[0], (std::vector<double>{5, 10, 20}));
+        EXPECT_EQ(data.rows[1], (std::vector<double>{7, 30, 40}));
     }
 }
 

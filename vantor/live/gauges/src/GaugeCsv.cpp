@@ -78,7 +78,16 @@ ECsvLoadResult ParseCsv(std::string_view text, const CGaugeSet& gauges, SCsvData
     std::size_t lineEnd = text.find('\n');
     const std::size_t headerLength = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
     const std::string_view header = text.substr(0, headerLength);
-    if (header != expected) {
+    // Text reading turns a CR LF line end into a newline, so a file written in text mode on a system
+    // that ends its lines with CR LF has our header; a CR anywhere else is a different header.
+    std::string_view compared = header;
+    std::string crlfAsNewline;
+    if (compared.size() >= 2 && compared.substr(compared.size() - 2) == "\r\n") {
+        crlfAsNewline.assign(compared.substr(0, compared.size() - 2));
+        crlfAsNewline.push_back('\n');
+        compared = crlfAsNewline;
+    }
+    if (compared != expected) {
         std::string_view shown = header.substr(0, std::min<std::size_t>(header.size(), 2047));
         while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.remove_suffix(1);
         headerRead = std::string(shown);

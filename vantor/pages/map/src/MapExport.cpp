@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 
 #include "common/SafeFile.h"
 #include "common/UserInteraction.h"
@@ -85,10 +84,13 @@ std::string CMapExport::HtmlHeader() {
 
 std::string CMapExport::HtmlFooter() { return "</body>\n</html>\n"; }
 
-std::uint32_t CMapExport::CellColour(const CMapTable& table, double value, double lowest) {
+std::uint32_t CMapExport::CellColour(const CMapTable& table, double value) {
     if (!table.Colour()) return kMapWhite;
-    const double span = std::max(static_cast<double>(table.MaxRGB() - table.MinRGB()), 1.0);
-    const double index = 255.0 / span * (std::fabs(value) - lowest);
+    // Unlike the grid, the export scales the magnitude alone by the page's colour range, so the same
+    // value has the same colour in every exported table of that range.
+    const double span =
+        std::max(static_cast<double>(table.MaxRGB()) - static_cast<double>(table.MinRGB()), 1.0);
+    const double index = 255.0 / span * std::fabs(value);
     int clamped = 0;
     if (index >= 255.0)
         clamped = 255;
@@ -98,10 +100,6 @@ std::uint32_t CMapExport::CellColour(const CMapTable& table, double value, doubl
 }
 
 std::string CMapExport::HtmlBlock(const CMapTable& table, const std::string& title) {
-    double lowest = std::numeric_limits<double>::infinity();
-    for (const double v : table.DisplayValues())
-        if (std::isfinite(v)) lowest = std::min(lowest, v);
-    if (!std::isfinite(lowest)) lowest = 0.0;
     std::string out = "<BR>" + HtmlEscape(title) + "<BR>\n";
     out +=
         "<table border = \"0\" cellpadding=\"2\" cellspacing=\"2\" bordercolor=\"#CCCCCC\" "
@@ -116,7 +114,7 @@ std::string CMapExport::HtmlBlock(const CMapTable& table, const std::string& tit
                        HtmlEscape(HeaderText(table, r, c)) + "</td>";
             } else {
                 const double value = GridValue(table, r, c);
-                const std::string colour = HexColour(CellColour(table, value, lowest));
+                const std::string colour = HexColour(CellColour(table, value));
                 out += "<td bordercolor=\"" + colour + "\" bgcolor=\"" + colour + "\">" +
                        FormatC("%g", value) + "</td>";
             }

@@ -29,8 +29,8 @@ class CMapExport {
     static std::string CsvBlock(const CMapTable& table, const std::string& title);
 
     // The background of a data cell in the HTML table (0x00BBGGRR): white with the colour scale
-    // off, else the grid's scale at 255 / max(MaxRGB - MinRGB, 1) x (|value| - lowest).
-    static std::uint32_t CellColour(const CMapTable& table, double value, double lowest);
+    // off, else the grid's scale at 255 / max(MaxRGB - MinRGB, 1) x |value| (clamped to 0..255).
+    static std::uint32_t CellColour(const CMapTable& table, double value);
 
     // Writes folder/maps.html and folder/maps.csv afresh (each atomically; a file that cannot be
     // written is skipped). Returns the number of files written.
