@@ -311,6 +311,30 @@ TEST_F(EcuSessionPassword, AFullLengthPasswordNeedsNoTerminator) {
     EXPECT_TRUE(session.ToggleConnection());
 }
 
+// The ECU holds its password as 8-bit characters; the dialog hands over what was typed as UTF-8.
+TEST_F(EcuSessionPassword, EightBitPasswordsMatchTheCharactersTyped) {
+    struct SCase {
+        const char* stored;
+        const char* typed;
+        bool accepted;
+    };
+    const SCase cases[] = {
+        {"Mot\xE9ur-\xC5", "Mot\xC3\xA9ur-\xC3\x85", true},  // Latin-1 area, typed "Motéur-Å"
+        {"Mot\xC3\xA9ur", "Mot\xC3\xA9ur", true},            // an area holding the same bytes as typed
+        {"Mot\xE9ur", "Moteur", false},
+        {"Mot\xE9ur", "Mot\xC3\x89ur", false},  // "É": letter case still matters
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (session.IsOnline()) session.ToggleConnection();
+        SetPassword(c.stored);
+        ui.texts.push_back(std::string(c.typed));
+        EXPECT_EQ(session.ToggleConnection(), c.accepted);
+        EXPECT_EQ(FindMessage("Access Denied") != nullptr, !c.accepted);
+        ui.records.clear();
+    }
+}
+
 class EcuSessionIndicator : public SessionFixture {};
 
 TEST_F(EcuSessionIndicator, OnlineWritesShowItAndSaveEcuClearsIt) {

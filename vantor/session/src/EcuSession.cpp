@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/Latin1.h"
 #include "vantor/ecu/LuaBinding.h"
 #include "vantor/ecu/ScriptState.h"
 #include "vantor/session/SoftwareIdMatcher.h"
@@ -49,6 +50,14 @@ std::optional<std::string> ReadArea(ecu::CInterface& iface, std::uint32_t addres
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length) + 1, 0);
     if (!iface.GetBlock(address, buffer.data(), length)) return std::nullopt;
     return AreaText(buffer.data(), length);
+}
+
+// The ECU keeps its password as 8-bit characters while the dialog hands over UTF-8: what was typed
+// matches when its bytes are the area's, or when its characters are, one byte each.
+bool PasswordMatches(const std::string& entered, const std::string& stored) {
+    if (entered == stored) return true;
+    const std::optional<std::string> eightBit = common::Utf8ToLatin1(entered);
+    return eightBit && *eightBit == stored;
 }
 
 }  // namespace
@@ -160,7 +169,7 @@ bool CEcuSession::CheckPassword(common::IUserInteraction& prompts) {
         RefuseConnection();
         return false;
     }
-    if (*entered != *stored) {
+    if (!PasswordMatches(*entered, *stored)) {
         iface_.Ui().Message(kIncorrectPasswordText, kAccessDeniedCaption, common::EButtons::Ok,
                             common::EIcon::Error);
         RefuseConnection();
