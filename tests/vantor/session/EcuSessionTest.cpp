@@ -249,6 +249,34 @@ TEST_F(EcuSessionPassword, ErasedOrEmptyAreaAsksNothing) {
     EXPECT_EQ(CountKind(EInteraction::AskText), 0);
 }
 
+// An erased area is accepted whatever PASSWORDLENGTH the script folder gives it.
+TEST_F(EcuSessionPassword, AnErasedAreaOfAnyLengthAsksNothing) {
+    struct SCase {
+        int length;
+        std::string area;
+        bool asks;
+    };
+    const SCase cases[] = {
+        {8, std::string(8, '\xFF'), false},
+        {16, std::string(16, '\xFF'), false},
+        {32, std::string(32, '\xFF'), false},
+        {32, std::string(16, '\xFF') + "AB" + std::string(14, '\0'), true},
+        {8, std::string(7, '\xFF') + "A", true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.length);
+        if (session.IsOnline()) session.ToggleConnection();
+        UseConstants(
+            DemoConstants("PASSWORDOFFSET = 0x100\nPASSWORDLENGTH = " + std::to_string(c.length) + "\n"));
+        fakeecu::Put(kCalTable + 0x100, c.area);
+        ui.texts.push_back(std::nullopt);
+        ui.records.clear();
+        EXPECT_EQ(session.ToggleConnection(), !c.asks);
+        EXPECT_EQ(CountKind(EInteraction::AskText), c.asks ? 1 : 0);
+        ui.texts.clear();
+    }
+}
+
 TEST_F(EcuSessionPassword, AreaWithoutPasswordFlagIsNotRead) {
     UseConstants(DemoConstants("PASSWORD = 0\n"));
     SetPassword("secret");

@@ -38,10 +38,12 @@ class CConstantsRun {
     std::unique_ptr<ecu::CScriptState> state_;
 };
 
-// An erased password area reads as sixteen 0xFF bytes.
-bool IsErasedPassword(const std::string& text) {
-    return text.size() == 16 && std::all_of(text.begin(), text.end(),
-                                            [](char c) { return static_cast<unsigned char>(c) == 0xFF; });
+// An erased password area reads as 0xFF bytes: sixteen of them, or the whole area when the script
+// folder gives it another length. Only part of the area erased still holds a password.
+bool IsErasedPassword(const std::string& text, std::uint32_t areaLength) {
+    if (text.size() != 16 && text.size() != areaLength) return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) == 0xFF; });
 }
 
 // Reads an area of length bytes into a zero-filled buffer one byte longer; the text up to the
@@ -161,7 +163,7 @@ bool CEcuSession::CheckPassword(common::IUserInteraction& prompts) {
     const std::optional<std::string> stored =
         ReadArea(iface_, constants_.passwordOffset, constants_.passwordLength);
     if (!online_) return false;
-    if (!stored || stored->empty() || IsErasedPassword(*stored)) return true;
+    if (!stored || stored->empty() || IsErasedPassword(*stored, constants_.passwordLength)) return true;
     if (acceptedPasswords_.count(*stored) != 0) return true;
 
     const std::optional<std::string> entered = prompts.AskText(kPasswordCaption, kPasswordPrompt, {}, true);
