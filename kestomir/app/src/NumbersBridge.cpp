@@ -15,6 +15,7 @@
 #include "kestomir/charts/ui/TrackWindow.h"
 #include "kestomir/histogram/ChartDocuments.h"
 #include "kestomir/histogram/ChartWidgets.h"
+#include "kestomir/model/ApplicationState.h"
 #include "kestomir/numbers/LapChannelsChart.h"
 #include "kestomir/numbers/StatisticsDialog.h"
 #include "kestomir/numbers/TextExportCfg.h"
@@ -172,6 +173,16 @@ void CNumbersBridge::ChartChanged() {
 bool CNumbersBridge::OpenTextExport(recording::CDataFile& file, const std::vector<int>& lapPositions,
                                     const std::vector<std::string>& names) {
     numbers::CTextExportCfg dialog(file, lapPositions, names, ui_, &frame_);
+    // The chosen names include stored functions ("@NAME"): they load as in every chart. The dialog lists
+    // what could not be loaded once the file is written, so no message per lap and channel here.
+    model::CLapChannelLoader& loader = app_.ChannelLoader();
+    loader.BeginLoad();
+    dialog.loader = [&loader](recording::CDataFile& f, int lapId, const std::string& name,
+                              std::string* error) {
+        auto lap = loader.Load(f, lapId, name, model::CLapChannelLoader::EDistance::None, nullptr);
+        if (!lap && error != nullptr) *error = loader.LastError();
+        return lap;
+    };
     return dialog.exec() == QDialog::Accepted;
 }
 

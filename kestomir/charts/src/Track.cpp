@@ -189,7 +189,9 @@ bool CTrack::Load(common::CArchive& ar) {
     if (v23) {
         const std::uint32_t segmentCount = ar.ReadCount(2, kMaxSegments);
         for (std::uint32_t i = 0; i < segmentCount && ar.Ok(); ++i) {
-            if (!ar.ExpectObject("CTrackSegment", 0)) break;
+            // Only the layout's own class has a fixed schema; a segment's fields are the same whatever
+            // number its writer gave the class.
+            if (!ar.ExpectObject("CTrackSegment", UINT16_MAX)) break;
             STrackSegment s;
             s.name = ar.ReadString();
             s.first = ar.ReadU32();

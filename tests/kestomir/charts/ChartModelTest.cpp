@@ -2,6 +2,7 @@
 // and their texts, the grid, column pictures and the edge cases that must never divide by zero.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <memory>
 
@@ -403,6 +404,82 @@ TEST(ChartModel, LayoutsGroupEntriesAndAutorangeKeys) {
     EXPECT_FALSE(other.LoadLayout(std::vector<std::uint8_t>(layout.begin(), layout.begin() + 9), &message));
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(other.Frames().size(), 2u);  // a bad layout changes nothing
+}
+
+// A layout byte by byte, both ways: count, mode word, then per frame key, index, visible byte, channel count,
+// top and bottom values, flag byte, group text, top and bottom percent and the rectangle. Texts of 255
+// characters or more take the 0xFF, 16-bit length form; the channel count is ignored on reading.
+TEST(ChartModel, LayoutBytesAsWrittenAndAsAnotherWriterLaysThemOut) {
+    std::vector<std::uint8_t> want;
+    auto u8 = [&](std::uint8_t v) { want.push_back(v); };
+    auto u16 = [&](std::uint16_t v) { u8(v & 0xFF), u8(v >> 8); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    auto f64 = [&](double v) {
+        const auto u = std::bit_cast<std::uint64_t>(v);
+        u32(static_cast<std::uint32_t>(u)), u32(static_cast<std::uint32_t>(u >> 32));
+    };
+    auto text = [&](const std::string& t) {
+        if (t.size() < 255) {
+            u8(static_cast<std::uint8_t>(t.size()));
+        } else {
+            u8(0xFF);
+            u16(static_cast<std::uint16_t>(t.size()));
+        }
+        want.insert(want.end(), t.begin(), t.end());
+    };
+    const std::string longGroup(300, 'G');
+    auto frame = [&](const std::string& key, std::int32_t index, std::uint8_t visible, std::int32_t channels,
+                     double top, double bottom, std::uint8_t flag, const std::string& group) {
+        text(key);
+        u32(static_cast<std::uint32_t>(index));
+        u8(visible);
+        u32(static_cast<std::uint32_t>(channels));
+        f64(top);
+        f64(bottom);
+        u8(flag);
+        text(group);
+        f64(12.5);
+        f64(87.5);
+        for (std::int32_t v : {1, 2, 300, -4}) u32(static_cast<std::uint32_t>(v));
+    };
+
+    auto rpm = Lap("RPM", 100, 0, 9000), thr = Lap("THR", 100, -5, 100);
+    CChartModel m(EAxisMode::Space);
+    for (CLapData* lap : {rpm.get(), thr.get()}) {
+        CDataFrame& f = m.AddLapChannel(*lap);
+        f.topPercent = 12.5;
+        f.bottomPercent = 87.5;
+        f.rectangle = {1, 2, 300, -4};
+    }
+    m.Frames()[0]->flag = 3;
+    m.Frames()[1]->text = longGroup;
+    ASSERT_TRUE(m.ShowFrame(1, false));
+    u32(2);
+    u32(1);
+    frame("RPM", m.Frames()[0]->index, 1, 1, 9000, 0, 3, m.Frames()[0]->text);
+    frame("THR", m.Frames()[1]->index, 0, 1, 100, -5, 0, longGroup);
+    EXPECT_EQ(m.LayoutBytes(), want);
+
+    want.clear();
+    u32(1);
+    u32(0);
+    frame("SPEED", 7, 1, 99, 250, -1, 1, longGroup);
+    CChartModel other(EAxisMode::Time);
+    std::string message;
+    ASSERT_TRUE(other.LoadLayout(want, &message)) << message;
+    ASSERT_EQ(other.Frames().size(), 1u);
+    const CDataFrame& f = *other.Frames()[0];
+    EXPECT_EQ(f.key, "SPEED");
+    EXPECT_EQ(f.index, 7);
+    EXPECT_TRUE(f.visible);
+    EXPECT_EQ(f.top, 250.0);
+    EXPECT_EQ(f.bottom, -1.0);
+    EXPECT_EQ(f.flag, 1);
+    EXPECT_EQ(f.text, longGroup);
+    EXPECT_EQ(f.topPercent, 12.5);
+    EXPECT_EQ(f.bottomPercent, 87.5);
+    EXPECT_EQ(f.rectangle, (std::array<std::int32_t, 4>{1, 2, 300, -4}));
+    EXPECT_TRUE(f.Channels().empty());  // the stored channel count is only a record
 }
 
 TEST(ChartModel, InsertLapSplitsTheRecordingOrSaysWhyNot) {

@@ -150,6 +150,36 @@ TEST(Track, FilesRoundTripWithSegmentsAndRefuseWhatTheyCannotRead) {
     std::filesystem::remove_all(dir);
 }
 
+// The segment list byte by byte: the first segment introduces its class (index 3, after the layout's class
+// and object), the second names that class by reference. The layout's own class carries schema 0, but
+// nothing fixes the segment class's schema, so a file whose segments carry another one is read all the same.
+TEST(Track, SegmentListBytesAndSegmentsOfAnySchema) {
+    auto segmentList = [](std::uint16_t schema) {
+        Bytes x = HeadOf("@@ZARN-V23TRKFILE@@", 0, 0, 0, 0, 0);
+        x.U16(2);
+        x.U16(0xFFFF).U16(schema).U16(13);
+        for (char c : std::string_view("CTrackSegment")) x.U8(static_cast<std::uint8_t>(c));
+        x.Text("T1").U32(1).U32(2).F32(0.5f).U32(4).U32(5);
+        x.U16(0x8003).Text("T2").U32(6).U32(7).F32(8.0f).U32(9).U32(10);
+        x.F64(0.25).U32(15);
+        return x.b;
+    };
+    CTrack t;
+    t.segments = {{"T1", 1, 2, 0.5f, 4, 5}, {"T2", 6, 7, 8.0f, 9, 10}};
+    t.cornerThreshold = 0.25;
+    t.cornerSmoothing = 15;
+    EXPECT_EQ(t.Bytes(), segmentList(0));
+    for (const std::uint16_t schema : {0, 1, 2, 0x7FFF}) {
+        const auto bytes = segmentList(schema);
+        common::CArchive in(bytes);
+        CTrack back;
+        ASSERT_TRUE(back.Load(in)) << "schema " << schema << ": " << in.Error();
+        EXPECT_EQ(back.segments, t.segments) << "schema " << schema;
+        EXPECT_EQ(back.cornerThreshold, 0.25);
+        EXPECT_EQ(back.cornerSmoothing, 15);
+    }
+}
+
 TEST(Track, StraightAndClosedLapsFlipsAndMissingChannels) {
     const std::vector<float> g(100, 0.0f), v(100, 150.0f);
     CTrack straight;

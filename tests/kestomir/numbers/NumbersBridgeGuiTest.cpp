@@ -23,6 +23,9 @@
 #include "kestomir/app/MainFrame.h"
 #include "kestomir/app/NumbersBridge.h"
 #include "kestomir/charts/ui/HistoryChartWidget.h"
+#include "kestomir/math/ConstantStore.h"
+#include "kestomir/math/FunctionStore.h"
+#include "kestomir/math/SandBox.h"
 #include "kestomir/numbers/StatisticsDialog.h"
 #include "kestomir/numbers/TextExportCfg.h"
 
@@ -110,6 +113,32 @@ TEST_F(NumbersInProgram, TextDocumentOpensExportOptions) {
     std::ostringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "RPM\t\r\n0.000000\t\r\n1.000000\t\r\n2.000000\t\r\n");
+}
+
+// The File Manager hands the export stored functions as "@NAME" besides long names: each lap's columns are
+// loaded the way every chart loads a channel, so a stored function's column holds its values under its key.
+TEST_F(NumbersInProgram, TextExportLoadsStoredFunctionsAsChartsDo) {
+    math::CMathFunctionStore functions;
+    math::CMathConstantStore constants;
+    ASSERT_TRUE(functions.Open(folder_ / "Config"));
+    ASSERT_TRUE(constants.Open(folder_ / "Config"));
+    std::string error;
+    ASSERT_TRUE(functions.Define({"Twice", "\"Engine speed\" * 2", 0, 100, 2, "", ""},
+                                 math::CMathNames(functions, constants), &error))
+        << error;
+    ui_.files.push_back((folder_ / "math.txt").string());
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<numbers::CTextExportCfg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->ChannelNames()->setChecked(true);
+        dialog->Export();
+    });
+    EXPECT_TRUE(frame_->Numbers().OpenTextExport(file_, {1}, {"Engine speed", "@Twice"}));
+    std::ifstream in(folder_ / "math.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "RPM\t@Twice\t\r\n0.000000\t0.000000\t\r\n1.000000\t2.000000\t\r\n2.000000\t4.000000\t\r\n");
 }
 
 TEST_F(NumbersInProgram, StatisticInfoOfAChartListsItsLapChannels) {
