@@ -4,7 +4,9 @@
 // document, the memory the program holds against the header plus the channels loaded (target under 1.2): the
 // data file stays mapped, never copied.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,24 @@ void MakeRecording() {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::abort();
     }
+    // On disk, so that the cold runs below can drop the header file's cached pages (only clean pages go).
+    std::filesystem::path header = g_base;
+    header += ".dtt";
+    const int fd = ::open(header.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) std::abort();
+    ::close(fd);
+}
+
+// A cold open: the header file is read from the disk again, as when a recording is opened for the first time
+// after a start of the machine. The folder's own entries stay cached (dropping them needs privileges).
+void DropHeaderFromCache(benchmark::State& state) {
+    state.PauseTiming();
+    std::filesystem::path header = g_base;
+    header += ".dtt";
+    const int fd = ::open(header.c_str(), O_RDONLY);
+    if (fd < 0 || ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) std::abort();
+    ::close(fd);
+    state.ResumeTiming();
 }
 
 void BM_LibraryHeaderAndLapTable(benchmark::State& state) {
@@ -50,6 +70,29 @@ void BM_LibraryHeaderAndLapTable(benchmark::State& state) {
 
 void BM_FileManagerOpenAndList(benchmark::State& state) {
     for (auto _ : state) {
+        kestomir::model::SKestomirSettings settings;
+        settings.dataFolder = g_folder.string();
+        common::CScriptedInteraction ui;
+        kestomir::model::CFileManagerModel model(settings, ui);
+        const auto& rows = model.Refresh();
+        if (rows.size() != 1 || !model.Choose(rows[0].basePath)) std::abort();
+        benchmark::DoNotOptimize(model.LapTexts());
+        benchmark::DoNotOptimize(model.ChannelRows());
+    }
+}
+
+void BM_LibraryHeaderAndLapTableCold(benchmark::State& state) {
+    for (auto _ : state) {
+        DropHeaderFromCache(state);
+        recording::CDataFile file;
+        if (!file.Open(g_base, true) || !file.LoadLapTable()) std::abort();
+        benchmark::DoNotOptimize(file.LapCount());
+    }
+}
+
+void BM_FileManagerOpenAndListCold(benchmark::State& state) {
+    for (auto _ : state) {
+        DropHeaderFromCache(state);
         kestomir::model::SKestomirSettings settings;
         settings.dataFolder = g_folder.string();
         common::CScriptedInteraction ui;
@@ -85,6 +128,8 @@ BENCHMARK(BM_LibraryHeaderAndLapTable)->Unit(benchmark::kMicrosecond)->MinTime(1
 BENCHMARK(BM_LibraryHeaderLapAndChannelTables)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_FileManagerList)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_FileManagerOpenAndList)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_LibraryHeaderAndLapTableCold)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_FileManagerOpenAndListCold)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // Bytes the heap holds: what the program copied into its own memory (a mapped data file is not there).
 long HeapInUse() { return static_cast<long>(::mallinfo2().uordblks); }
@@ -139,6 +184,11 @@ int main(int argc, char** argv) {
         reporter.WallRatio(listing, library));
     std::printf("ratio File Manager open and list / library header, lap and channel tables: %.2f\n",
                 reporter.WallRatio(listing, withChannels));
+    std::printf(
+        "ratio cold (header file dropped from the cache) File Manager open and list / library header and lap "
+        "table: %.2f\n",
+        reporter.WallRatio("BM_FileManagerOpenAndListCold/min_time:1.000",
+                           "BM_LibraryHeaderAndLapTableCold/min_time:1.000"));
     // On a machine busy with other work the wall clock measures the queue as much as the code.
     std::printf(
         "processor time: open and list / header and lap table: %.2f; / header, lap and channel tables: "
