@@ -1,6 +1,8 @@
 #include "kestomir/math/SandCode.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <set>
 
 namespace kestomir::math {
@@ -14,22 +16,13 @@ bool IsAlnum(char c) { return IsLetter(c) || IsDigit(c); }
 // Nesting bound: a hostile formula of parentheses cannot exhaust the stack.
 constexpr int kMaxDepth = 64;
 
-// Digits with an optional point: converted by hand, so the user's locale never changes the meaning.
+// Digits with an optional point, correctly rounded as the C library's conversion reads them, but without
+// its dependence on the user's locale for the decimal point.
 double ParseDecimal(std::string_view digits) {
-    double value = 0.0, scale = 1.0;
-    bool fraction = false;
-    for (char c : digits) {
-        if (c == '.') {
-            fraction = true;
-            continue;
-        }
-        if (fraction) {
-            scale /= 10.0;
-            value += (c - '0') * scale;
-        } else {
-            value = value * 10.0 + (c - '0');
-        }
-    }
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc::result_out_of_range)  // too many digits either way: overflow or underflow
+        return digits.find_first_not_of("0.") < digits.find('.') ? HUGE_VAL : 0.0;
     return value;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -145,6 +146,21 @@ TEST_F(Formula, SyntaxErrors) {
         EXPECT_FALSE(Inline(formula)) << formula;
         EXPECT_EQ(box.Error(), "MATH-EVALUATOR\nExpression syntax error!") << formula;
     }
+}
+
+TEST_F(Formula, NumbersReadAsTheStandardDecimalConversionReadsThem) {
+    // Digits summed by hand drift by an ulp from the correctly rounded value for many short numbers.
+    for (const char* text : {"0.3", "0.7", "1.15", "0.000001", "3.6", "123456789.123456789", "007"}) {
+        CSandCode code;
+        ASSERT_TRUE(code.Compile(text, names)) << text;
+        ASSERT_EQ(code.Items().front().type, EItemType::Number) << text;
+        EXPECT_EQ(code.Items().front().value, std::strtod(text, nullptr)) << text;
+    }
+    // Numbers combine in double before the constant channel is made, so the drift shows in its sign.
+    const std::optional<SMathChannel> c = Inline("0.3 - 0.1 - 0.2");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->values.front(), static_cast<float>(0.3 - 0.1 - 0.2));
+    EXPECT_LT(c->values.front(), 0.0f);
 }
 
 TEST_F(Formula, FormulasAreBoundedInLength) {
