@@ -21,6 +21,7 @@
 #include "common/UserInteraction.h"
 #include "vantor/compare/CompareResultsDialog.h"
 #include "vantor/compare/CompareSelectionDialog.h"
+#include "vantor/ecu/HostWindow.h"
 
 using vantor::compare::CCompareResultsDialog;
 using vantor::compare::CCompareSelectionDialog;
@@ -128,6 +129,29 @@ TEST(CompareSelection, AFileThatFailsToLoadIsNamedAndNothingIsShown) {
     ASSERT_FALSE(ui.MessageTexts().empty());
     EXPECT_NE(ui.MessageTexts().back().find(missing), std::string::npos);
     EXPECT_TRUE(dialog.CompareButton()->isEnabled());
+}
+
+// Each browse button asks for its file with its own title while the main window is out of the way,
+// and puts the chosen name into its field; a cancelled dialog leaves the field as it was.
+TEST(CompareSelection, BrowseHidesTheMainWindowWhileItsDialogIsUp) {
+    common::CScriptedInteraction ui;
+    vantor::ecu::CHeadlessHost host;
+    CCompareSelectionDialog dialog(kScripts, false, nullptr, &host, ui);
+    ui.files.push_back("/cals/first.cal");
+    dialog.FirstBrowseButton()->click();
+    EXPECT_EQ(dialog.FirstEdit()->text(), "/cals/first.cal");
+    dialog.SecondEdit()->setText("kept.cal");
+    dialog.SecondBrowseButton()->click();  // cancelled
+    EXPECT_EQ(dialog.SecondEdit()->text(), "kept.cal");
+    std::vector<std::string> titles;
+    for (const common::SInteractionRecord& r : ui.records) {
+        if (r.kind != common::EInteraction::OpenFile) continue;
+        titles.push_back(r.caption);
+        EXPECT_EQ(r.text, "Supported Files Types(*.cal)");
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"First file to compare", "Second file to compare"}));
+    EXPECT_EQ(host.hiddenForDialog, 2);
+    EXPECT_EQ(host.restoredAfterDialog, 2);
 }
 
 TEST(CompareResults, IdenticalFilesShowTheMessageAndTheTextAndDisableSave) {

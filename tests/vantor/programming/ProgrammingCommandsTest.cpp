@@ -165,6 +165,21 @@ TEST_F(ProgrammingCommands, SaveOnlineTakesTheLengthAndBaseFromTheConstants) {
     EXPECT_EQ(session.calls, (std::vector<std::string>{"pause", "resume"}));
 }
 
+// The command reads the constants once: a constants.lua or an ECUCALLENGTH that talks to the
+// user or to the ECU must not do so twice for one save.
+TEST_F(ProgrammingCommands, SaveOnlineRunsTheConstantsOnce) {
+    Constants(
+        "SetRegVal('ConstantsRuns', GetRegVal('ConstantsRuns') + 1)\n"
+        "CALTABLE = 0x40000\n"
+        "function ECUCALLENGTH() SetRegVal('LengthCalls', GetRegVal('LengthCalls') + 1) return 16 end\n");
+    host.online = true;
+    ui.files.push_back((folder / "once").string());
+    ASSERT_EQ(save.Run(), CSaveCalAsCommand::EOutcome::Saved);
+    EXPECT_EQ(ReadFile((folder / "once.cal").string()).size(), 16u);
+    EXPECT_EQ(settings.ReadNumber(common::kVantorKey, "ConstantsRuns"), 1u);
+    EXPECT_EQ(settings.ReadNumber(common::kVantorKey, "LengthCalls"), 1u);
+}
+
 TEST_F(ProgrammingCommands, SaveOnlineWithoutEcuCalLengthSaves16384Bytes) {
     Constants("CALTABLE = 0x40000\nECUCALLENGTH = 5\n");
     host.online = true;

@@ -76,7 +76,9 @@ CCompareSelectionDialog::~CCompareSelectionDialog() { timer_.stop(); }
 bool CCompareSelectionDialog::EcuChosen() const { return source_->currentText() == kEcuItem; }
 
 void CCompareSelectionDialog::Browse(QLineEdit* edit, const char* title) {
+    if (host_ != nullptr) host_->HideForDialog();
     const std::string path = ui_.OpenFile(title, edit->text().toStdString(), kFilter);
+    if (host_ != nullptr) host_->RestoreAfterDialog();
     if (!path.empty()) edit->setText(QString::fromStdString(path));
 }
 

@@ -14,14 +14,12 @@ CSaveCalAsCommand::EOutcome CSaveCalAsCommand::Run() {
         CRunningFlag running(running_);
         return iface_.SaveImage() ? EOutcome::Saved : EOutcome::Failed;
     }
-    std::string file;
-    {
-        CRunningFlag running(running_);
-        PrepareOnline();
-        file = iface_.Ui().SaveFile(kSaveCalTitle, iface_.ImagePath(), kSaveCalFilter);
-    }
+    CRunningFlag running(running_);
+    // constants.lua runs once per save: its ECUCALLENGTH may itself ask the ECU or the user.
+    const std::uint32_t length = PrepareOnline();
+    const std::string file = iface_.Ui().SaveFile(kSaveCalTitle, iface_.ImagePath(), kSaveCalFilter);
     if (file.empty()) return EOutcome::Cancelled;
-    return SaveOnline(file);
+    return SaveFromEcuTo(file, length);
 }
 
 std::uint32_t CSaveCalAsCommand::PrepareOnline() {
@@ -37,7 +35,10 @@ std::uint32_t CSaveCalAsCommand::PrepareOnline() {
 CSaveCalAsCommand::EOutcome CSaveCalAsCommand::SaveOnline(std::string file) {
     if (running_) return EOutcome::Busy;
     CRunningFlag running(running_);
-    const std::uint32_t length = PrepareOnline();
+    return SaveFromEcuTo(std::move(file), PrepareOnline());
+}
+
+CSaveCalAsCommand::EOutcome CSaveCalAsCommand::SaveFromEcuTo(std::string file, std::uint32_t length) {
     if (file.find(".cal") == std::string::npos) file += ".cal";
     host_.PausePages();
     // Address 0 is the start of the calibration: the base pointer takes it to the ECU's copy.

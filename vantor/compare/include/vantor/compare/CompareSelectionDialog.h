@@ -35,7 +35,8 @@ class CCompareSelectionDialog : public QDialog {
     static constexpr const char* kFilter = "Supported Files Types(*.cal)";
     static constexpr int kTickMs = 10;
 
-    // online: whether "ECU" is offered; iface and host are the program's, used for "ECU" only.
+    // online: whether "ECU" is offered; iface and host are the program's, used for "ECU" (and host
+    // to hide the main window while a browse dialog is up).
     CCompareSelectionDialog(std::string scriptFolder, bool online, ecu::CInterface* iface,
                             ecu::IHostWindow* host, common::IUserInteraction& ui, QWidget* parent = nullptr);
     ~CCompareSelectionDialog() override;
@@ -47,6 +48,8 @@ class CCompareSelectionDialog : public QDialog {
     QComboBox* SourceBox() const { return source_; }
     QLineEdit* FirstEdit() const { return first_; }
     QLineEdit* SecondEdit() const { return second_; }
+    QPushButton* FirstBrowseButton() const { return firstBrowse_; }
+    QPushButton* SecondBrowseButton() const { return secondBrowse_; }
     QPushButton* CompareButton() const { return compare_; }
     QPushButton* CancelButton() const { return cancel_; }
     QLabel* ProgressLabel() const { return progressText_; }

@@ -32,6 +32,9 @@ class CSaveCalAsCommand {
     std::uint32_t PrepareOnline();
 
   private:
+    // The save itself, with the length PrepareOnline gave.
+    EOutcome SaveFromEcuTo(std::string file, std::uint32_t length);
+
     ecu::CInterface& iface_;
     IProgrammingHost& host_;
     bool running_ = false;
