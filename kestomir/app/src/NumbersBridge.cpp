@@ -189,6 +189,8 @@ bool CNumbersBridge::OpenTextExport(recording::CDataFile& file, const std::vecto
 numbers::IPrintableChart* CNumbersBridge::PrintableOf(CChartWindow* chart,
                                                       std::unique_ptr<CHistoryAdapter>& holder) {
     if (auto* own = dynamic_cast<numbers::IPrintableChart*>(chart)) return own;
+    // Histogram and XY charts draw themselves for paper.
+    if (auto* drawn = dynamic_cast<numbers::IPrintableChart*>(chart->DrawnChart())) return drawn;
     if (chart->Chart() == nullptr) return nullptr;
     holder = std::make_unique<CHistoryAdapter>(*chart);
     return holder.get();

@@ -30,6 +30,8 @@ void AddBoundaries(SHistogramPicture& p, const SPlotRect& plot, const SHistogram
         SBoundary b;
         b.x = plot.left + plot.width * k / config.bars;
         b.text = FixedWidthText(config.bottom + k * w, 6, decimals, true);
+        b.labelX = b.x + 20;
+        b.labelY = plot.Bottom() + 45;
         p.boundaries.push_back(std::move(b));
     }
 }

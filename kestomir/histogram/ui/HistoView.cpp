@@ -21,7 +21,8 @@ QColor BarColour(const recording::CLapData* lap, bool parallel, bool printing) {
 SPlotRect HistogramPlotRect(const QRect& area) {
     const double left = area.left() + 60.0;
     const double top = area.top() + 50.0;
-    return {left, top, std::max(0.0, area.right() - 20.0 - left), std::max(0.0, area.bottom() - 80.0 - top)};
+    // The right margin holds the last boundary's value, 20 pixels right of the plot's edge.
+    return {left, top, std::max(0.0, area.right() - 40.0 - left), std::max(0.0, area.bottom() - 80.0 - top)};
 }
 
 void PaintHistogram(QPainter& painter, const QRect& area, CHistogramDoc& doc,
@@ -78,15 +79,15 @@ void PaintHistogram(QPainter& painter, const QRect& area, CHistogramDoc& doc,
     }
     painter.restore();
 
-    // Bar boundaries: a tick below the plot and the boundary's value, upright beside it.
+    // Bar boundaries: a tick below the plot and the boundary's value beside it, reading upwards from its
+    // place so that the top of the text faces the tick.
     for (const SBoundary& b : picture.boundaries) {
         painter.setPen(text);
         painter.drawLine(QPointF(b.x, plot.Bottom()), QPointF(b.x, plot.Bottom() + 10));
         painter.save();
-        painter.translate(b.x + 4, plot.Bottom() + 12);
-        painter.rotate(90);
-        painter.drawText(QRectF(0, -14, 60, 14), Qt::AlignLeft | Qt::AlignBottom,
-                         QString::fromStdString(b.text));
+        painter.translate(b.labelX, b.labelY);
+        painter.rotate(-90);
+        painter.drawText(QRectF(0, 0, 60, 16), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(b.text));
         painter.restore();
     }
 

@@ -1,6 +1,8 @@
 #include "kestomir/histogram/HistogramChart.h"
 
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,6 +34,19 @@ CHistogramChart::CHistogramChart(CHistogramDoc& doc, model::CDocumentView& view,
     connect(statistics_, &QPushButton::clicked, this, [this] {
         if (StatisticsHandler()) StatisticsHandler()(doc_, docView_, this);
     });
+}
+
+void CHistogramChart::PaintChart(QPainter& painter, const QRect& area) {
+    // Drawn at the window's own size and scaled into the page's region: the pixel offsets of labels and
+    // ticks keep their proportions to the bars, as on screen.
+    const QSize size = view_->size().isEmpty() ? area.size() : view_->size();
+    if (size.isEmpty()) return;
+    QImage picture(size, QImage::Format_RGB32);
+    {
+        QPainter onPicture(&picture);
+        PaintHistogram(onPicture, picture.rect(), doc_, docView_, true);
+    }
+    painter.drawImage(area, picture);
 }
 
 void CHistogramChart::Configure() {

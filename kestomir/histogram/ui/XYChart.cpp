@@ -1,7 +1,9 @@
 #include "kestomir/histogram/XYChart.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -45,6 +47,18 @@ CXYChart::CXYChart(CXYDoc& doc, model::CDocumentView& view, QWidget* parent)
 void CXYChart::Changed() {
     reduceZoom_->setEnabled(doc_.CanReduceZoom());
     header_->setText(doc_.Cursor() ? QString::fromStdString(doc_.HeaderText()) : QString());
+}
+
+void CXYChart::PaintChart(QPainter& painter, const QRect& area) {
+    // Drawn at the window's own size and scaled into the page's region, as the screen shows it.
+    const QSize size = view_->size().isEmpty() ? area.size() : view_->size();
+    if (size.isEmpty()) return;
+    QImage picture(size, QImage::Format_RGB32);
+    {
+        QPainter onPicture(&picture);
+        PaintXY(onPicture, picture.rect(), doc_, docView_, true);
+    }
+    painter.drawImage(area, picture);
 }
 
 void CXYChart::Configure() {

@@ -26,6 +26,7 @@
 #include "kestomir/histogram/HistogramChart.h"
 #include "kestomir/histogram/XYChart.h"
 #include "kestomir/histogram/XYZView.h"
+#include "kestomir/numbers/PrintableChart.h"
 
 namespace kestomir::histogram {
 namespace {
@@ -205,6 +206,95 @@ TEST_F(HistogramGui, OnPaperThePlotIsWhiteAndWhiteBarsAreBlack) {
     }
     EXPECT_EQ(page.pixelColor(inside.topLeft() + QPoint(2, 2)), QColor(Qt::black));
     EXPECT_GT(CountColour(page, inside, Qt::white), 1000);
+}
+
+// Below the plot every bar boundary has its tick and its value, the value 20 pixels right of the tick and
+// ending 45 pixels below the plot; nothing else is drawn there.
+TEST_F(HistogramGui, BoundaryValuesStandBesideTheirTicks) {
+    CHistogramDoc doc(colours, ui);
+    model::CDocumentView& view = doc.AddView();
+    ASSERT_TRUE(doc.LoadSelection(file, {2}, {"Engine Speed"}, &view));
+    SHistogramConfig c;
+    c.bottom = 0;
+    c.top = 10000;
+    c.bars = 5;
+    doc.SetConfig(c);
+    QImage page(800, 600, QImage::Format_RGB32);
+    const QRect area = page.rect();
+    {
+        QPainter painter(&page);
+        PaintHistogram(painter, area, doc, view, true);
+    }
+    const SPlotRect plot = HistogramPlotRect(area);
+    const SHistogramPicture picture = doc.Picture(view, plot);
+    ASSERT_EQ(picture.boundaries.size(), 6u);
+    const int below = static_cast<int>(plot.Bottom()) + 11;  // past the ticks
+    int inked = 0, tooLow = 0, astray = 0;
+    for (int y = below; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.pixelColor(x, y) == QColor(Qt::white)) continue;
+            ++inked;
+            if (y > plot.Bottom() + 46) ++tooLow;
+            if (std::none_of(picture.boundaries.begin(), picture.boundaries.end(),
+                             [&](const SBoundary& b) { return x >= b.x + 19 && x <= b.x + 45; }))
+                ++astray;
+        }
+    EXPECT_GT(inked, 6 * 10);
+    EXPECT_EQ(tooLow, 0);
+    EXPECT_EQ(astray, 0);
+}
+
+// "&Print" puts the chart the window shows on page 1: the histogram's bars or the XY chart's points on
+// white paper, inside the chart's region only.
+TEST_F(HistogramGui, PrintedPageShowsTheHistogramAndTheXYChart) {
+    CHistogramDoc histogram(colours, ui);
+    model::CDocumentView& histogramView = histogram.AddView();
+    ASSERT_TRUE(histogram.LoadSelection(file, {2}, {"Engine Speed"}, &histogramView));
+    histogramView.Channels()[0]->colour = 0x0000C000;  // green
+    SHistogramConfig c;
+    c.bottom = 0;
+    c.top = 10000;
+    c.bars = 5;
+    histogram.SetConfig(c);
+    CHistogramChart histogramChart(histogram, histogramView);
+    histogramChart.resize(900, 560);
+
+    CXYDoc xy(colours, ui);
+    model::CDocumentView& xyView = xy.AddView();
+    ASSERT_TRUE(xy.LoadSelection(file, {2}, {"Speed", "Engine Speed"}, &xyView));
+    SXYConfig yellow = xy.Config();
+    yellow.colour = 0x0000FFFF;
+    xy.Configure(yellow);
+    CXYChart xyChart(xy, xyView);
+    xyChart.resize(900, 560);
+
+    const struct {
+        const char* what;
+        QWidget* chart;
+        QColor drawn;
+    } cases[] = {{"histogram", &histogramChart, QColor(0, 0xC0, 0)}, {"XY", &xyChart, QColor(255, 255, 0)}};
+    for (const auto& k : cases) {
+        auto* printable = dynamic_cast<numbers::IPrintableChart*>(k.chart);
+        ASSERT_NE(printable, nullptr) << k.what;
+        QImage page(1400, 1000, QImage::Format_RGB32);
+        page.fill(Qt::gray);
+        const QRect region(100, 60, 1200, 700);
+        {
+            QPainter painter(&page);
+            printable->PaintChart(painter, region);
+        }
+        EXPECT_EQ(page.pixelColor(region.topLeft() + QPoint(2, 2)), QColor(Qt::white)) << k.what;
+        EXPECT_GT(CountColour(page, region, Qt::white), region.width() * region.height() / 2) << k.what;
+        EXPECT_GT(CountColour(page, region, k.drawn), 200) << k.what;
+        EXPECT_EQ(CountColour(page, QRect(0, 0, page.width(), region.top()), Qt::gray),
+                  page.width() * region.top())
+            << k.what;
+        EXPECT_EQ(CountColour(
+                      page, QRect(0, region.bottom() + 1, page.width(), page.height() - region.bottom() - 1),
+                      Qt::gray),
+                  page.width() * (page.height() - region.bottom() - 1))
+            << k.what;
+    }
 }
 
 TEST_F(HistogramGui, XYChartDrawsAFormulaAgainstAChannel) {

@@ -60,6 +60,11 @@ TEST(HistogramPicture, NormalModeAxisBarsAndLabels) {
     EXPECT_DOUBLE_EQ(p.boundaries[1].x, 300);
     EXPECT_EQ(p.boundaries[1].text, "0.50");
     EXPECT_EQ(p.boundaries[4].text, "2.00");
+    // Each value stands 20 pixels right of its tick and 45 pixels below the plot.
+    for (const SBoundary& b : p.boundaries) {
+        EXPECT_DOUBLE_EQ(b.labelX, b.x + 20);
+        EXPECT_DOUBLE_EQ(b.labelY, plot.Bottom() + 45);
+    }
 }
 
 TEST(HistogramPicture, WithoutLapChannelsTheAxisRunsToAHundred) {

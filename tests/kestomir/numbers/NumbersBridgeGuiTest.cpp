@@ -170,6 +170,28 @@ TEST_F(NumbersInProgram, PrintWritesTheActiveChartToAPdfWithoutAPrinter) {
     EXPECT_TRUE(ui_.MessageTexts().empty());
 }
 
+// A histogram prints as its window draws it: page 1 holds the histogram's picture at the window's size,
+// not the lap channels drawn as curves.
+TEST_F(NumbersInProgram, PrintingAHistogramPutsItsPictureOnTheFirstPage) {
+    app::CChartWindow* chart = frame_->NewChart(model::EChartKind::Histogram);
+    ASSERT_TRUE(chart->Document().LoadSelection(file_, {1}, {"Engine speed"}, &chart->View()));
+    kestomir::testing::Settle();
+    ASSERT_NE(chart->DrawnChart(), nullptr);
+    const QWidget* view = chart->DrawnChart()->findChild<QWidget*>("HistoView");
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->size().isEmpty());
+    frame_->Numbers().Printer().hasPrinter = [] { return false; };
+    ui_.files.push_back((folder_ / "histogram.pdf").string());
+    ASSERT_TRUE(frame_->Numbers().PrintActiveChart());
+    std::ifstream in(folder_ / "histogram.pdf", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string pdf = bytes.str();
+    EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos);
+    EXPECT_NE(pdf.find("/Width " + std::to_string(view->width())), std::string::npos);
+    EXPECT_TRUE(ui_.MessageTexts().empty());
+}
+
 TEST_F(NumbersInProgram, ValuesFollowTheTimeChartsCursor) {
     app::CChartWindow* chart = frame_->NewChart(model::EChartKind::TimeHistory);
     ASSERT_TRUE(chart->Document().LoadSelection(file_, {1}, {"Engine speed"}, &chart->View()));

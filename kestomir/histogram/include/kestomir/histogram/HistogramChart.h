@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "kestomir/histogram/HistogramDoc.h"
+#include "kestomir/numbers/PrintableChart.h"
 
 class QPushButton;
 
@@ -12,7 +13,7 @@ namespace kestomir::histogram {
 
 class CHistoView;
 
-class CHistogramChart : public QWidget {
+class CHistogramChart : public QWidget, public numbers::IPrintableChart {
   public:
     CHistogramChart(CHistogramDoc& doc, model::CDocumentView& view, QWidget* parent = nullptr);
 
@@ -22,6 +23,8 @@ class CHistogramChart : public QWidget {
     // Opens the parameter dialog; the chart takes what is confirmed and redraws.
     void Configure();
     std::function<void(class CDlgHistogram&)> prepareDialog;  // tests see the dialog before it runs
+    // Page 1 of a printout: the histogram as the window shows it, on paper colours.
+    void PaintChart(QPainter& painter, const QRect& area) override;
 
   private:
     CHistogramDoc& doc_;

@@ -31,7 +31,10 @@ struct SBarShape {
 
 struct SBoundary {
     double x = 0.0;    // the tick runs from the plot bottom 10 pixels down
-    std::string text;  // the boundary's value; it stands 20 pixels right of the tick, 45 below the plot
+    std::string text;  // the boundary's value
+    // Where the value stands: 20 pixels right of the tick, 45 below the plot. The text reads upwards from
+    // there, so neighbouring values never overlap however narrow the bars.
+    double labelX = 0.0, labelY = 0.0;
 };
 
 struct SHistogramPicture {

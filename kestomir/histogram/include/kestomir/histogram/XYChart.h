@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "kestomir/histogram/XYDoc.h"
+#include "kestomir/numbers/PrintableChart.h"
 
 class QLabel;
 class QPushButton;
@@ -13,7 +14,7 @@ namespace kestomir::histogram {
 class CXYZView;
 class CDlgXYZ;
 
-class CXYChart : public QWidget {
+class CXYChart : public QWidget, public numbers::IPrintableChart {
   public:
     CXYChart(CXYDoc& doc, model::CDocumentView& view, QWidget* parent = nullptr);
 
@@ -23,6 +24,8 @@ class CXYChart : public QWidget {
     // Opens the parameter dialog; prepare (tests) sees it before it runs.
     void Configure();
     std::function<void(CDlgXYZ&)> prepareDialog;
+    // Page 1 of a printout: the XY chart as the window shows it, on paper colours.
+    void PaintChart(QPainter& painter, const QRect& area) override;
 
   private:
     void Changed();
