@@ -1,6 +1,7 @@
 -- Main fuel map: injection time in milliseconds against engine speed (columns) and manifold
 -- pressure (rows). 16 x 16 unsigned words, most significant byte first, 0.01 ms per unit.
--- The breakpoints live in the calibration too: F8 edits the engine-speed axis, F9 the pressure axis.
+-- The breakpoints live in the calibration too: F8 edits the pressure axis (the table's rows), F9 the
+-- engine-speed axis (its columns); a breakpoint inserted or deleted there moves the table with it.
 
 local TABLE = 0x1000      -- 16 x 16 u16, 0.01 ms
 local RPM_AXIS = 0x1200   -- 16 x u16 rpm
@@ -39,7 +40,7 @@ function setup()
 end
 
 -- The engine-speed breakpoints as a column of values.
-function setup_col()
+function setup_row()
     SetRows(N)
     SetColumns(1)
     SetMapPtr(RPM_AXIS)
@@ -53,7 +54,7 @@ function setup_col()
 end
 
 -- The pressure breakpoints as a column of values (kPa, stored x10).
-function setup_row()
+function setup_col()
     SetRows(N)
     SetColumns(1)
     SetMapPtr(MAP_AXIS)
@@ -68,13 +69,13 @@ end
 
 function convertraw(mode, raw)
     if mode == 0 then return raw / 100 end
-    if mode == 1 then return raw / 10 end
+    if mode == 2 then return raw / 10 end
     return raw
 end
 
 function convertcooked(mode, value)
     if mode == 0 then return value * 100 end
-    if mode == 1 then return value * 10 end
+    if mode == 2 then return value * 10 end
     return value
 end
 

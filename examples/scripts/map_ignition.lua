@@ -26,13 +26,13 @@ function setup()
     NewButton("Knock retard active", VN_CHECK)
 end
 
-function setup_col()
+function setup_row()
     SetRows(N) SetColumns(1) SetMapPtr(RPM_AXIS) SetMapType(WORD) SetNumType(NT_INTEGER)
     SetMin(0) SetMax(12000) SetLabel("rpm") SetColumnText(0, "Breakpoint")
     for i = 0, N - 1 do SetRowVal(i, i + 1) end
 end
 
-function setup_row()
+function setup_col()
     SetRows(N) SetColumns(1) SetMapPtr(MAP_AXIS) SetMapType(WORD) SetNumType(NT_DEC1)
     SetMin(100) SetMax(4000) SetLabel("kPa") SetColumnText(0, "Breakpoint")
     for i = 0, N - 1 do SetRowVal(i, i + 1) end
@@ -40,13 +40,13 @@ end
 
 function convertraw(mode, raw)
     if mode == 0 then return raw / 2 - 10 end
-    if mode == 1 then return raw / 10 end
+    if mode == 2 then return raw / 10 end
     return raw
 end
 
 function convertcooked(mode, value)
     if mode == 0 then return (value + 10) * 2 end
-    if mode == 1 then return value * 10 end
+    if mode == 2 then return value * 10 end
     return value
 end
 

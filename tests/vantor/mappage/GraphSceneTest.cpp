@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "vantor/pages/map/GraphScene.h"
 #include "vantor/pages/map/MapCellFormat.h"
@@ -199,8 +200,9 @@ TEST(GraphScene, LabelsAndGridFollowTheTicksAndTheBreakpoints) {
     const auto frame = scene.BuildFrame({&table, nullptr, -1, -1});
     // x 2, y 4, z 2 ticks: 3 + 5 + 3 labels and the three captions.
     ASSERT_EQ(frame.labels.size(), 3u + 5u + 3u + 3u);
+    // Grid rows 0..3: the rows k x trunc(4 / 2) + 1, at most the last.
     EXPECT_EQ(frame.labels[0].text, "100.00");  // row breakpoint of grid row 1
-    EXPECT_EQ(frame.labels[1].text, "200.00");
+    EXPECT_EQ(frame.labels[1].text, "300.00");
     EXPECT_EQ(frame.labels[2].text, "300.00");
     EXPECT_EQ(frame.labels[3].text, "10.00");
     EXPECT_EQ(frame.labels[7].text, "20.00");
@@ -212,6 +214,60 @@ TEST(GraphScene, LabelsAndGridFollowTheTicksAndTheBreakpoints) {
     const auto bare = scene.BuildFrame({&table, nullptr, -1, -1});
     EXPECT_TRUE(bare.lines.empty());
     EXPECT_TRUE(bare.labels.empty());
+}
+
+// The label rows and columns step by the grid's counts, which hold the header row and column too.
+TEST(GraphScene, AxisLabelsStepByTheGridsRowAndColumnCounts) {
+    struct SCase {
+        int rows, columns, xTicks, zTicks;
+        std::vector<const char*> x, z;
+    } cases[] = {
+        // 6 grid rows, 2 ticks: grid rows 1, 4 and 7 cut to 5.
+        {5, 5, 2, 2, {"100.00", "400.00", "500.00"}, {"1000.00", "4000.00", "5000.00"}},
+        // 17 grid rows, 4 ticks: 1, 5, 9, 13, 17 cut to 16; 9 grid columns, 3 ticks: 1, 4, 7, 10 cut to 8.
+        {16,
+         8,
+         4,
+         3,
+         {"100.00", "500.00", "900.00", "1300.00", "1600.00"},
+         {"1000.00", "4000.00", "7000.00", "8000.00"}},
+    };
+    for (const auto& c : cases) {
+        CMapTable table = Table(c.rows, c.columns, Ramp);
+        CGraphScene scene;
+        scene.SetTicks(0, c.xTicks);
+        scene.SetTicks(2, c.zTicks);
+        scene.BuildFromMap(table);
+        const auto frame = scene.BuildFrame({&table, nullptr, -1, -1});
+        const std::size_t zFirst = c.x.size() + static_cast<std::size_t>(scene.Ticks(1)) + 1;
+        ASSERT_GE(frame.labels.size(), zFirst + c.z.size());
+        for (std::size_t k = 0; k < c.x.size(); ++k)
+            EXPECT_EQ(frame.labels[k].text, c.x[k]) << c.rows << " rows, x label " << k;
+        for (std::size_t k = 0; k < c.z.size(); ++k)
+            EXPECT_EQ(frame.labels[zFirst + k].text, c.z[k]) << c.columns << " columns, z label " << k;
+    }
+}
+
+// The surface's colours scale to the whole part of the highest value: values above it are red.
+TEST(GraphScene, SurfaceColoursScaleToTheWholePartOfTheHighest) {
+    CMapTable table = Table(3, 3, Ramp);
+    table.SetDisplay(2, 2, 19.7);  // lowest 10.2, highest 19.7: the scale spans 19 - 10.2 = 8.8
+    CGraphScene scene;
+    scene.BuildFromMap(table);
+    const struct {
+        int element, point;
+        int index;
+    } cases[] = {
+        {1, 0, 0},    // 10.2
+        {1, 3, 130},  // 14.7: 255 / 8.8 x 4.5 = 130.4
+        {3, 3, 217},  // 17.7: 255 / 8.8 x 7.5 = 217.3
+        {4, 1, 173},  // 16.2: 255 / 8.8 x 6 = 173.9
+        {4, 3, 255},  // 19.7 lies above 19: 275 held at 255
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scene.Element(c.element)->points[static_cast<std::size_t>(c.point)].colour,
+                  CGraphScene::Rainbow(c.index))
+            << "element " << c.element << " point " << c.point;
 }
 
 TEST(GraphScene, PickingFindsTheCellUnderAPointAndNothingOutside) {

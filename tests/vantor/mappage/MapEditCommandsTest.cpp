@@ -277,11 +277,12 @@ TEST(MapEditCommands, QuickMapFromScriptMultipliesTheSelection) {
     EXPECT_FALSE(t.f.commands->RequestQuickMap());
 }
 
+// Column-breakpoint mode moves the table's rows, row-breakpoint mode the columns of every row.
 TEST(MapEditCommands, InsertBreakpointShiftsAxisAndTable) {
-    // Row breakpoints live in a column of 8 bytes at 0x1100; the table is 8 x 2 at 0x1000.
+    // The column-breakpoint list is 8 bytes at 0x1100; the table is 8 x 2 at 0x1000.
     CMapFixture f(R"(
 function setup() SetRows(8) SetColumns(2) SetMapPtr(0x1000) SetMapType(BYTE) SetMax(255) end
-function setup_row() SetRows(8) SetColumns(1) SetMapPtr(0x1100) SetMapType(BYTE) SetMax(255) end
+function setup_col() SetRows(8) SetColumns(1) SetMapPtr(0x1100) SetMapType(BYTE) SetMax(255) end
 )");
     f.UseImage();
     std::vector<std::uint8_t> table;
@@ -292,7 +293,7 @@ function setup_row() SetRows(8) SetColumns(1) SetMapPtr(0x1100) SetMapType(BYTE)
     f.SetImageBytes(0x1000, table);
     f.SetImageBytes(0x1100, {0, 10, 20, 30, 40, 50, 60, 70});
     ASSERT_TRUE(f.Load());
-    f.page->SetMode(vantor::pages::kMapModeRowBreakpoints);
+    f.page->SetMode(vantor::pages::kMapModeColumnBreakpoints);
     EXPECT_TRUE(f.commands->BreakpointCommandsEnabled());
     f.page->Selection().SelectCell(2, 0);  // the third breakpoint
     ASSERT_TRUE(f.commands->InsertBreakpoint());
@@ -304,26 +305,58 @@ function setup_row() SetRows(8) SetColumns(1) SetMapPtr(0x1100) SetMapType(BYTE)
     EXPECT_EQ(f.ImageByte(0x1000 + 4), 25);
     EXPECT_EQ(f.ImageByte(0x1000 + 5), 26);
     EXPECT_EQ(f.ImageByte(0x1000 + 6), 30);
-    EXPECT_EQ(f.page->Mode(), vantor::pages::kMapModeRowBreakpoints);
+    EXPECT_EQ(f.page->Mode(), vantor::pages::kMapModeColumnBreakpoints);
     EXPECT_FALSE(f.commands->CanUndo());
 }
 
-TEST(MapEditCommands, DeleteBreakpointOfColumnsShiftsEveryRow) {
+TEST(MapEditCommands, DeleteBreakpointInRowModeShiftsTheColumnsOfEveryRow) {
     CMapFixture f(R"(
 function setup() SetRows(2) SetColumns(4) SetMapPtr(0x1000) SetMapType(BYTE) SetMax(255) end
-function setup_col() SetRows(4) SetColumns(1) SetMapPtr(0x1100) SetMapType(BYTE) SetMax(255) end
+function setup_row() SetRows(4) SetColumns(1) SetMapPtr(0x1100) SetMapType(BYTE) SetMax(255) end
 )");
     f.UseImage();
     f.SetImageBytes(0x1000, {1, 2, 3, 4, 11, 12, 13, 14});
     f.SetImageBytes(0x1100, {0, 10, 20, 30});
     ASSERT_TRUE(f.Load());
-    f.page->SetMode(vantor::pages::kMapModeColumnBreakpoints);
+    f.page->SetMode(vantor::pages::kMapModeRowBreakpoints);
     f.page->Selection().SelectCell(2, 0);
     ASSERT_TRUE(f.commands->DeleteBreakpoint());
     const std::vector<int> axis{0, 0, 10, 30};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(f.ImageByte(0x1100 + i), axis[i]) << i;
     const std::vector<int> data{1, 1, 2, 4, 11, 11, 12, 14};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(f.ImageByte(0x1000 + i), data[i]) << i;
+}
+
+// A table of one column has no columns to move: either mode moves its rows.
+TEST(MapEditCommands, BreakpointsOfAOneColumnTableMoveItsRowsInEitherMode) {
+    const struct {
+        int mode;
+        bool insert;
+        std::vector<int> data;
+    } cases[] = {
+        {vantor::pages::kMapModeRowBreakpoints, true, {10, 15, 20, 30}},
+        {vantor::pages::kMapModeRowBreakpoints, false, {0, 0, 20, 30}},
+        {vantor::pages::kMapModeColumnBreakpoints, true, {10, 15, 20, 30}},
+        {vantor::pages::kMapModeColumnBreakpoints, false, {0, 0, 20, 30}},
+    };
+    for (const auto& c : cases) {
+        CMapFixture f(R"(
+function setup() SetRows(4) SetColumns(1) SetMapPtr(0x1000) SetMapType(BYTE) SetMax(255) end
+function setup_row() SetRows(4) SetColumns(1) SetMapPtr(0x1100) SetMapType(BYTE) SetMax(255) end
+function setup_col() SetRows(4) SetColumns(1) SetMapPtr(0x1100) SetMapType(BYTE) SetMax(255) end
+)");
+        f.UseImage();
+        f.SetImageBytes(0x1000, {0, 10, 20, 30});
+        f.SetImageBytes(0x1100, {1, 2, 3, 4});
+        ASSERT_TRUE(f.Load());
+        f.page->SetMode(c.mode);
+        f.page->Selection().SelectCell(1, 0);  // the second breakpoint
+        ASSERT_TRUE(c.insert ? f.commands->InsertBreakpoint() : f.commands->DeleteBreakpoint());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(f.ImageByte(0x1000 + static_cast<std::uint32_t>(i)),
+                      c.data[static_cast<std::size_t>(i)])
+                << "mode " << c.mode << (c.insert ? " insert " : " delete ") << i;
+    }
 }
 
 TEST(MapEditCommands, BreakpointCommandsNeedABreakpointModeAndASelection) {

@@ -36,6 +36,14 @@ std::string Fixed2(double value) {
 
 }  // namespace
 
+int GraphColourIndex(double value, double lowest, double highest) {
+    const double span = std::max(std::trunc(highest) - lowest, 1.0);
+    const double index = 255.0 / span * (value - lowest);
+    if (!(index > 0.0)) return 0;  // NaN included
+    if (index >= 255.0) return 255;
+    return static_cast<int>(index);
+}
+
 std::uint32_t CGraphScene::Rainbow(int i) {
     static const int kMagentaFade[12] = {250, 244, 239, 234, 228, 223, 218, 212, 207, 201, 196, 191};
     static const int kRedFade[12] = {64, 59, 54, 48, 43, 38, 32, 27, 21, 16, 11, 5};
@@ -319,7 +327,9 @@ void CGraphScene::BuildFromMap(const CMapTable& table) {
     }
     if (lowest > highest) lowest = highest = 0.0;
     auto value = [&](int r, int c) { return table.Display(r - 1, c - 1); };
-    auto colour = [&](double v) { return Rainbow(MapColourIndex(v, lowest, highest)); };
+    // The surface scales to the whole part of the highest value (the grid to the value itself), so
+    // both colour the same table alike only for whole-numbered highs.
+    auto colour = [&](double v) { return Rainbow(GraphColourIndex(v, lowest, highest)); };
     int i = 1;
     for (int r = 1; r < gridRows && i < visibleRows - 1; ++r) {
         if (table.GridRowHeight(r) == 0) continue;
@@ -398,7 +408,9 @@ void CGraphScene::AddLabels(SGraphFrame& frame, const SGraphGridView& grid) cons
     for (int k = 0; k <= ticks_[0]; ++k) {
         double value = ranges_.xMin + k * ((ranges_.xMax - ranges_.xMin) / ticks_[0]);
         if (table != nullptr && table->Rows() > 0) {
-            const int row = std::min(k * (table->Rows() / ticks_[0]) + 1, table->Rows());
+            // The grid's row count holds the header row as well.
+            const int gridRows = table->Rows() + 1;
+            const int row = std::min(k * (gridRows / ticks_[0]) + 1, gridRows - 1);
             value = table->RowVal(row - 1);
         }
         label(static_cast<double>(k) / ticks_[0] - 0.5, -0.5, 0.8, axisColour[0], Fixed2(value));
@@ -410,7 +422,8 @@ void CGraphScene::AddLabels(SGraphFrame& frame, const SGraphGridView& grid) cons
     for (int k = 0; k <= ticks_[2]; ++k) {
         double value = ranges_.zMin + k * ((ranges_.zMax - ranges_.zMin) / ticks_[2]);
         if (table != nullptr && table->Columns() > 0) {
-            const int column = std::min(k * (table->Columns() / ticks_[2]) + 1, table->Columns());
+            const int gridColumns = table->Columns() + 1;
+            const int column = std::min(k * (gridColumns / ticks_[2]) + 1, gridColumns - 1);
             value = table->ColumnVal(column - 1);
         }
         label(0.7, -0.5, static_cast<double>(k) / ticks_[2] - 0.5, axisColour[2], Fixed2(value));

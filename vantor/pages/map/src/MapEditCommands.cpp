@@ -377,9 +377,10 @@ bool CMapEditCommands::ShiftBreakpoints(bool insert) {
     // The table follows its axis: load it in table mode and shift the same way.
     page_.SetMode(kMapModeTable);
     auto& data = page_.Table();
-    // Column breakpoints move the columns of every row; row breakpoints (and any axis of a table
-    // with fewer than two columns) move the rows.
-    const bool shiftColumns = mode == kMapModeColumnBreakpoints && data.Columns() >= 2;
+    // Row-breakpoint mode moves the columns of every row; column-breakpoint mode moves the rows,
+    // and so does either mode on a table without two columns to move. Map scripts written for the
+    // program pair setup_row and setup_col with their tables this way round.
+    const bool shiftColumns = mode == kMapModeRowBreakpoints && data.Columns() >= 2;
     const int lines = shiftColumns ? data.Columns() : data.Rows();
     const int across = shiftColumns ? data.Rows() : data.Columns();
     auto rawAt = [&](int line, int k) { return shiftColumns ? data.Raw(k, line) : data.Raw(line, k); };

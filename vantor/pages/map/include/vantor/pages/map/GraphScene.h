@@ -117,6 +117,10 @@ struct SGraphGridView {
     int traceColumn = -1;
 };
 
+// The rainbow index of a surface point: 255 / max(trunc(highest) - lowest, 1) x (value - lowest),
+// truncated and held to 0..255. Values below the lowest stay low rather than mirror upwards.
+int GraphColourIndex(double value, double lowest, double highest);
+
 class CGraphScene {
   public:
     static constexpr int kMaxTicks = 10;
