@@ -77,8 +77,14 @@ SGridStep GridStep(std::int64_t span) {
 }
 
 std::string AxisValueText(double value, int decimals) {
-    std::string text = Format("%6.*f", std::clamp(decimals, 0, 9), value);
+    // The fixed-width rule every value text follows (a left-aligned field of width - decimals, cut to the
+    // width), so a wide value is cut rather than running out of its axis column. Only the first characters
+    // survive the cut, so a huge value truncated by the buffer still reads right.
+    constexpr int kWidth = 6;
+    decimals = std::clamp(decimals, 0, 20);
+    std::string text = Format("%-*.*f", std::max(kWidth - decimals, 0), decimals, value);
     std::erase(text, ' ');
+    if (text.size() > kWidth) text.resize(kWidth);
     return text;
 }
 

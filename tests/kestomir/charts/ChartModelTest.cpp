@@ -336,6 +336,26 @@ TEST(ChartModel, LookupsAndInsertLapOnDistanceCharts) {
     EXPECT_EQ(time.InsertLapTicks(*lap), 1234);
 }
 
+// A frame's axis values follow the one fixed-width rule of every value text: a left-aligned field of
+// 6 - decimals characters, blanks removed, cut to 6 characters, so a wide value never runs out of its column.
+TEST(ChartModel, AxisValuesAreFixedWidthTextsOfSix) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{12.5, 1, "12.5"},
+                                           {3, 0, "3"},
+                                           {-10, 2, "-10.00"},
+                                           {1234.56, 2, "1234.5"},
+                                           {-1234.5, 1, "-1234."},
+                                           {123456789, 0, "123456"},
+                                           {1.5, 8, "1.5000"},
+                                           {0.25, -3, "0"}}) {
+        EXPECT_EQ(AxisValueText(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+    }
+}
+
 TEST(ChartModel, SparseCurvesAreThePolylineThroughTheValues) {
     auto lap = Lap("RPM", 10), shorter = Lap("RPM", 5);
     CChartModel m(EAxisMode::Time);

@@ -66,7 +66,7 @@ std::int64_t IndexOfDistance(const recording::CLapData& lap, std::int64_t distan
 // The grid step for a span: k the power of ten below it, halved until at least 7 strips or doubled until at
 // most 14; k stays a whole number of at least 1. A span of 0 (or less) gives 10 strips of step 0.
 SGridStep GridStep(std::int64_t span);
-// A value axis label: the value with the frame's decimals in a field of 6, blanks removed.
+// A value axis label: the fixed-width value text of width 6 with the frame's decimals, blanks removed.
 std::string AxisValueText(double value, int decimals);
 
 class CChartModel {
