@@ -236,6 +236,13 @@ TEST_F(ChartGui, ATimeChartWithoutAnActiveLapSaysSo) {
     EXPECT_TRUE(options.title.ends_with("\n(No Active Lap)"));
     window->Chart()->grab();
     EXPECT_EQ(window->Chart()->CacheRedraws(), 1);
+
+    // Inserting a lap needs the active lap: the program's message for that, captioned as an error.
+    EXPECT_FALSE(window->Chart()->InsertLapAtCursor());
+    ASSERT_FALSE(ui.records.empty());
+    EXPECT_EQ(ui.records.back().text, "GetActiveLap returned false");
+    EXPECT_EQ(ui.records.back().caption, "Error");
+    EXPECT_EQ(ui.records.back().icon, common::EIcon::Error);
 }
 
 TEST_F(ChartGui, InsertLapSplitsTheRecordingAndARefusalKeepsTheChart) {

@@ -409,10 +409,12 @@ void CHistoryChartWidget::ShowLayouts() {
 }
 
 bool CHistoryChartWidget::InsertLapAtCursor() {
-    const model::CLapObj* active = document_.ActiveLap();
-    const recording::CLapData* lap = active ? active->FirstLapChannel() : nullptr;
+    // The document says so itself when no lap is active, as every command that needs one does.
+    const model::CLapObj* active = document_.RequireActiveLap();
+    if (active == nullptr) return false;
+    const recording::CLapData* lap = active->FirstLapChannel();
     if (lap == nullptr) {
-        ui_.Message("GetActiveLap returned false", kCaption, common::EButtons::Ok, common::EIcon::Error);
+        ui_.Message("GetActiveLap returned false", "Error", common::EButtons::Ok, common::EIcon::Error);
         return false;
     }
     std::string message;
