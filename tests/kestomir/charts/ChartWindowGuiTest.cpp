@@ -654,6 +654,19 @@ TEST_F(ChartGui, TheTrackWindowsDialogTakesTheActiveDocumentsLoaderElseTheConfig
     EXPECT_EQ(BuildFromTrackWindow(window, base, "@AccelG"), single);
 }
 
+// "Build Track..." takes the speed channel as the distance does: a recording logging its speed under a
+// configured alias only (here "SPD") builds a layout; without the alias it has no speed channel.
+TEST_F(ChartGui, TheTrackWindowsDialogFindsTheSpeedChannelByItsAlias) {
+    base = folder / "aliased";
+    ASSERT_TRUE(kestomir::testing::WriteRecording(base));
+    charts::ui::CTrackWindow window(settings, ui);
+    settings.speedAliases.clear();
+    EXPECT_TRUE(BuildFromTrackWindow(window, base, "RPM").empty());
+    EXPECT_EQ(ui.records.back().text, "Unable to find Speed channel");
+    settings.speedAliases = {"SPD"};
+    EXPECT_EQ(BuildFromTrackWindow(window, base, "RPM").size(), 6000u);
+}
+
 TEST_F(ChartGui, BuildTrackDialogShowsTheLoadersMessageAndKeepsThePreviousTrack) {
     base = folder / "lateral";
     WriteLateralRecording(base);

@@ -10,7 +10,11 @@
 #include <fstream>
 #include <optional>
 
+#include "../TestRecordings.h"
 #include "kestomir/charts/Track.h"
+#include "kestomir/charts/TrackBuild.h"
+#include "kestomir/model/LapChannelLoader.h"
+#include "recording/DataFile.h"
 
 using kestomir::charts::CTrack;
 using kestomir::charts::STrackSegment;
@@ -279,4 +283,29 @@ TEST(Track, InformationShowsTheRecordingsDateInLocalTime) {
     t.header = recording::EncodeFileHeader(info);
     t.lapId = 3;
     EXPECT_EQ(t.InformationText(), "MNZ\nROSSI\n15 Nov 23\n01:13\nLap:3");
+}
+
+// A recording whose speed channel carries one of the configured speed-channel aliases has a speed channel:
+// a layout is built from it as the distance is, and without the alias the build says there is none.
+TEST(TrackBuild, TheSpeedChannelIsFoundByTheConfiguredAliases) {
+    kestomir::testing::CTempFolder folder;
+    const auto base = folder / "alias";
+    ASSERT_TRUE(kestomir::testing::WriteRecording(base));  // speed logged as "SPD", no "SPEED"
+    recording::CDataFile file;
+    ASSERT_TRUE(file.Open(base, true) && file.LoadChannelTable() && file.LoadLapTable());
+    kestomir::model::CLapChannelLoader loader;
+
+    CTrack without;
+    const auto refused = kestomir::charts::RebuildTrackFromLap(without, file, 2, "RPM", loader, nullptr);
+    EXPECT_EQ(refused.result, kestomir::charts::ETrackBuild::NoSpeed);
+    EXPECT_EQ(refused.error, "Unable to find Speed channel");
+    EXPECT_TRUE(without.points.empty());
+
+    CTrack with;
+    const std::vector<std::string> aliases = {"VSPEED", "SPD"};
+    const auto built = kestomir::charts::RebuildTrackFromLap(with, file, 2, "RPM", loader, nullptr, aliases);
+    ASSERT_TRUE(built.Built()) << built.error;
+    EXPECT_EQ(with.points.size(), 5800u);
+    EXPECT_EQ(with.speed, "Vehicle speed");
+    EXPECT_EQ(with.lapId, 2);
 }
