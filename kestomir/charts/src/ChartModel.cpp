@@ -481,6 +481,14 @@ std::string CChartModel::CursorText() const {
     return Format("Space:%u :: %u, D= %3.2f", first, second, static_cast<double>(cursor_ - cursor2_));
 }
 
+std::uint16_t CChartModel::CursorDistance(const recording::CLapData& lap) const {
+    // The cursor's metres are looked up like any coordinate of a distance chart, so a lap channel without
+    // distance gives no position instead of metres it does not have.
+    if (mode_ == EAxisMode::Space)
+        return lap.distance.empty() ? kNoDistance : DistanceAt(lap, IndexOfDistance(lap, cursor_));
+    return DistanceAt(lap, cursor_ / std::max(1, lap.step));
+}
+
 // ---- grid ----
 
 std::vector<double> CChartModel::GridLines() const {

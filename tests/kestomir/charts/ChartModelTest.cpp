@@ -356,6 +356,26 @@ TEST(ChartModel, AxisValuesAreFixedWidthTextsOfSix) {
     }
 }
 
+// The track map's marker takes the distance array entry of the chart's lap channel at the cursor: the
+// cursor's value index on a time chart, the index of the cursor's metres on a distance chart; 65535 when the
+// lap channel has no distance, on either kind.
+TEST(ChartModel, CursorDistanceIsTheDistanceEntryAtTheCursor) {
+    auto lap = Lap("SPEED", 400);
+    for (std::size_t i = 0; i < 400; ++i) lap->distance.push_back(static_cast<std::uint16_t>(i * 2));
+    lap->lapDistance = 798;
+    auto bare = Lap("RPM", 400);
+    CChartModel time(EAxisMode::Time), space(EAxisMode::Space);
+    for (CChartModel* m : {&time, &space}) m->AddLapChannel(*lap);
+    time.SetCursor(60);
+    EXPECT_EQ(time.CursorDistance(*lap), 120u);
+    EXPECT_EQ(time.CursorDistance(*bare), kNoDistance);
+    space.SetCursor(150);
+    EXPECT_EQ(space.CursorDistance(*lap), 150u);
+    space.SetCursor(151);  // between two entries: the entry the search ends on
+    EXPECT_EQ(space.CursorDistance(*lap), 152u);
+    EXPECT_EQ(space.CursorDistance(*bare), kNoDistance);
+}
+
 TEST(ChartModel, SparseCurvesAreThePolylineThroughTheValues) {
     auto lap = Lap("RPM", 10), shorter = Lap("RPM", 5);
     CChartModel m(EAxisMode::Time);

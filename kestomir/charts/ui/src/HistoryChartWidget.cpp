@@ -203,9 +203,7 @@ void CHistoryChartWidget::SetBlackAndWhite(bool on) {
 
 std::uint32_t CHistoryChartWidget::CursorDistance() const {
     const recording::CLapData* lap = view_.LapChannel();
-    if (lap == nullptr) return kNoDistance;
-    if (model_.Mode() == EAxisMode::Space) return static_cast<std::uint32_t>(model_.Cursor());
-    return DistanceAt(*lap, model_.Cursor() / std::max(1, lap->step));
+    return lap == nullptr ? kNoDistance : model_.CursorDistance(*lap);
 }
 
 void CHistoryChartWidget::paintEvent(QPaintEvent* event) {

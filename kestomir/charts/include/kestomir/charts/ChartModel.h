@@ -168,6 +168,9 @@ class CChartModel {
     // A press within 8 pixels of the cursor line and at most 12 pixels above the plot top grabs it.
     bool GrabsCursor(int x, int y) const;
     std::string CursorText() const;
+    // The track map's marker distance: the distance array entry of a lap channel at the cursor (its value
+    // index in time mode, the index of its metres in space mode); kNoDistance without a distance array.
+    std::uint16_t CursorDistance(const recording::CLapData& lap) const;
 
     // The grid of the visible range and its labels (none without a visible frame).
     SGridStep Grid() const { return GridStep(End() - Start()); }
