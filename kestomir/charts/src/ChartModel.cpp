@@ -438,8 +438,9 @@ void CChartModel::SetSecondCursor(std::int64_t coordinate) {
     cursor2_ = std::max<std::int64_t>(0, coordinate);
 }
 
-bool CChartModel::ClickAt(int x) {
-    if (x < plot_.left || x > plot_.right || plot_.Width() == 0) return false;
+bool CChartModel::ClickAt(int x, int y) {
+    if (x < plot_.left || x > plot_.right || y < plot_.top || y > plot_.bottom || plot_.Width() == 0)
+        return false;
     const std::int64_t c = ColumnToCoordinate(x);
     if (measure_)
         SetSecondCursor(c);

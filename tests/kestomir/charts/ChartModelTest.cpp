@@ -218,12 +218,13 @@ TEST(ChartModel, CursorsTheirTextsAndGrabbing) {
     m.SetCursor(1200);
     EXPECT_EQ(m.CursorText(), "Time:12.00");
     m.SetSecondCursorActive(true);
-    EXPECT_TRUE(m.ClickAt(70 + 155));  // the second cursor while measuring
+    EXPECT_TRUE(m.ClickAt(70 + 155, 100));  // the second cursor while measuring
     EXPECT_EQ(m.SecondCursor(), 1550);
     EXPECT_EQ(m.CursorText(), "Time:12.00 :: 15.50, D= 3.50");
     m.SetSecondCursor(1000);
     EXPECT_EQ(m.CursorText(), "Time:12.00 :: 10.00, D= -2.00");
-    EXPECT_FALSE(m.ClickAt(20));  // left of the plot
+    EXPECT_FALSE(m.ClickAt(20, 100));       // left of the plot
+    EXPECT_FALSE(m.ClickAt(70 + 155, 19));  // above it
 
     CChartModel space(EAxisMode::Space);
     space.SetCursor(100);

@@ -168,6 +168,21 @@ TEST_F(ChartGui, TheZoomToolTakesARubberBandAndRightClicksStepItsType) {
     EXPECT_EQ(m.End(), m.RangeEnd());
 }
 
+// A left click places the cursor only in the plot: one on the time labels below it or in the title line
+// above it (away from the cursor's marker) leaves the cursor where it was.
+TEST_F(ChartGui, OnlyAClickInThePlotPlacesTheCursor) {
+    auto window = Open(model::EChartKind::TimeHistory, {2}, {"Speed"});
+    charts::ui::CHistoryChartWidget& chart = *window->Chart();
+    charts::CChartModel& m = chart.Model();
+    const int x = m.Plot().left + 300;
+    for (const int y : {m.Plot().bottom + 13, m.Plot().bottom + 1, 2}) {
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(x, y));
+        EXPECT_EQ(m.Cursor(), 0) << "a click at row " << y;
+    }
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(x, m.Plot().bottom));
+    EXPECT_EQ(m.Cursor(), m.ColumnToCoordinate(x));
+}
+
 TEST_F(ChartGui, SecondCursorMeasuresAndParallelModeStacksTheFrames) {
     auto window = Open(model::EChartKind::TimeHistory, {2}, {"Speed", "Engine Speed"});
     charts::ui::CHistoryChartWidget& chart = *window->Chart();

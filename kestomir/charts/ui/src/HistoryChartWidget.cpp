@@ -323,7 +323,7 @@ void CHistoryChartWidget::mousePressEvent(QMouseEvent* event) {
         dragCursor_ = true;
         return;
     }
-    if (model_.ClickAt(at.x())) CursorMoved();
+    if (model_.ClickAt(at.x(), at.y())) CursorMoved();
 }
 
 void CHistoryChartWidget::mouseMoveEvent(QMouseEvent* event) {

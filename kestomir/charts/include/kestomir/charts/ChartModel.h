@@ -158,8 +158,9 @@ class CChartModel {
     void SetSecondCursorActive(bool on) { measure_ = on; }
     void SetCursor(std::int64_t coordinate);
     void SetSecondCursor(std::int64_t coordinate);
-    // A left click: the cursor (or the second one while measuring) to the clicked column inside the plot.
-    bool ClickAt(int x);
+    // A left click: the cursor (or the second one while measuring) to the clicked column, only inside the
+    // plot; a click on the labels or the title line moves nothing.
+    bool ClickAt(int x, int y);
     // Left/Right: by 1, Shift 10, Ctrl 100; never outside the visible range.
     void MoveCursor(std::int64_t units);
     // The cursor's column when it lies within the plot.
