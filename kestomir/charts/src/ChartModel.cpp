@@ -77,8 +77,14 @@ SGridStep GridStep(std::int64_t span) {
 }
 
 std::string AxisValueText(double value, int decimals) {
-    std::string text = Format("%6.*f", std::clamp(decimals, 0, 9), value);
+    // The fixed-width rule every value text follows (a left-aligned field of width - decimals, cut to the
+    // width), so a wide value is cut rather than running out of its axis column. Only the first characters
+    // survive the cut, so a huge value truncated by the buffer still reads right.
+    constexpr int kWidth = 6;
+    decimals = std::clamp(decimals, 0, 20);
+    std::string text = Format("%-*.*f", std::max(kWidth - decimals, 0), decimals, value);
     std::erase(text, ' ');
+    if (text.size() > kWidth) text.resize(kWidth);
     return text;
 }
 
@@ -432,8 +438,9 @@ void CChartModel::SetSecondCursor(std::int64_t coordinate) {
     cursor2_ = std::max<std::int64_t>(0, coordinate);
 }
 
-bool CChartModel::ClickAt(int x) {
-    if (x < plot_.left || x > plot_.right || plot_.Width() == 0) return false;
+bool CChartModel::ClickAt(int x, int y) {
+    if (x < plot_.left || x > plot_.right || y < plot_.top || y > plot_.bottom || plot_.Width() == 0)
+        return false;
     const std::int64_t c = ColumnToCoordinate(x);
     if (measure_)
         SetSecondCursor(c);
@@ -473,6 +480,14 @@ std::string CChartModel::CursorText() const {
     if (!measure_) return Format("Space:%u", first);
     // Signed: a second cursor beyond the first gives a negative difference, never an unsigned wrap.
     return Format("Space:%u :: %u, D= %3.2f", first, second, static_cast<double>(cursor_ - cursor2_));
+}
+
+std::uint16_t CChartModel::CursorDistance(const recording::CLapData& lap) const {
+    // The cursor's metres are looked up like any coordinate of a distance chart, so a lap channel without
+    // distance gives no position instead of metres it does not have.
+    if (mode_ == EAxisMode::Space)
+        return lap.distance.empty() ? kNoDistance : DistanceAt(lap, IndexOfDistance(lap, cursor_));
+    return DistanceAt(lap, cursor_ / std::max(1, lap.step));
 }
 
 // ---- grid ----

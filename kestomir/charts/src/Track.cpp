@@ -242,10 +242,10 @@ std::string CTrack::InformationText() const {
     std::string shortName = info.trackName, driver = info.driver;
     for (auto* s : {&shortName, &driver})
         std::transform(s->begin(), s->end(), s->begin(), [](unsigned char c) { return std::toupper(c); });
-    // The recording's own clock, without a time zone: the header keeps the wall time it was written at.
+    // Seconds since 1970 shown in local time, as the File Manager and every printout show the same date.
     const std::time_t when = info.dateTime;
     std::tm tm{};
-    gmtime_r(&when, &tm);
+    localtime_r(&when, &tm);
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char text[600];

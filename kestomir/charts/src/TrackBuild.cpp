@@ -29,10 +29,10 @@ STrackBuild Failed(ETrackBuild result, std::string error) { return {result, std:
 
 STrackBuild RebuildTrackFromLap(CTrack& track, recording::CDataFile& file, int lapId,
                                 const std::string& lateralG, model::CLapChannelLoader& loader,
-                                common::IUserInteraction* ui) {
+                                common::IUserInteraction* ui, const std::vector<std::string>& speedAliases) {
     if (file.FindLapIndex(lapId) < 0)
         return Failed(ETrackBuild::NoLap, "There is no lap " + std::to_string(lapId));
-    const int speedIndex = file.FindSpeedChannel();
+    const int speedIndex = file.FindSpeedChannel(speedAliases);
     if (speedIndex < 0) return Failed(ETrackBuild::NoSpeed, model::kNoSpeedChannel);
 
     const bool marked = !lateralG.empty() && (lateralG.front() == '@' || lateralG.front() == '#');

@@ -218,12 +218,13 @@ TEST(ChartModel, CursorsTheirTextsAndGrabbing) {
     m.SetCursor(1200);
     EXPECT_EQ(m.CursorText(), "Time:12.00");
     m.SetSecondCursorActive(true);
-    EXPECT_TRUE(m.ClickAt(70 + 155));  // the second cursor while measuring
+    EXPECT_TRUE(m.ClickAt(70 + 155, 100));  // the second cursor while measuring
     EXPECT_EQ(m.SecondCursor(), 1550);
     EXPECT_EQ(m.CursorText(), "Time:12.00 :: 15.50, D= 3.50");
     m.SetSecondCursor(1000);
     EXPECT_EQ(m.CursorText(), "Time:12.00 :: 10.00, D= -2.00");
-    EXPECT_FALSE(m.ClickAt(20));  // left of the plot
+    EXPECT_FALSE(m.ClickAt(20, 100));       // left of the plot
+    EXPECT_FALSE(m.ClickAt(70 + 155, 19));  // above it
 
     CChartModel space(EAxisMode::Space);
     space.SetCursor(100);
@@ -334,6 +335,46 @@ TEST(ChartModel, LookupsAndInsertLapOnDistanceCharts) {
     CChartModel time(EAxisMode::Time);
     time.SetCursor(1234);
     EXPECT_EQ(time.InsertLapTicks(*lap), 1234);
+}
+
+// A frame's axis values follow the one fixed-width rule of every value text: a left-aligned field of
+// 6 - decimals characters, blanks removed, cut to 6 characters, so a wide value never runs out of its column.
+TEST(ChartModel, AxisValuesAreFixedWidthTextsOfSix) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{12.5, 1, "12.5"},
+                                           {3, 0, "3"},
+                                           {-10, 2, "-10.00"},
+                                           {1234.56, 2, "1234.5"},
+                                           {-1234.5, 1, "-1234."},
+                                           {123456789, 0, "123456"},
+                                           {1.5, 8, "1.5000"},
+                                           {0.25, -3, "0"}}) {
+        EXPECT_EQ(AxisValueText(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+    }
+}
+
+// The track map's marker takes the distance array entry of the chart's lap channel at the cursor: the
+// cursor's value index on a time chart, the index of the cursor's metres on a distance chart; 65535 when the
+// lap channel has no distance, on either kind.
+TEST(ChartModel, CursorDistanceIsTheDistanceEntryAtTheCursor) {
+    auto lap = Lap("SPEED", 400);
+    for (std::size_t i = 0; i < 400; ++i) lap->distance.push_back(static_cast<std::uint16_t>(i * 2));
+    lap->lapDistance = 798;
+    auto bare = Lap("RPM", 400);
+    CChartModel time(EAxisMode::Time), space(EAxisMode::Space);
+    for (CChartModel* m : {&time, &space}) m->AddLapChannel(*lap);
+    time.SetCursor(60);
+    EXPECT_EQ(time.CursorDistance(*lap), 120u);
+    EXPECT_EQ(time.CursorDistance(*bare), kNoDistance);
+    space.SetCursor(150);
+    EXPECT_EQ(space.CursorDistance(*lap), 150u);
+    space.SetCursor(151);  // between two entries: the entry the search ends on
+    EXPECT_EQ(space.CursorDistance(*lap), 152u);
+    EXPECT_EQ(space.CursorDistance(*bare), kNoDistance);
 }
 
 TEST(ChartModel, SparseCurvesAreThePolylineThroughTheValues) {

@@ -168,6 +168,21 @@ TEST_F(ChartGui, TheZoomToolTakesARubberBandAndRightClicksStepItsType) {
     EXPECT_EQ(m.End(), m.RangeEnd());
 }
 
+// A left click places the cursor only in the plot: one on the time labels below it or in the title line
+// above it (away from the cursor's marker) leaves the cursor where it was.
+TEST_F(ChartGui, OnlyAClickInThePlotPlacesTheCursor) {
+    auto window = Open(model::EChartKind::TimeHistory, {2}, {"Speed"});
+    charts::ui::CHistoryChartWidget& chart = *window->Chart();
+    charts::CChartModel& m = chart.Model();
+    const int x = m.Plot().left + 300;
+    for (const int y : {m.Plot().bottom + 13, m.Plot().bottom + 1, 2}) {
+        QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(x, y));
+        EXPECT_EQ(m.Cursor(), 0) << "a click at row " << y;
+    }
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(x, m.Plot().bottom));
+    EXPECT_EQ(m.Cursor(), m.ColumnToCoordinate(x));
+}
+
 TEST_F(ChartGui, SecondCursorMeasuresAndParallelModeStacksTheFrames) {
     auto window = Open(model::EChartKind::TimeHistory, {2}, {"Speed", "Engine Speed"});
     charts::ui::CHistoryChartWidget& chart = *window->Chart();
@@ -236,6 +251,13 @@ TEST_F(ChartGui, ATimeChartWithoutAnActiveLapSaysSo) {
     EXPECT_TRUE(options.title.ends_with("\n(No Active Lap)"));
     window->Chart()->grab();
     EXPECT_EQ(window->Chart()->CacheRedraws(), 1);
+
+    // Inserting a lap needs the active lap: the program's message for that, captioned as an error.
+    EXPECT_FALSE(window->Chart()->InsertLapAtCursor());
+    ASSERT_FALSE(ui.records.empty());
+    EXPECT_EQ(ui.records.back().text, "GetActiveLap returned false");
+    EXPECT_EQ(ui.records.back().caption, "Error");
+    EXPECT_EQ(ui.records.back().icon, common::EIcon::Error);
 }
 
 TEST_F(ChartGui, InsertLapSplitsTheRecordingAndARefusalKeepsTheChart) {
@@ -645,6 +667,19 @@ TEST_F(ChartGui, TheTrackWindowsDialogTakesTheActiveDocumentsLoaderElseTheConfig
     document.SetChannelLoader(&programs);
     window.SetDocument(&document);
     EXPECT_EQ(BuildFromTrackWindow(window, base, "@AccelG"), single);
+}
+
+// "Build Track..." takes the speed channel as the distance does: a recording logging its speed under a
+// configured alias only (here "SPD") builds a layout; without the alias it has no speed channel.
+TEST_F(ChartGui, TheTrackWindowsDialogFindsTheSpeedChannelByItsAlias) {
+    base = folder / "aliased";
+    ASSERT_TRUE(kestomir::testing::WriteRecording(base));
+    charts::ui::CTrackWindow window(settings, ui);
+    settings.speedAliases.clear();
+    EXPECT_TRUE(BuildFromTrackWindow(window, base, "RPM").empty());
+    EXPECT_EQ(ui.records.back().text, "Unable to find Speed channel");
+    settings.speedAliases = {"SPD"};
+    EXPECT_EQ(BuildFromTrackWindow(window, base, "RPM").size(), 6000u);
 }
 
 TEST_F(ChartGui, BuildTrackDialogShowsTheLoadersMessageAndKeepsThePreviousTrack) {

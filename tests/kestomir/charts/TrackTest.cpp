@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "../TestRecordings.h"
 #include "kestomir/charts/Track.h"
+#include "kestomir/charts/TrackBuild.h"
+#include "kestomir/model/LapChannelLoader.h"
+#include "recording/DataFile.h"
 
 using kestomir::charts::CTrack;
 using kestomir::charts::STrackSegment;
@@ -220,7 +227,28 @@ TEST(Track, StraightAndClosedLapsFlipsAndMissingChannels) {
     for (const auto& p : standing.points) EXPECT_EQ(p.x, 500.0f);
 }
 
+// Sets the local time zone for one test and puts the previous one back.
+class CTimeZone {
+  public:
+    explicit CTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~CTimeZone() {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+  private:
+    std::optional<std::string> old_;
+};
+
 TEST(Track, InformationAndCursorMarker) {
+    const CTimeZone utc("UTC");
     CTrack t;
     EXPECT_EQ(t.InformationText(), "(Undefined)");
     EXPECT_EQ(t.PointPosition(10, 0, 0, 108, 108), (std::pair<int, int>{65535, 65535}));
@@ -241,4 +269,43 @@ TEST(Track, InformationAndCursorMarker) {
     EXPECT_EQ(t.PointPosition(20, 0, 0, 108, 108), (std::pair<int, int>{54, 54}));
     t.points.resize(1);
     EXPECT_EQ(t.PointAtDistance(20), 0u);  // no step made
+}
+
+// The recording's date and time are seconds since 1970 shown in local time, as every other place shows them:
+// three hours east of UTC the evening of the 14th is already the 15th.
+TEST(Track, InformationShowsTheRecordingsDateInLocalTime) {
+    const CTimeZone east("XYZ-3");
+    CTrack t;
+    recording::SHeaderInfo info;
+    info.trackName = "mnz";
+    info.driver = "Rossi";
+    info.dateTime = 1700000000;  // 14 Nov 2023 22:13:20 UTC
+    t.header = recording::EncodeFileHeader(info);
+    t.lapId = 3;
+    EXPECT_EQ(t.InformationText(), "MNZ\nROSSI\n15 Nov 23\n01:13\nLap:3");
+}
+
+// A recording whose speed channel carries one of the configured speed-channel aliases has a speed channel:
+// a layout is built from it as the distance is, and without the alias the build says there is none.
+TEST(TrackBuild, TheSpeedChannelIsFoundByTheConfiguredAliases) {
+    kestomir::testing::CTempFolder folder;
+    const auto base = folder / "alias";
+    ASSERT_TRUE(kestomir::testing::WriteRecording(base));  // speed logged as "SPD", no "SPEED"
+    recording::CDataFile file;
+    ASSERT_TRUE(file.Open(base, true) && file.LoadChannelTable() && file.LoadLapTable());
+    kestomir::model::CLapChannelLoader loader;
+
+    CTrack without;
+    const auto refused = kestomir::charts::RebuildTrackFromLap(without, file, 2, "RPM", loader, nullptr);
+    EXPECT_EQ(refused.result, kestomir::charts::ETrackBuild::NoSpeed);
+    EXPECT_EQ(refused.error, "Unable to find Speed channel");
+    EXPECT_TRUE(without.points.empty());
+
+    CTrack with;
+    const std::vector<std::string> aliases = {"VSPEED", "SPD"};
+    const auto built = kestomir::charts::RebuildTrackFromLap(with, file, 2, "RPM", loader, nullptr, aliases);
+    ASSERT_TRUE(built.Built()) << built.error;
+    EXPECT_EQ(with.points.size(), 5800u);
+    EXPECT_EQ(with.speed, "Vehicle speed");
+    EXPECT_EQ(with.lapId, 2);
 }

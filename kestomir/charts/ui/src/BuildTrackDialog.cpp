@@ -180,7 +180,7 @@ bool CBuildTrackDlg::RebuildTrack() {
     STrackBuild built{ETrackBuild::NotRead, "Unable to open " + track_.source};
     if (file.Open(track_.source, true) && file.LoadChannelTable() && file.LoadLapTable())
         built = RebuildTrackFromLap(track_, file, track_.lapId, track_.lateralG,
-                                    loader_ ? *loader_ : ownLoader_, &ui_);
+                                    loader_ ? *loader_ : ownLoader_, &ui_, speedAliases_);
     else if (!file.LastError().empty())
         built.error = file.LastError();
     QApplication::restoreOverrideCursor();

@@ -203,9 +203,7 @@ void CHistoryChartWidget::SetBlackAndWhite(bool on) {
 
 std::uint32_t CHistoryChartWidget::CursorDistance() const {
     const recording::CLapData* lap = view_.LapChannel();
-    if (lap == nullptr) return kNoDistance;
-    if (model_.Mode() == EAxisMode::Space) return static_cast<std::uint32_t>(model_.Cursor());
-    return DistanceAt(*lap, model_.Cursor() / std::max(1, lap->step));
+    return lap == nullptr ? kNoDistance : model_.CursorDistance(*lap);
 }
 
 void CHistoryChartWidget::paintEvent(QPaintEvent* event) {
@@ -325,7 +323,7 @@ void CHistoryChartWidget::mousePressEvent(QMouseEvent* event) {
         dragCursor_ = true;
         return;
     }
-    if (model_.ClickAt(at.x())) CursorMoved();
+    if (model_.ClickAt(at.x(), at.y())) CursorMoved();
 }
 
 void CHistoryChartWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -409,10 +407,12 @@ void CHistoryChartWidget::ShowLayouts() {
 }
 
 bool CHistoryChartWidget::InsertLapAtCursor() {
-    const model::CLapObj* active = document_.ActiveLap();
-    const recording::CLapData* lap = active ? active->FirstLapChannel() : nullptr;
+    // The document says so itself when no lap is active, as every command that needs one does.
+    const model::CLapObj* active = document_.RequireActiveLap();
+    if (active == nullptr) return false;
+    const recording::CLapData* lap = active->FirstLapChannel();
     if (lap == nullptr) {
-        ui_.Message("GetActiveLap returned false", kCaption, common::EButtons::Ok, common::EIcon::Error);
+        ui_.Message("GetActiveLap returned false", "Error", common::EButtons::Ok, common::EIcon::Error);
         return false;
     }
     std::string message;

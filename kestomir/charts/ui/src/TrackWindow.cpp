@@ -158,6 +158,7 @@ void CTrackWindow::ShowBuildTrack() {
     CBuildTrackDlg dialog(ui_, settings_.tracksFolder, settings_.dataFolder, this);
     model::CLapChannelLoader* shared = document_ != nullptr ? document_->ChannelLoader() : nullptr;
     dialog.SetChannelLoader(shared != nullptr ? shared : loader_.get());
+    dialog.SetSpeedAliases(settings_.speedAliases);
     if (const CTrack* track = Layout()) dialog.SetTrack(*track);
     dialog.exec();
     // A saved layout may have replaced a file that is shown.

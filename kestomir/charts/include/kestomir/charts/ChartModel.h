@@ -66,7 +66,7 @@ std::int64_t IndexOfDistance(const recording::CLapData& lap, std::int64_t distan
 // The grid step for a span: k the power of ten below it, halved until at least 7 strips or doubled until at
 // most 14; k stays a whole number of at least 1. A span of 0 (or less) gives 10 strips of step 0.
 SGridStep GridStep(std::int64_t span);
-// A value axis label: the value with the frame's decimals in a field of 6, blanks removed.
+// A value axis label: the fixed-width value text of width 6 with the frame's decimals, blanks removed.
 std::string AxisValueText(double value, int decimals);
 
 class CChartModel {
@@ -158,8 +158,9 @@ class CChartModel {
     void SetSecondCursorActive(bool on) { measure_ = on; }
     void SetCursor(std::int64_t coordinate);
     void SetSecondCursor(std::int64_t coordinate);
-    // A left click: the cursor (or the second one while measuring) to the clicked column inside the plot.
-    bool ClickAt(int x);
+    // A left click: the cursor (or the second one while measuring) to the clicked column, only inside the
+    // plot; a click on the labels or the title line moves nothing.
+    bool ClickAt(int x, int y);
     // Left/Right: by 1, Shift 10, Ctrl 100; never outside the visible range.
     void MoveCursor(std::int64_t units);
     // The cursor's column when it lies within the plot.
@@ -168,6 +169,9 @@ class CChartModel {
     // A press within 8 pixels of the cursor line and at most 12 pixels above the plot top grabs it.
     bool GrabsCursor(int x, int y) const;
     std::string CursorText() const;
+    // The track map's marker distance: the distance array entry of a lap channel at the cursor (its value
+    // index in time mode, the index of its metres in space mode); kNoDistance without a distance array.
+    std::uint16_t CursorDistance(const recording::CLapData& lap) const;
 
     // The grid of the visible range and its labels (none without a visible frame).
     SGridStep Grid() const { return GridStep(End() - Start()); }

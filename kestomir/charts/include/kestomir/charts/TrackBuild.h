@@ -2,6 +2,7 @@
 // A layout rebuilt from one lap of a recording, as the Build Track dialog and the command-line tool both
 // rebuild it: the speed channel the recording's search finds, and the lateral G named as a layout names it.
 #include <string>
+#include <vector>
 
 #include "kestomir/charts/Track.h"
 
@@ -41,9 +42,11 @@ struct STrackBuild {
 // would need in quotes. The file is open with its tables read.
 // Built: the track takes the lap's place (upper case) as its name, the source, header and lap id, the
 // channel names (lateralG as given when marked, else the channel's long name) and the rebuilt points.
-// Otherwise the track is unchanged.
+// Otherwise the track is unchanged. The speed channel is the one with the ID "SPEED" or, failing that, the
+// first of the configured speed-channel aliases that names a channel, as the distance takes it.
 STrackBuild RebuildTrackFromLap(CTrack& track, recording::CDataFile& file, int lapId,
                                 const std::string& lateralG, model::CLapChannelLoader& loader,
-                                common::IUserInteraction* ui);
+                                common::IUserInteraction* ui,
+                                const std::vector<std::string>& speedAliases = {});
 
 }  // namespace kestomir::charts

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kestomir/charts/Track.h"
 #include "kestomir/model/LapChannelLoader.h"
@@ -51,6 +52,8 @@ class CBuildTrackDlg : public QDialog {
     // The loader of the lateral G (the program's, with its stores); without one, formulas see no stored
     // function or constant. It must outlive the dialog.
     void SetChannelLoader(model::CLapChannelLoader* loader) { loader_ = loader; }
+    // The configured speed-channel aliases: a recording has a speed channel when one of them names it.
+    void SetSpeedAliases(std::vector<std::string> aliases) { speedAliases_ = std::move(aliases); }
     // "&Rebuild Track": false after the message (the loader's for a formula) when the lap's channels cannot
     // be loaded; the layout keeps its points.
     bool RebuildTrack();
@@ -77,6 +80,7 @@ class CBuildTrackDlg : public QDialog {
     std::optional<SChosenLap> lap_;
     model::CLapChannelLoader ownLoader_;
     model::CLapChannelLoader* loader_ = nullptr;
+    std::vector<std::string> speedAliases_;
     QCheckBox* flipH_;
     QCheckBox* flipV_;
     QLineEdit* angle_;
