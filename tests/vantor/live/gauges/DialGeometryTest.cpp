@@ -91,6 +91,38 @@ TEST(DialGeometry, BandsAreClippedAtTheEndAndHiddenWhenEmpty) {
     EXPECT_DOUBLE_EQ(g.bands[1].penWidth, 3.0);
 }
 
+// A band given high end first is drawn back from its first value to its second, as a script that
+// names its bands that way sees it; only the part on the scale is drawn.
+TEST(DialGeometry, BandGivenHighEndFirstIsDrawnBackwards) {
+    struct SCase {
+        double low, high;
+        bool drawn;
+        double start, sweep;
+    };
+    const SCase cases[] = {
+        {80, 20, true, 351.0, -162.0},   // angle(80) back to angle(20)
+        {120, 80, true, 405.0, -54.0},   // from the scale's end back to angle(80)
+        {50, -30, true, 270.0, -135.0},  // from angle(50) back to the scale's start
+        {20, 80, true, 189.0, 162.0},    // the usual order is unchanged
+        {150, 120, false, 0.0, 0.0},     // wholly beyond the end
+        {-50, -10, false, 0.0, 0.0},     // wholly before the start
+        {-10, -50, false, 0.0, 0.0},     // reversed, wholly before the start
+        {130, 110, false, 0.0, 0.0},     // reversed, wholly beyond the end
+    };
+    for (const SCase& c : cases) {
+        SGaugeLook look;
+        look.minimum = 0;
+        look.maximum = 100;
+        look.red = {c.low, c.high};
+        const SDialGeometry g = ComputeDial(look, EGaugeState::Stopped, 0, 0, 0, 200, 200);
+        ASSERT_EQ(g.bands.size(), c.drawn ? 1u : 0u) << c.low << " " << c.high;
+        if (!c.drawn) continue;
+        EXPECT_DOUBLE_EQ(g.bands[0].arc.startDeg, c.start) << c.low << " " << c.high;
+        EXPECT_DOUBLE_EQ(g.bands[0].arc.sweepDeg, c.sweep) << c.low << " " << c.high;
+        EXPECT_EQ(g.bands[0].colour, 0x0000FFu);
+    }
+}
+
 TEST(DialGeometry, StatusLineCountsWholePercentsOfTheBuffer) {
     EXPECT_EQ(StatusText(EGaugeState::Record, 800), "Record 0%");
     EXPECT_EQ(StatusText(EGaugeState::Record, 801), "Record 1%");

@@ -155,6 +155,12 @@ TEST(ScopeGui, ButtonsTooltipsKeysTimeBaseAndRecordFlag) {
     EXPECT_TRUE(w.page->PreTranslatePageKey(Qt::Key_Minus, {}));
     EXPECT_EQ(r.AxisChannel(), 1);
     EXPECT_FALSE(w.page->PreTranslatePageKey(Qt::Key_A, {}));
+    // Only the keys of the main keyboard step the axis; the number pad's plus and minus are not the page's.
+    EXPECT_TRUE(w.page->PreTranslatePageKey(Qt::Key_Plus, Qt::ShiftModifier));
+    EXPECT_EQ(r.AxisChannel(), 0);
+    EXPECT_FALSE(w.page->PreTranslatePageKey(Qt::Key_Plus, Qt::KeypadModifier));
+    EXPECT_FALSE(w.page->PreTranslatePageKey(Qt::Key_Minus, Qt::KeypadModifier));
+    EXPECT_EQ(r.AxisChannel(), 0);
 
     // Record, play, pause, slider.
     w.Ticks(50);

@@ -145,6 +145,8 @@ function Periodic() scope.Append(4, 0) end
     p.env.ui.files.push_back(p.env.folder.File("saved"));
     ASSERT_TRUE(p.page.SaveCsv());
     EXPECT_EQ(p.env.ui.records.back().caption, "Choose log file to Save");
+    // The dialogs' filter reads exactly as the gauges page's does.
+    EXPECT_EQ(p.env.ui.records.back().text, "Supported Files Types(*.csv)");
     EXPECT_EQ(p.env.folder.Read("saved.csv"), "Time,A\n0,4.000000\n0,4.000000\n0,4.000000\n");
     // A file in a folder that does not exist cannot be written: the status text says so.
     p.env.ui.files.push_back(p.env.folder.File("missing/x.csv"));
@@ -158,6 +160,8 @@ function Periodic() scope.Append(4, 0) end
     EXPECT_EQ(p.env.ui.records.back().text, "The first column name is not = \"Time\". Actual name: Times");
     p.env.ui.files.push_back(p.env.folder.File("saved.csv"));
     EXPECT_TRUE(p.page.LoadCsv());
+    EXPECT_EQ(p.env.ui.records.back().caption, "Choose a file to load from");
+    EXPECT_EQ(p.env.ui.records.back().text, "Supported Files Types(*.csv)");
     EXPECT_EQ(p.page.Recorder().Count(), 3);
 }
 

@@ -119,11 +119,16 @@ SDialGeometry ComputeDial(const SGaugeLook& look, EGaugeState state, int sampleC
         {look.green, look.greenColour}, {look.yellow, look.yellowColour}, {look.red, look.redColour}};
     for (const auto& b : bands) {
         if (b.band.Hidden()) continue;
-        const double start = std::max(look.startAngle, DialAngle(look, b.band.low));
+        double start = std::max(look.startAngle, DialAngle(look, b.band.low));
         double sweep = DialAngle(look, b.band.high) - start;
         if (start + sweep > look.endAngle) sweep = look.endAngle - start;
-        // A band that lies wholly beyond the scale's end would be drawn backwards outside it.
-        if (!(sweep > 0.0)) continue;
+        // A band given high end first sweeps backwards and is drawn so. Only the part on the scale
+        // is drawn: a band wholly beyond either end would otherwise be drawn outside the scale.
+        const double from = std::max(look.startAngle, std::min(start, start + sweep));
+        const double to = std::min(look.endAngle, std::max(start, start + sweep));
+        if (!(to > from)) continue;
+        start = sweep < 0.0 ? to : from;
+        sweep = sweep < 0.0 ? from - to : to - from;
         g.bands.push_back(
             {{double(left + 10), double(top + 10), double(W - 20), double(H - 20), start, sweep},
              b.colour,

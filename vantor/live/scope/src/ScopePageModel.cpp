@@ -149,8 +149,7 @@ bool CScopePageModel::SaveCsv() {
     if (recorder_.State() == EScopeState::Recording || recorder_.Count() == 0) return false;
     common::IUserInteraction* ui = Context().ui;
     if (ui == nullptr) return false;
-    const std::string chosen =
-        ui->SaveFile(kScopeCsvSaveTitle, {}, std::string(kScopeCsvFilter) + " (*.csv)");
+    const std::string chosen = ui->SaveFile(kScopeCsvSaveTitle, {}, kScopeCsvFilter);
     if (chosen.empty()) return false;
     std::filesystem::path path(chosen);
     std::string error;
@@ -165,8 +164,7 @@ bool CScopePageModel::LoadCsv() {
     if (recorder_.State() == EScopeState::Recording) return false;
     common::IUserInteraction* ui = Context().ui;
     if (ui == nullptr) return false;
-    const std::string chosen =
-        ui->OpenFile(kScopeCsvLoadTitle, {}, std::string(kScopeCsvFilter) + " (*.csv)");
+    const std::string chosen = ui->OpenFile(kScopeCsvLoadTitle, {}, kScopeCsvFilter);
     if (chosen.empty()) return false;
     std::string message;
     if (!LoadScopeCsv(recorder_, chosen, &message)) {

@@ -155,8 +155,11 @@ void CScopePageWindow::TimeBaseChosen(int index) {
     scope_->Recorder().SetMsPerPixel(kTimeScales[index].msPerPixel);
 }
 
-bool CScopePageWindow::PreTranslatePageKey(int key, Qt::KeyboardModifiers) {
+bool CScopePageWindow::PreTranslatePageKey(int key, Qt::KeyboardModifiers modifiers) {
     CScopeRecorder& r = scope_->Recorder();
+    // The axis keys are those of the main keyboard; the number pad's plus and minus stay with the window.
+    const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+    if (keypad && (key == Qt::Key_Plus || key == Qt::Key_Minus)) return false;
     switch (key) {
         case Qt::Key_Space:
             for (int i = 0; i < 20; ++i) DrawLive(r.PlotUpdate());

@@ -11,6 +11,7 @@ namespace vantor::live {
 
 inline constexpr const char* kScopeCsvSaveTitle = "Choose log file to Save";
 inline constexpr const char* kScopeCsvLoadTitle = "Choose a file to load from";
+// Shown as it stands: the file dialog takes the pattern from the parentheses the name already ends with.
 inline constexpr const char* kScopeCsvFilter = "Supported Files Types(*.csv)";
 inline constexpr const char* kScopeCsvSaveFailed = "Failed to open file for save !!";
 inline constexpr const char* kScopeCsvLoadCaption = "Error while loading scope logs";
