@@ -28,6 +28,16 @@ class PageTreeTest : public MainFrameTest {
         ASSERT_NE(tree, nullptr);
     }
     pages::CPagesController& Controller() { return frame->Pages()->Controller(); }
+    std::vector<std::string> CalibrationPaths() {
+        std::vector<std::string> paths;
+        pages::CPageTreeModel& model = Controller().TreeModel();
+        for (const auto& [id, depth] : model.Walk()) {
+            const pages::EPageClass pageClass = model.Item(id)->pageClass;
+            if (pageClass == pages::EPageClass::Map || pageClass == pages::EPageClass::Variables)
+                paths.push_back(model.PagePath(id));
+        }
+        return paths;
+    }
     QTreeWidget* tree = nullptr;
 };
 
@@ -43,6 +53,23 @@ TEST_F(PageTreeTest, EnterOpensThePageAndTheTreeKeepsTheFocus) {
         EXPECT_EQ(Controller().CurrentPage()->PageTitle(), leaf->text(0).toStdString());
         EXPECT_EQ(QApplication::focusWidget(), tree) << leaf->text(0).toStdString();
     }
+}
+
+// Only one calibration page can be open, so of two stored calibration pages the second replaces the
+// first. A default value naming the replaced one has no open page to make current: restoring must
+// not open that page again and close the other.
+TEST_F(PageTreeTest, ASessionNamingAReplacedPageAsCurrentKeepsThePagesItOpened) {
+    const std::vector<std::string> paths = CalibrationPaths();
+    ASSERT_GE(paths.size(), 2u);
+    store.WriteText(kOpenedViewsKey, "View_001", paths[0]);
+    store.WriteText(kOpenedViewsKey, "View_002", paths[1]);
+    store.WriteText(kOpenedViewsKey, common::kDefaultValueName, "View_001");
+    frame->RestoreSession();
+    QApplication::processEvents();
+    ASSERT_NE(Controller().CalibrationPage(), nullptr);
+    EXPECT_EQ(Controller().PagePathOf(Controller().CalibrationPage()), paths[1]);
+    EXPECT_EQ(Controller().CurrentPage(), Controller().CalibrationPage());
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
 }
 
 }  // namespace

@@ -97,7 +97,15 @@ void CPagesBridge::RestoreSession() {
     const SOpenedViews views = COpenedViews::Load(impl_->settings);
     for (const std::string& path : views.paths) impl_->controller.OpenPagePath(path);
     const std::string current = views.CurrentPath();
-    if (!current.empty()) impl_->controller.OpenPagePath(current);
+    if (current.empty()) return;
+    // Only a page that is still open becomes current: one replaced by a later page of its slot
+    // (a hand-edited session) must not come back and close the other.
+    for (pages::CPageWindow* page : impl_->controller.OpenPages()) {
+        if (impl_->controller.PagePathOf(page) == current) {
+            impl_->controller.OpenPagePath(current);
+            return;
+        }
+    }
 }
 
 void CPagesBridge::SaveSession() {
