@@ -55,6 +55,22 @@ TEST_F(PageTreeTest, EnterOpensThePageAndTheTreeKeepsTheFocus) {
     }
 }
 
+// After the pages of the last session reopen, the page tree has the focus, so the arrow keys walk it.
+TEST_F(PageTreeTest, RestoringASessionLeavesTheFocusInTheTree) {
+    const std::vector<std::string> paths = CalibrationPaths();
+    ASSERT_FALSE(paths.empty());
+    store.WriteText(kOpenedViewsKey, "View_001", paths[0]);
+    store.WriteText(kOpenedViewsKey, common::kDefaultValueName, "View_001");
+    frame->RestoreSession();
+    QApplication::processEvents();
+    ASSERT_NE(Controller().CalibrationPage(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    QTreeWidgetItem* before = tree->currentItem();
+    ASSERT_NE(before, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_NE(tree->currentItem(), before) << "Up moves the tree's selection";
+}
+
 // Only one calibration page can be open, so of two stored calibration pages the second replaces the
 // first. A default value naming the replaced one has no open page to make current: restoring must
 // not open that page again and close the other.
