@@ -40,6 +40,8 @@ TEST_F(ShellCommandsTest, MenuCommandsCarryTheirTexts) {
         {kCmdLaunchHelp, "&Launch Help"},
         {kCmdSearch, "Search"},
         {kCmdOpenCalOffline, "&Open Cal for Offline Edit"},
+        {kCmdCheckForUpdates, "&Check For Updates"},
+        {kCmdAbout, "&About"},
     };
     for (const auto& [id, text] : texts) {
         ASSERT_NE(frame->Action(id), nullptr) << id;

@@ -138,6 +138,26 @@ TEST_F(PagesCatalog, VariablesSetupFillsTheSearchIndexExceptLiveValues) {
     EXPECT_EQ(catalog.PageNames(), std::vector<std::string>{"Engine"});
 }
 
+// Only Setup declares a page's controls. A control call made while the script file or constants.lua
+// runs has no page yet to point at: it would land under the page scanned before.
+TEST_F(PagesCatalog, OnlyControlsMadeInSetupEnterTheSearchIndex) {
+    env.folder.Write("constants.lua", "NewString('From constants', 'x')\n");
+    env.folder.Write("var_a.lua",
+                     "function Name() return 'A' end\nfunction Setup() NewVariable('In A', 0) end\n");
+    env.folder.Write("var_b.lua",
+                     "function Name() return 'B' end\n"
+                     "stray = NewVariable('Outside Setup', 0)\n"
+                     "function Setup() NewDropDown('In B') end\n");
+    Scan();
+    std::map<std::string, std::string> pageOf;
+    for (const auto& [key, entry] : catalog.SearchIndex()) pageOf[key] = entry.page;
+    EXPECT_EQ(pageOf, (std::map<std::string, std::string>{{"A Variables", "A Variables"},
+                                                          {"B Variables", "B Variables"},
+                                                          {"In A", "A Variables"},
+                                                          {"In B", "B Variables"}}));
+    EXPECT_EQ(catalog.VariablesPageCount(), 2);
+}
+
 TEST_F(PagesCatalog, FailingAndIncompleteScriptsAreLeftOutWithTheirReason) {
     env.folder.Write("map_syntax.lua", "function Group( return 'x' end");
     env.folder.Write("map_noname.lua", "function Group() return 'G' end");

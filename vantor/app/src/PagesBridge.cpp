@@ -11,6 +11,7 @@
 #include "vantor/app/SearchDialog.h"
 #include "vantor/app/SettingsPageHost.h"
 #include "vantor/app/SettingsPageWindow.h"
+#include "vantor/pages/EcuPane.h"
 #include "vantor/pages/PageWindow.h"  // the controller header needs the complete page type
 #include "vantor/pages/PagesController.h"
 #include "vantor/pages/VariablesPageWindow.h"
@@ -97,7 +98,15 @@ void CPagesBridge::RestoreSession() {
     const SOpenedViews views = COpenedViews::Load(impl_->settings);
     for (const std::string& path : views.paths) impl_->controller.OpenPagePath(path);
     const std::string current = views.CurrentPath();
-    if (!current.empty()) impl_->controller.OpenPagePath(current);
+    if (current.empty()) return;
+    // Only a page that is still open becomes current: one replaced by a later page of its slot
+    // (a hand-edited session) must not come back and close the other.
+    for (pages::CPageWindow* page : impl_->controller.OpenPages()) {
+        if (impl_->controller.PagePathOf(page) == current) {
+            impl_->controller.OpenPagePath(current);
+            return;
+        }
+    }
 }
 
 void CPagesBridge::SaveSession() {
@@ -121,7 +130,8 @@ void CPagesBridge::FrameResized() {
 QWidget* CPagesBridge::CurrentPageWidget() const { return impl_->controller.CurrentPage(); }
 
 void CPagesBridge::FocusTree() {
-    if (QWidget* tree = impl_->controller.TreeWidget()) tree->setFocus();
+    // The tree itself, not the pane around it: the pane takes no keys, so the arrows would walk nothing.
+    if (impl_->controller.TreeWidget() != nullptr) impl_->controller.OptionsView().Tree().setFocus();
 }
 
 bool CPagesBridge::OfferKey(int key, Qt::KeyboardModifiers modifiers) {

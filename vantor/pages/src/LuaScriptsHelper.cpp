@@ -206,14 +206,20 @@ void CLuaScriptsHelper::ScanVariablesScript(ecu::SScriptContext& context, const 
         searchIndex_.emplace(pageName, recording_);
         if (state.HasFunction("Setup")) {
             // A failing Setup keeps the page and what it recorded before the error.
+            inSetup_ = true;
             state.CallFunction("Setup", 0, 0, &error);
+            inSetup_ = false;
         }
     } catch (const std::exception& e) {
+        inSetup_ = false;
         Skip(path, e.what());
     }
 }
 
 void CLuaScriptsHelper::Record(const std::string& variable) {
+    // Outside Setup (constants.lua, the script's own chunk) the context is still the page scanned
+    // before, so the entry would send the search to the wrong page.
+    if (!inSetup_) return;
     SSearchEntry entry = recording_;
     entry.key = variable;
     entry.variable = variable;

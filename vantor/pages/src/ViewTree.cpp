@@ -88,6 +88,9 @@ void CViewTree::keyPressEvent(QKeyEvent* event) {
                 item->setExpanded(!item->isExpanded());
             } else {
                 emit openRequested(IdOf(item));
+                // The page window takes the focus as it opens; a user walking the tree with the
+                // keyboard goes on from where the item was.
+                setFocus(Qt::OtherFocusReason);
             }
         }
         event->accept();

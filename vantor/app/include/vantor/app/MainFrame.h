@@ -51,7 +51,8 @@ class CMainFrame final : public QMainWindow, public ecu::IHostWindow, public ISh
     inline static const char* const kOpenCalText = "&Open Cal for Offline Edit";
     inline static const char* const kSaveCalAsText = "Save Cal to File As...";
     inline static const char* const kExitText = "E&xit";
-    inline static const char* const kAboutText = "&About Vantor...";
+    // The Help menu's entry; there is no system menu to carry the longer "&About Vantor...".
+    inline static const char* const kAboutText = "&About";
     // The tool bar of the commands a page kind adds while one of its pages is current.
     inline static const char* const kPageCommandsBarName = "PageCommands";
     // The window cannot be made lower than this.

@@ -66,7 +66,7 @@ class CLuaScriptsHelper {
     // Files of a folder whose names match prefix*.lua (letter case ignored), sorted by name.
     static std::vector<std::string> MatchingFiles(const std::string& folder, const std::string& prefix);
 
-    // Called by the recording table while a variables script's Setup runs.
+    // Called by the recording table; only what a variables script's Setup declares is recorded.
     void Record(const std::string& variable);
 
   private:
@@ -90,6 +90,7 @@ class CLuaScriptsHelper {
     std::string constantsStopped_;
     // The recording context of the variables script whose Setup runs.
     SSearchEntry recording_;
+    bool inSetup_ = false;
 };
 
 }  // namespace vantor::pages
