@@ -2,16 +2,21 @@
 // questions, chart documents, Exit, the dialogs, and screenshots of each tab.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 
 #include "Screenshot.h"
 #include "TestRecordings.h"
@@ -27,7 +32,10 @@
 #include "kestomir/app/FileManagerOffsets.h"
 #include "kestomir/app/MainFrame.h"
 #include "kestomir/app/OptionsDialog.h"
+#include "kestomir/app/TrackBridge.h"
+#include "kestomir/charts/ui/BuildTrackDialog.h"
 #include "kestomir/charts/ui/HistoryChartWidget.h"
+#include "kestomir/charts/ui/TrackWindow.h"
 #include "kestomir/histogram/HistogramDoc.h"
 #include "kestomir/model/DesktopFile.h"
 
@@ -404,6 +412,150 @@ TEST_F(Gui, AHandOverWhileTheFileManagerIsOpenChoosesTheRecordingThere) {
     EXPECT_EQ(fm.Tabs()->currentIndex(), app::CFileManagerDialog::kDataTab);
     EXPECT_EQ(fm.DataPage().Laps()->count(), 4);
     EXPECT_TRUE(frame->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// What the Build Track dialog showed after one "&Select Data File...".
+struct SSelected {
+    bool chooserOpened = false;
+    QString information;
+    std::string source;
+};
+
+// "Build Track..." of the program's track window; in its dialog "&Select Data File..." is clicked once per
+// step, each step driving the File Manager that opens (left open, it is closed as cancelled).
+std::vector<SSelected> SelectInBuildTrack(
+    app::CMainFrame& frame, const std::vector<std::function<void(app::CFileManagerDialog&)>>& steps) {
+    std::vector<SSelected> out;
+    // Timers left pending when a dialog did not open go with their guard instead of firing later.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = dynamic_cast<charts::ui::CBuildTrackDlg*>(modal);
+        if (dialog == nullptr) {
+            if (modal != nullptr) modal->close();
+            return;
+        }
+        for (const auto& step : steps) {
+            SSelected selected;
+            QObject stepGuard;
+            QTimer::singleShot(0, &stepGuard, [&] {
+                auto* fm = dynamic_cast<app::CFileManagerDialog*>(QApplication::activeModalWidget());
+                if (fm == nullptr) return;
+                selected.chooserOpened = true;
+                step(*fm);
+                if (fm->isVisible()) fm->reject();
+            });
+            dialog->findChild<QPushButton*>("selectDataFile")->click();
+            selected.information = dialog->Information()->text();
+            selected.source = dialog->Track().source;
+            out.push_back(selected);
+        }
+        dialog->accept();
+    });
+    frame.TrackBridge()->Window()->BuildButton()->click();
+    return out;
+}
+
+TEST_F(Gui, BuildTracksSelectDataFileChoosesARecordingAndALapInTheFileManager) {
+    auto choose = [this](app::CFileManagerDialog& fm) {
+        EXPECT_EQ(fm.Use(), app::CFileManagerDialog::EUse::ChooseLap);
+        EXPECT_EQ(fm.DirectoryPage().FolderEdit()->text().toStdString(), data.string());
+        const bool usable[] = {true, false, true, false, false};
+        for (int tab = 0; tab < 5; ++tab) EXPECT_EQ(fm.Tabs()->isTabEnabled(tab), usable[tab]) << tab;
+        EXPECT_FALSE(fm.DataPage().Channels()->isEnabled());
+        EXPECT_FALSE(fm.DataPage().findChild<QPushButton*>("deleteLap")->isEnabled());
+        EXPECT_FALSE(fm.DataPage().findChild<QPushButton*>("appendLap")->isEnabled());
+        EXPECT_EQ(fm.DirectoryPage().List()->contextMenuPolicy(), Qt::NoContextMenu);
+        ASSERT_EQ(fm.DirectoryPage().List()->topLevelItemCount(), 2);
+        ChooseRow(fm, 0);
+        fm.Tabs()->setCurrentIndex(app::CFileManagerDialog::kDataTab);
+        ASSERT_EQ(fm.DataPage().Laps()->count(), 3);
+        SelectAll(fm.DataPage().Laps(), {1});
+        EXPECT_FALSE(
+            kestomir::testing::SaveScreenshot(*frame, &fm, "kestomir-filemanager-choose-lap.png").empty());
+        fm.DataPage().findChild<QPushButton*>("ok")->click();
+        EXPECT_FALSE(fm.isVisible()) << "OK closes the chooser";
+    };
+    const auto selected = SelectInBuildTrack(*frame, {choose});
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_TRUE(selected[0].chooserOpened);
+    EXPECT_TRUE(selected[0].information.endsWith("\nLap:2")) << selected[0].information.toStdString();
+    EXPECT_TRUE(selected[0].information.contains("ANN")) << "the recording's driver";
+    EXPECT_EQ(selected[0].source, (data / "alpha").string());
+    EXPECT_TRUE(ui.MessageTexts().empty());
+    EXPECT_TRUE(frame->Charts().empty()) << "choosing a lap loads no chart";
+    EXPECT_EQ(frame->FileManager(), nullptr) << "the program's own File Manager was not involved";
+
+    // The program's File Manager is as before: every tab usable and OK loads a chart.
+    app::CFileManagerDialog& fm = OpenFileManager(data / "alpha.dtt");
+    EXPECT_EQ(fm.Use(), app::CFileManagerDialog::EUse::LoadCharts);
+    for (int tab = 0; tab < 5; ++tab) EXPECT_TRUE(fm.Tabs()->isTabEnabled(tab)) << tab;
+    EXPECT_TRUE(fm.DataPage().Channels()->isEnabled());
+    SelectAll(fm.DataPage().Laps(), {0});
+    SelectAll(fm.DataPage().Channels(), {0});
+    fm.DataPage().findChild<QPushButton*>("ok")->click();
+    Settle();
+    EXPECT_EQ(frame->Charts().size(), 1u);
+}
+
+TEST_F(Gui, ClosingTheLapChooserChangesNothingInBuildTrack) {
+    auto close = [this](app::CFileManagerDialog& fm) {
+        ChooseRow(fm, 1);
+        SelectAll(fm.DataPage().Laps(), {0});
+        fm.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+    };
+    auto choose = [this](app::CFileManagerDialog& fm) {
+        ChooseRow(fm, 0);
+        SelectAll(fm.DataPage().Laps(), {2});
+        fm.DataPage().findChild<QPushButton*>("ok")->click();
+    };
+    const auto selected = SelectInBuildTrack(*frame, {close, choose, close});
+    ASSERT_EQ(selected.size(), 3u);
+    for (const auto& s : selected) EXPECT_TRUE(s.chooserOpened);
+    EXPECT_EQ(selected[0].information, "(Undefined)");
+    EXPECT_EQ(selected[0].source, "");
+    EXPECT_TRUE(selected[1].information.endsWith("\nLap:3"));
+    EXPECT_EQ(selected[2].information, selected[1].information) << "a closed chooser keeps the lap";
+    EXPECT_EQ(selected[2].source, (data / "alpha").string());
+    EXPECT_TRUE(ui.MessageTexts().empty());
+}
+
+// OK of the chooser takes exactly one lap of non-zero length; otherwise it says why and stays open.
+TEST_F(Gui, TheLapChooserRefusesNoLapSeveralLapsAndAZeroLengthLap) {
+    const struct {
+        int row;  // recording on the Directory tab; -1 none
+        std::vector<int> laps;
+        const char* message;
+    } cases[] = {
+        {-1, {}, app::kNoLapChosen},
+        {1, {}, app::kNoLapChosen},
+        {1, {0, 1}, app::kSeveralLapsChosen},
+        {1, {2}, model::kZeroLapLength},
+    };
+    auto refused = [&](app::CFileManagerDialog& fm) {
+        for (const auto& c : cases) {
+            if (c.row >= 0) ChooseRow(fm, c.row);
+            SelectAll(fm.DataPage().Laps(), c.laps);
+            const std::size_t before = ui.records.size();
+            fm.DataPage().findChild<QPushButton*>("ok")->click();
+            ASSERT_EQ(ui.records.size(), before + 1) << c.message;
+            EXPECT_EQ(ui.records.back().text, c.message);
+            EXPECT_TRUE(fm.isVisible()) << c.message;
+        }
+        // The same recording's next lap is taken.
+        SelectAll(fm.DataPage().Laps(), {3});
+        fm.DataPage().findChild<QPushButton*>("ok")->click();
+        EXPECT_FALSE(fm.isVisible());
+    };
+    const auto selected = SelectInBuildTrack(*frame, {refused});
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_TRUE(selected[0].chooserOpened);
+    EXPECT_TRUE(selected[0].information.endsWith("\nLap:4")) << selected[0].information.toStdString();
+    EXPECT_EQ(selected[0].source, (data / "beta").string());
 }
 
 }  // namespace

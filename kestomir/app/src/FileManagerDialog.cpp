@@ -17,8 +17,8 @@
 namespace kestomir::app {
 
 CFileManagerDialog::CFileManagerDialog(model::CFileManagerModel& model, common::IUserInteraction& ui,
-                                       QWidget* parent)
-    : QDialog(parent), model_(model), ui_(ui) {
+                                       QWidget* parent, EUse use)
+    : QDialog(parent), model_(model), ui_(ui), use_(use) {
     setWindowTitle(tr("File Manager"));
     setObjectName("fileManager");
     auto* layout = new QVBoxLayout(this);
@@ -43,6 +43,10 @@ CFileManagerDialog::CFileManagerDialog(model::CFileManagerModel& model, common::
     tabs_->addTab(lapChan_, "Data");
     tabs_->addTab(infos_, "Info");
     tabs_->addTab(offsets_, "Table");
+    if (use_ == EUse::ChooseLap) {
+        // Picking a lap must not change recordings that charts may be showing.
+        for (const int tab : {kChartTab, kInfoTab, kTableTab}) tabs_->setTabEnabled(tab, false);
+    }
     layout->addWidget(tabs_, 1);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (currentTab_ == kInfoTab && index != kInfoTab && !LeaveInfoPage()) {
@@ -61,6 +65,16 @@ CFileManagerDialog::CFileManagerDialog(model::CFileManagerModel& model, common::
 }
 
 CFileManagerDialog::~CFileManagerDialog() = default;
+
+std::optional<charts::ui::SChosenLap> CFileManagerDialog::ChooseLap(model::SKestomirSettings& settings,
+                                                                    common::IUserInteraction& ui,
+                                                                    QWidget* parent) {
+    // A model of its own: the program's File Manager keeps its recording and selection for the charts.
+    model::CFileManagerModel model(settings, ui);
+    CFileManagerDialog dialog(model, ui, parent, EUse::ChooseLap);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.ChosenLap();
+}
 
 QStringList CFileManagerDialog::ActiveInfoTexts() const {
     return {event_->text(), place_->text(), date_->text()};
@@ -84,12 +98,37 @@ void CFileManagerDialog::RecordingChanged() {
 }
 
 void CFileManagerDialog::Load() {
+    if (use_ == EUse::ChooseLap) {
+        TakeLap();
+        return;
+    }
     model_.RememberSelection(lapChan_->SelectedLongNames());
     const model::EDestination destination = destination_->Destination();
     const std::vector<int> laps = lapChan_->SelectedLaps();
     const std::vector<std::string> names = lapChan_->SelectedLoadNames();
     if (!model_.CheckLoad(destination, laps, names.size())) return;
     if (onLoad && onLoad(destination, laps, names)) accept();
+}
+
+void CFileManagerDialog::TakeLap() {
+    const std::vector<int> laps = lapChan_->SelectedLaps();
+    recording::CDataFile* file = model_.Recording();
+    if (laps.size() > 1) {
+        ui_.Message(kSeveralLapsChosen, model::kCaption, common::EButtons::Ok, common::EIcon::Warning);
+        return;
+    }
+    if (laps.empty() || file == nullptr || laps.front() < 0 || laps.front() >= file->LapCount()) {
+        ui_.Message(kNoLapChosen, model::kCaption, common::EButtons::Ok, common::EIcon::Warning);
+        return;
+    }
+    const auto& lap = file->Laps()[static_cast<std::size_t>(laps.front())];
+    if (lap.ticks == 0) {
+        // As the charts refuse it: a layout needs the lap's values.
+        ui_.Message(model::kZeroLapLength, "Error", common::EButtons::Ok, common::EIcon::Error);
+        return;
+    }
+    chosen_ = charts::ui::SChosenLap{file->BasePath(), lap.LapId()};
+    accept();
 }
 
 bool CFileManagerDialog::LeaveInfoPage() {

@@ -39,7 +39,9 @@ CFileManagerDir::CFileManagerDir(CFileManagerDialog& dialog) : dialog_(dialog) {
     list_->setHeaderLabels(columns);
     list_->setRootIsDecorated(false);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Choosing a lap deletes no recording.
+    list_->setContextMenuPolicy(dialog_.Use() == CFileManagerDialog::EUse::ChooseLap ? Qt::NoContextMenu
+                                                                                     : Qt::CustomContextMenu);
     layout->addWidget(list_, 1);
 
     folder_->setText(QString::fromStdString(dialog_.Model().Settings().dataFolder));

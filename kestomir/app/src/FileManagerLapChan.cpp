@@ -43,6 +43,13 @@ CFileManagerLapChan::CFileManagerLapChan(CFileManagerDialog& dialog) : dialog_(d
     connect(made[0], &QPushButton::clicked, this, [this] { DeleteLap(); });
     connect(made[1], &QPushButton::clicked, this, [this] { AppendLap(); });
     connect(made[2], &QPushButton::clicked, this, [this] { dialog_.Load(); });
+    if (dialog_.Use() == CFileManagerDialog::EUse::ChooseLap) {
+        // Only a lap is chosen there: the channels come from what the lap is used for, and the recording
+        // is not edited.
+        channels_->setEnabled(false);
+        made[0]->setEnabled(false);
+        made[1]->setEnabled(false);
+    }
 }
 
 void CFileManagerLapChan::Refresh() {

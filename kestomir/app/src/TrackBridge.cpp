@@ -4,6 +4,7 @@
 #include <QDockWidget>
 
 #include "kestomir/app/ChartWindow.h"
+#include "kestomir/app/FileManagerDialog.h"
 #include "kestomir/app/MainFrame.h"
 #include "kestomir/charts/ui/HistoryChartWidget.h"
 #include "kestomir/charts/ui/TrackWindow.h"
@@ -17,6 +18,9 @@ CTrackBridge::CTrackBridge(CMainFrame& frame, model::SKestomirSettings& settings
     dock_->setObjectName("trackDock");
     window_ = new charts::ui::CTrackWindow(settings, ui, dock_);
     window_->SetConfigFolder(configFolder);
+    window_->chooseLap = [&settings, &ui](QWidget* parent) {
+        return CFileManagerDialog::ChooseLap(settings, ui, parent);
+    };
     dock_->setWidget(window_);
     frame.addDockWidget(Qt::RightDockWidgetArea, dock_);
     QAction* toggle = frame.Action(ECommand::TrackWindow);

@@ -646,6 +646,54 @@ std::vector<charts::STrackPoint> BuildFromTrackWindow(charts::ui::CTrackWindow& 
     return points;
 }
 
+// "Build Track..." of a track window with "&Select Data File..." clicked once; the dialog's information text
+// after it.
+QString SelectFromTrackWindow(charts::ui::CTrackWindow& window) {
+    QString information;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        auto* dialog = dynamic_cast<charts::ui::CBuildTrackDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->findChild<QPushButton*>("selectDataFile")->click();
+        information = dialog->Information()->text();
+        dialog->accept();
+    });
+    window.ShowBuildTrack();
+    return information;
+}
+
+// Without the program's chooser the track window's dialog asks for a file and a lap number; a chooser given
+// to the window is asked instead, over the dialog.
+TEST_F(ChartGui, SelectDataFileAsksForAFileAndALapUnlessTheTrackWindowHasAChooser) {
+    charts::ui::CTrackWindow window(settings, ui);
+    const struct {
+        const char* lap;
+        const char* information;  // how the text ends
+    } asked[] = {{"2", "\nLap:2"}, {"0", "(Undefined)"}, {"x", "(Undefined)"}};
+    for (const auto& c : asked) {
+        ui.files = {(folder / "north.dtt").string()};
+        ui.texts = {std::string(c.lap)};
+        const QString information = SelectFromTrackWindow(window);
+        EXPECT_TRUE(information.endsWith(c.information)) << c.lap;
+        EXPECT_TRUE(ui.files.empty() && ui.texts.empty()) << c.lap << ": the file and the lap were asked";
+    }
+
+    bool overTheDialog = false;
+    int asks = 0;
+    window.chooseLap = [&](QWidget* over) -> std::optional<charts::ui::SChosenLap> {
+        overTheDialog = dynamic_cast<charts::ui::CBuildTrackDlg*>(over) != nullptr && over->isVisible();
+        ++asks;
+        return charts::ui::SChosenLap{base, 3};
+    };
+    const std::size_t records = ui.records.size();
+    EXPECT_TRUE(SelectFromTrackWindow(window).endsWith("\nLap:3"));
+    EXPECT_EQ(asks, 1);
+    EXPECT_TRUE(overTheDialog) << "the chooser opens over the dialog";
+    EXPECT_EQ(ui.records.size(), records) << "no file or lap question";
+    window.chooseLap = [](QWidget*) { return std::optional<charts::ui::SChosenLap>(); };
+    EXPECT_EQ(SelectFromTrackWindow(window), "(Undefined)") << "nothing chosen, nothing selected";
+}
+
 TEST_F(ChartGui, TheTrackWindowsDialogTakesTheActiveDocumentsLoaderElseTheConfigurationFolders) {
     base = folder / "lateral";
     WriteLateralRecording(base);

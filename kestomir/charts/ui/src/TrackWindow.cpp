@@ -160,6 +160,7 @@ void CTrackWindow::ShowBuildTrack() {
     dialog.SetChannelLoader(shared != nullptr ? shared : loader_.get());
     dialog.SetSpeedAliases(settings_.speedAliases);
     if (const CTrack* track = Layout()) dialog.SetTrack(*track);
+    if (chooseLap) dialog.chooseLap = [this, &dialog] { return chooseLap(&dialog); };
     dialog.exec();
     // A saved layout may have replaced a file that is shown.
     loaded_.clear();

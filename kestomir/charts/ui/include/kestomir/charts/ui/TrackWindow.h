@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kestomir/charts/Track.h"
+#include "kestomir/charts/ui/BuildTrackDialog.h"
 #include "kestomir/model/KestomirDoc.h"
 #include "kestomir/model/KestomirSettings.h"
 
@@ -67,6 +68,10 @@ class CTrackWindow : public QWidget {
     // The configuration folder of the math stores, for the Build Track dialog's lateral G formulas when no
     // chart (whose document brings the program's loader) is active.
     void SetConfigFolder(const std::filesystem::path& folder);
+    // What the Build Track dialog's "&Select Data File..." opens, over that dialog (its parent). The program
+    // gives its File Manager; without one the dialog asks for a file and a lap number itself, so the charts
+    // stay usable without the program.
+    std::function<std::optional<SChosenLap>(QWidget* parent)> chooseLap;
     void ShowBuildTrack();
 
   private:
