@@ -33,7 +33,9 @@ TEST(PagesNumberFormat, ShowsValuesByNumberType) {
         {0.1, 0, "0.1"},
         {100.0, 0, "100"},
         {3.14159, 9, "3.14"},
-        {-0.001, 0, "0"},
+        // Printed as "-0.00" before the zeros and the point go.
+        {-0.001, 0, "-0"},
+        {-0.001, 6, "-0.00"},
         {4294967295.0, 4, "0b11111111111111111111111111111111"},
     };
     for (const auto& c : cases) {

@@ -316,12 +316,19 @@ TEST_F(PagesModel, MemoryBoundStopsACallbackAndThePageStaysUsable) {
 }
 
 TEST_F(PagesModel, BrokenScriptLeavesAnEmptyPage) {
-    Load("function Setup( NewVariable('A', 1) end");
-    EXPECT_EQ(page.Controls().All().size(), 0u);
-    EXPECT_FALSE(page.LastError().empty());
-    page.CommitValueField(0, "1");
-    page.PressButton(1160);
-    page.TimerTick();
+    // A script that fails to load, and one that fails while running after it made controls.
+    const char* scripts[] = {
+        "function Setup( NewVariable('A', 1) end",
+        "NewVariable('A', 1) NewButton('B') NewText('T')\nerror('half way')\nfunction Setup() end",
+    };
+    for (const char* script : scripts) {
+        Load(script);
+        EXPECT_EQ(page.Controls().All().size(), 0u) << script;
+        EXPECT_FALSE(page.LastError().empty()) << script;
+        page.CommitValueField(0, "1");
+        page.PressButton(1160);
+        page.TimerTick();
+    }
 }
 
 TEST_F(PagesModel, ScriptMemoryAccessReachesTheCalibrationImage) {

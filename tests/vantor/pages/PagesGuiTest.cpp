@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -262,6 +264,33 @@ TEST_F(PagesGui, PageKindsNotBuiltYetSayThatInsteadOfOpeningNothing) {
     OpenWithEnter("Gauges|Dash");
     EXPECT_TRUE(env.ui.MessageTexts().empty());
     EXPECT_NE(controller->LivePage(), nullptr);
+}
+
+// Names and text lines come from scripts and are shown as written: markup in them is text, never
+// formatting or a reference to load.
+TEST_F(PagesGui, LabelsShowScriptTextsLiterally) {
+    env.folder.Write(
+        "var_marks.lua",
+        "function Name() return 'Engine' end function PageName() return 'Marks' end\n"
+        "function Setup() NewText('<b>Limits</b>') NewVariable('<i>Boost</i> <img src=x>', 1) end\n");
+    controller->Rebuild(env.folder.Path());
+    OpenWithEnter("Calibration|Engine|Marks");
+    CVariablesPageWindow* page = Variables();
+    ASSERT_NE(page, nullptr);
+    int labels = 0;
+    for (std::size_t i = 0; i < page->Variables().Controls().All().size(); ++i) {
+        const SControl& c = page->Variables().Controls().All()[i];
+        if (c.kind != EControlKind::Label) continue;
+        auto* label = qobject_cast<QLabel*>(page->ControlWidgets().WidgetAt(static_cast<int>(i)));
+        ASSERT_NE(label, nullptr);
+        ++labels;
+        const QString written = QString::fromStdString(c.text);
+        EXPECT_EQ(label->text(), written);
+        // Shown as markup, the tags would vanish and the label would need less room than the text.
+        EXPECT_GE(label->sizeHint().width(), QFontMetrics(label->font()).horizontalAdvance(written))
+            << c.text;
+    }
+    EXPECT_EQ(labels, 2);
 }
 
 TEST_F(PagesGui, NarrowVariablesPageShowsTheScrollBar) {

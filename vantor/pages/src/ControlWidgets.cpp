@@ -134,6 +134,9 @@ void CControlWidgets::ControlAdded(int position) {
     switch (control.kind) {
         case EControlKind::Label: {
             auto* label = new QLabel(&container_);
+            // Script texts are shown as written; markup in them must not format the page or load
+            // anything.
+            label->setTextFormat(Qt::PlainText);
             label->setFont(fonts_.labels);
             label->setObjectName(QStringLiteral("label%1").arg(control.id));
             widget = label;

@@ -75,7 +75,6 @@ std::string FormatValue(double value, int type) {
                 while (!text.empty() && text.back() == '0') text.pop_back();
                 if (!text.empty() && text.back() == '.') text.pop_back();
             }
-            if (text == "-0") text = "0";
             return text;
         }
     }

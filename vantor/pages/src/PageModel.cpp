@@ -238,6 +238,9 @@ bool CPageModel::LoadScript() {
     if (scriptPath_.empty() || !state_->RunFile(scriptPath_, &error)) {
         // The page stays empty; the state stays so that later calls find nothing and do nothing.
         // Load errors stay quiet; a script stopped at a bound is reported like a callback's error.
+        // Controls the script made before it failed would be a half-built page that no Setup
+        // completed; the page is left without any.
+        ResetControls();
         lastError_ = error;
         if (state_->LimitReached()) ReportScriptError("page script", error);
         if (observer_) observer_->PageLoaded();
