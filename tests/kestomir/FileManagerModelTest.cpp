@@ -201,7 +201,7 @@ TEST_F(FileManager, InfoEditsAreCheckedAskedAndWritten) {
     };
     const SCase bad[] = {
         {"15/06/24", "24:60", "Hour HH:MM formal ERROR"},
-        {"15/06/24", "25:00", "Hour HH:MM formal ERROR"},
+        {"15/06/24", "24:30", "Hour HH:MM formal ERROR"},
         {"15/06/24", "12", "Hour HH:MM formal ERROR"},
         {"32/01/24", "12:30", "Date DD/MM/YY formal ERROR"},
         {"31/02/24", "12:30", "Date DD/MM/YY formal ERROR"},
@@ -244,36 +244,6 @@ TEST_F(FileManager, InfoEditsAreCheckedAskedAndWritten) {
     EXPECT_EQ(reread.HeaderInfo().driver, "Bj\xF6rn");
 }
 
-// Hours run up to 24 (24:00 ends a day, as people write it): 24:MM is that many minutes into the
-// next day.
-TEST_F(FileManager, HourTwentyFourIsTheNextDaysFirstHour) {
-    ASSERT_TRUE(model.Choose(folder / "a"));
-    struct SCase {
-        const char* date;
-        const char* time;
-        const char* shownDate;
-        const char* shownTime;
-        std::int32_t stored;
-    };
-    const SCase cases[] = {
-        {"15/06/24", "24:00", "16/06/24", "00:00", 1718496000},  // 2024-06-16 00:00 UTC
-        {"15/06/24", "24:59", "16/06/24", "00:59", 1718499540},
-        {"31/12/99", "24:30", "01/01/00", "00:30", 946686600},  // 2000-01-01 00:30 UTC
-    };
-    for (const SCase& c : cases) {
-        SInfoFields f = model.Info();
-        f.date = c.date;
-        f.time = c.time;
-        ui.answers = {common::EAnswer::Yes};
-        ASSERT_TRUE(model.SaveInfo(f)) << c.date << " " << c.time << ": " << ui.MessageTexts().back();
-        EXPECT_EQ(model.Info().date, c.shownDate) << c.time;
-        EXPECT_EQ(model.Info().time, c.shownTime) << c.time;
-        recording::CDataFile reread;
-        ASSERT_TRUE(reread.Open(folder / "a", true));
-        EXPECT_EQ(reread.HeaderInfo().dateTime, c.stored) << c.date << " " << c.time;
-    }
-}
-
 TEST(InfoFields, TwoDigitYearsAndCalendar) {
     EXPECT_EQ(ParseInfoDate("01/01/00")->year, 2000);
     EXPECT_EQ(ParseInfoDate("01/01/37")->year, 2037);
@@ -285,9 +255,6 @@ TEST(InfoFields, TwoDigitYearsAndCalendar) {
     EXPECT_FALSE(ParseInfoDate("29/02/23"));
     EXPECT_FALSE(ParseInfoDate("31/04/24"));
     EXPECT_TRUE(ParseInfoTime("23:59"));
-    EXPECT_TRUE(ParseInfoTime("24:59"));
-    EXPECT_FALSE(ParseInfoTime("24:60"));
-    EXPECT_FALSE(ParseInfoTime("25:00"));
     EXPECT_FALSE(ParseInfoTime("23:59x"));
     EXPECT_FALSE(ParseInfoTime(":5"));
 }

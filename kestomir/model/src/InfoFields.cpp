@@ -77,9 +77,7 @@ std::optional<SDate> ParseInfoDate(const std::string& text) {
 std::optional<STime> ParseInfoTime(const std::string& text) {
     int v[2];
     if (!ParseNumbers(text, ":", 2, v)) return std::nullopt;
-    // Hour 24 is accepted (24:00 ends a day, as people write it); the date conversion carries it into
-    // the next day.
-    if (v[0] > 24 || v[1] > 59) return std::nullopt;
+    if (v[0] > 23 || v[1] > 59) return std::nullopt;
     return STime{v[0], v[1]};
 }
 

@@ -32,7 +32,7 @@ struct STime {
 
 // "dd/mm/yy" (or with "\"): a real calendar day; years 00-37 are 2000-2037 and 70-99 are 1970-1999.
 std::optional<SDate> ParseInfoDate(const std::string& text);
-// "hh:mm", hours 0 to 24 and minutes 0 to 59; 24:mm is mm minutes past the end of the day.
+// "hh:mm", 00:00 to 23:59.
 std::optional<STime> ParseInfoTime(const std::string& text);
 
 SInfoFields InfoFieldsOf(const recording::SHeaderInfo& header);
