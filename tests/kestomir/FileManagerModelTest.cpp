@@ -171,6 +171,8 @@ TEST_F(FileManager, OkChecksEachRefusalWithItsText) {
         {EDestination::NewTimeHistory, {0}, 0, kNoChannels},
         {EDestination::NewXY, {0}, 3, kXyNeedsTwo},
         {EDestination::OpenCharts, {0}, 1, "Not supported"},
+        // The lap's length is checked before the destination.
+        {EDestination::OpenCharts, {1}, 1, kZeroLapLength},
     };
     for (const SCase& c : cases) {
         EXPECT_FALSE(model.CheckLoad(c.destination, c.laps, c.channels)) << c.message;

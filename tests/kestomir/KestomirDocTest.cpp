@@ -143,6 +143,33 @@ TEST_F(Doc, AViewOfSeveralLapsMovesToOneLapWithEachChannelOnce) {
     EXPECT_EQ(doc.Track("Oldtown")->Children()[0]->Children().size(), 1u) << "the laps left empty go";
 }
 
+// A move whose target is the lap already shown still reloads the view: its channels come back from the file,
+// on that one lap.
+TEST_F(Doc, AMoveToTheLapShownReloadsTheView) {
+    struct SCase {
+        const char* name;
+        int movement, argument;
+    };
+    // Lap ticks 6000, 5800, 6100, 5900: lap 2 is the fastest.
+    const SCase cases[] = {{"best", kMoveBest, 0}, {"absolute", kMoveAbsolute, 2}};
+    for (const SCase& c : cases) {
+        CKestomirDoc moved(colours, ui);
+        CDocumentView& view = moved.AddView();
+        ASSERT_TRUE(moved.LoadSelection(file, {2, 3}, {"Engine speed", "Vehicle speed"}, &view)) << c.name;
+        ASSERT_EQ(view.LapChannel()->lapId, 2) << c.name;
+        const float recorded = view.LapChannel()->values.at(0);
+        view.LapChannel()->values[0] = -1;  // as the values window's smoothing replaces values in place
+        moved.MoveToLap(moved.LapNodeOf(view.LapChannel()), c.movement, c.argument);
+        ASSERT_EQ(view.Channels().size(), 2u) << c.name << ": the view shows lap 2 alone";
+        for (const auto* lap : view.Channels()) EXPECT_EQ(lap->lapId, 2) << c.name;
+        EXPECT_EQ(view.LapChannel()->values.at(0), recorded) << c.name;
+        EXPECT_EQ(moved.LapChannels().size(), 2u) << c.name;
+        EXPECT_EQ(moved.Track("Oldtown")->Children()[0]->Children().size(), 1u) << c.name;
+        EXPECT_EQ(moved.LapNodeOf(view.LapChannel())->FirstLapChannel(), view.LapChannel()) << c.name;
+    }
+    EXPECT_TRUE(ui.MessageTexts().empty()) << ui.MessageTexts().front();
+}
+
 TEST_F(Doc, MoveFailuresShowTheirMessages) {
     CDocumentView& view = doc.AddView();
     ASSERT_TRUE(doc.LoadSelection(file, {2}, {"Engine speed"}, &view));
@@ -152,10 +179,12 @@ TEST_F(Doc, MoveFailuresShowTheirMessages) {
     EXPECT_EQ(ui.records.back().caption, "Info");
     EXPECT_EQ(ui.records.back().icon, common::EIcon::Information);
 
+    recording::CLapData* shown = view.LapChannel();
     doc.MoveToLap(doc.LapNodeOf(view.LapChannel()), 7, 0);
+    ASSERT_EQ(ui.records.size(), 2u) << "said once";
     EXPECT_EQ(ui.records.back().text, "Trying to move lap but movement type not specified");
     EXPECT_EQ(ui.records.back().caption, "Error");
-    EXPECT_EQ(view.LapChannel()->lapId, 2);
+    EXPECT_EQ(view.LapChannel(), shown) << "the lap is kept, not reloaded";
 
     doc.GotoLap(view, kMoveAbsolute, 42);
     EXPECT_EQ(ui.records.back().text, "Error in GotoLap()");

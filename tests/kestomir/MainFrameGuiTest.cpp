@@ -159,6 +159,22 @@ TEST_F(Gui, OkOpensAChartDocumentOnTwoLapsAndItsLapButtonsMove) {
     EXPECT_TRUE(ui.MessageTexts().empty());
 }
 
+// A chart with no lap has no lap node to move from: each lap button says so, in every kind of chart.
+TEST_F(Gui, LapButtonsOfAnEmptyChartSayThereIsNoLap) {
+    for (const auto kind : {model::EChartKind::TimeHistory, model::EChartKind::SpaceHistory,
+                            model::EChartKind::Histogram, model::EChartKind::XY}) {
+        app::CChartWindow* chart = frame->NewChart(kind);
+        for (const char* button : {"previousLap", "nextLap", "bestLap"}) {
+            const std::size_t before = ui.records.size();
+            chart->findChild<QPushButton*>(button)->click();
+            ASSERT_EQ(ui.records.size(), before + 1) << button;
+            EXPECT_EQ(ui.records.back().text, "MoveToLap pLapObj was false") << button;
+            EXPECT_EQ(ui.records.back().caption, "Info") << button;
+            EXPECT_EQ(ui.records.back().icon, common::EIcon::Information) << button;
+        }
+    }
+}
+
 TEST_F(Gui, OkRefusesZeroLengthLapsAndMissingChannels) {
     app::CFileManagerDialog& fm = OpenFileManager(data / "beta.dtt");
     app::CFileManagerLapChan& page = fm.DataPage();

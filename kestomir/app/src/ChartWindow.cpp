@@ -153,9 +153,9 @@ void CChartWindow::Refresh() {
 }
 
 void CChartWindow::MoveLap(int movement, int argument) {
+    // An empty chart has no lap node: the document says so.
     const recording::CLapData* lap = view_->LapChannel();
-    if (lap == nullptr) return;
-    document_->MoveToLap(document_->LapNodeOf(lap), movement, argument);
+    document_->MoveToLap(lap != nullptr ? document_->LapNodeOf(lap) : nullptr, movement, argument);
     Refresh();
 }
 

@@ -184,15 +184,15 @@ void CFileManagerModel::RememberSelection(const std::vector<std::string>& select
 bool CFileManagerModel::CheckLoad(EDestination destination, const std::vector<int>& lapPositions,
                                   std::size_t channelCount) {
     if (!file_) return false;
-    if (destination == EDestination::OpenCharts) {
-        ui_.Message("Not supported", kCaption, common::EButtons::Ok, common::EIcon::Information);
-        return false;
-    }
     for (const int p : lapPositions) {
         if (p >= 0 && p < file_->LapCount() && file_->Laps()[static_cast<std::size_t>(p)].ticks == 0) {
             ui_.Message(kZeroLapLength, "Error", common::EButtons::Ok, common::EIcon::Error);
             return false;
         }
+    }
+    if (destination == EDestination::OpenCharts) {
+        ui_.Message("Not supported", kCaption, common::EButtons::Ok, common::EIcon::Information);
+        return false;
     }
     if (channelCount == 0) {
         ui_.Message(kNoChannels, kCaption, common::EButtons::Ok, common::EIcon::Warning);

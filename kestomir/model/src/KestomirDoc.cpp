@@ -92,8 +92,12 @@ void CKestomirDoc::MoveToLap(CLapObj* lap, int movement, int argument) {
                     common::EIcon::Information);
         return;
     }
+    const bool known = movement == kMoveAbsolute || movement == kMoveRelative || movement == kMoveBest;
     const int target = TargetLapId(file, lap->LapId(), movement, argument, false);
-    if (target >= 1 && target <= file.LapCount() && target != lap->LapId()) {
+    // A target equal to the lap shown still reloads: the view comes back to the file's values on one lap.
+    // An unknown movement keeps the lap as it is (after its message), without a reload that would say it
+    // again.
+    if (known && target >= 1 && target <= file.LapCount()) {
         // Every view that shows this lap moves; the views are collected first, as reloading changes the tree.
         std::vector<CDocumentView*> moving;
         for (const auto& view : views_) {

@@ -77,8 +77,8 @@ class CFileManagerModel {
     void SetMathFunctions(std::vector<std::string> names) { mathFunctions_ = std::move(names); }
     // Keeps the channel selection in the settings (by long name).
     void RememberSelection(const std::vector<std::string>& selectedLongNames);
-    // The checks of "OK": a destination that cannot be served, no channel, the XY chart's two channels and a
-    // chosen lap of zero length each give their message and false.
+    // The checks of "OK", in their order: a chosen lap of zero length, a destination that cannot be served,
+    // no channel, the XY chart's two channels; each gives its message and false.
     bool CheckLoad(EDestination destination, const std::vector<int>& lapPositions, std::size_t channelCount);
     // Loads the chosen laps and channels into a document (shown in view) after CheckLoad.
     bool LoadInto(CKestomirDoc& doc, CDocumentView* view, const std::vector<int>& lapPositions,
