@@ -122,7 +122,7 @@ void CMainFrame::CreateActions() {
         {ECommand::NewHistogram, model::EChartKind::Histogram},
         {ECommand::NewXY, model::EChartKind::XY}};
     for (const auto& [command, kind] : kinds)
-        connect(Action(command), &QAction::triggered, this, [this, kind] { NewChart(kind); });
+        connect(Action(command), &QAction::triggered, this, [this, kind = kind] { NewChart(kind); });
     connect(Action(ECommand::Open), &QAction::triggered, this, [this] { OpenFileManager(); });
     connect(Action(ECommand::CloseChart), &QAction::triggered, this, [this] { CloseActiveChart(); });
     connect(Action(ECommand::CloseAllCharts), &QAction::triggered, this, [this] { CloseAllCharts(); });

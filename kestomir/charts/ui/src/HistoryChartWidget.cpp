@@ -101,7 +101,7 @@ void CHistoryChartWidget::CreateActions() {
         {EChartCommand::PreviousLap, {model::kMoveRelative, -1}},
         {EChartCommand::BestLap, {model::kMoveBest, 0}}};
     for (const auto& [command, move] : moves)
-        connect(Action(command), &QAction::triggered, this, [this, move] {
+        connect(Action(command), &QAction::triggered, this, [this, move = move] {
             if (onMoveLap) onMoveLap(move.first, move.second);
         });
     connect(Action(EChartCommand::SecondCursor), &QAction::toggled, this, [this](bool on) {
