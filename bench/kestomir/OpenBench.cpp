@@ -60,47 +60,45 @@ void DropHeaderFromCache(benchmark::State& state) {
     state.ResumeTiming();
 }
 
+// What the File Manager does when it opens: the folder's recording list, then the chosen recording's laps
+// and channels.
+void OpenAndList() {
+    kestomir::model::SKestomirSettings settings;
+    settings.dataFolder = g_folder.string();
+    common::CScriptedInteraction ui;
+    kestomir::model::CFileManagerModel model(settings, ui);
+    const auto& rows = model.Refresh();
+    if (rows.size() != 1 || !model.Choose(rows[0].basePath)) std::abort();
+    benchmark::DoNotOptimize(model.LapTexts());
+    benchmark::DoNotOptimize(model.ChannelRows());
+}
+
+// The floor: the recording library reading the header and the lap table alone.
+void ReadHeaderAndLapTable() {
+    recording::CDataFile file;
+    if (!file.Open(g_base, true) || !file.LoadLapTable()) std::abort();
+    benchmark::DoNotOptimize(file.LapCount());
+}
+
 void BM_LibraryHeaderAndLapTable(benchmark::State& state) {
-    for (auto _ : state) {
-        recording::CDataFile file;
-        if (!file.Open(g_base, true) || !file.LoadLapTable()) std::abort();
-        benchmark::DoNotOptimize(file.LapCount());
-    }
+    for (auto _ : state) ReadHeaderAndLapTable();
 }
 
 void BM_FileManagerOpenAndList(benchmark::State& state) {
-    for (auto _ : state) {
-        kestomir::model::SKestomirSettings settings;
-        settings.dataFolder = g_folder.string();
-        common::CScriptedInteraction ui;
-        kestomir::model::CFileManagerModel model(settings, ui);
-        const auto& rows = model.Refresh();
-        if (rows.size() != 1 || !model.Choose(rows[0].basePath)) std::abort();
-        benchmark::DoNotOptimize(model.LapTexts());
-        benchmark::DoNotOptimize(model.ChannelRows());
-    }
+    for (auto _ : state) OpenAndList();
 }
 
 void BM_LibraryHeaderAndLapTableCold(benchmark::State& state) {
     for (auto _ : state) {
         DropHeaderFromCache(state);
-        recording::CDataFile file;
-        if (!file.Open(g_base, true) || !file.LoadLapTable()) std::abort();
-        benchmark::DoNotOptimize(file.LapCount());
+        ReadHeaderAndLapTable();
     }
 }
 
 void BM_FileManagerOpenAndListCold(benchmark::State& state) {
     for (auto _ : state) {
         DropHeaderFromCache(state);
-        kestomir::model::SKestomirSettings settings;
-        settings.dataFolder = g_folder.string();
-        common::CScriptedInteraction ui;
-        kestomir::model::CFileManagerModel model(settings, ui);
-        const auto& rows = model.Refresh();
-        if (rows.size() != 1 || !model.Choose(rows[0].basePath)) std::abort();
-        benchmark::DoNotOptimize(model.LapTexts());
-        benchmark::DoNotOptimize(model.ChannelRows());
+        OpenAndList();
     }
 }
 

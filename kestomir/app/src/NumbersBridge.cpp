@@ -60,17 +60,14 @@ class CNumbersBridge::CHistoryAdapter final : public numbers::IValuesChart, publ
     void OpenGroups(recording::CLapData&) override { widget_.ShowGroups(); }
 
     void PaintChart(QPainter& painter, const QRect& area) override {
-        // Drawn at the window's own size and scaled into the page's region, so the page shows what the
-        // screen shows (grid steps, texts and cursors as placed there).
-        const QSize size = widget_.size().isEmpty() ? area.size() : widget_.size();
-        QImage picture(size, QImage::Format_RGB32);
-        QPainter onPicture(&picture);
-        charts::ui::SChartPaintOptions options = widget_.PaintOptions();
-        options.print = true;
-        charts::ui::PaintChart(onPicture, widget_.Model(), size, options);
-        charts::ui::PaintCursors(onPicture, widget_.Model(), size, options);
-        onPicture.end();
-        painter.drawImage(area, picture);
+        // As the screen shows it: grid steps, texts and cursors as placed there.
+        numbers::PaintAtWindowSize(
+            painter, area, widget_.size(), [this](QPainter& onPicture, const QRect& rect) {
+                charts::ui::SChartPaintOptions options = widget_.PaintOptions();
+                options.print = true;
+                charts::ui::PaintChart(onPicture, widget_.Model(), rect.size(), options);
+                charts::ui::PaintCursors(onPicture, widget_.Model(), rect.size(), options);
+            });
     }
     numbers::SChartRange StatisticsRange() const override {
         const charts::CChartModel& m = widget_.Model();

@@ -6,6 +6,7 @@
 
 #include "common/Archive.h"
 #include "kestomir/model/LapText.h"
+#include "kestomir/model/ValueText.h"
 #include "recording/DataFile.h"
 
 namespace kestomir::charts {
@@ -77,15 +78,9 @@ SGridStep GridStep(std::int64_t span) {
 }
 
 std::string AxisValueText(double value, int decimals) {
-    // The fixed-width rule every value text follows (a left-aligned field of width - decimals, cut to the
-    // width), so a wide value is cut rather than running out of its axis column. Only the first characters
-    // survive the cut, so a huge value truncated by the buffer still reads right.
-    constexpr int kWidth = 6;
-    decimals = std::clamp(decimals, 0, 20);
-    std::string text = Format("%-*.*f", std::max(kWidth - decimals, 0), decimals, value);
-    std::erase(text, ' ');
-    if (text.size() > kWidth) text.resize(kWidth);
-    return text;
+    // The fixed-width rule every value text follows, so a wide value is cut rather than running out of its
+    // axis column.
+    return model::FixedWidthValueText(value, 6, decimals, true);
 }
 
 // ---- frames ----

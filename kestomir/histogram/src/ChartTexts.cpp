@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "kestomir/numbers/ValueText.h"
+#include "kestomir/model/ValueText.h"
 
 namespace kestomir::histogram {
 
@@ -34,7 +34,7 @@ std::string Printf(const char* format, ...) {
 // One rule for every fixed-width number the program shows, so a histogram label and the statistics window
 // agree on the same value.
 std::string FixedWidthText(double value, int width, int decimals, bool removeBlanks) {
-    return numbers::FixedWidthValueText(value, width, decimals, removeBlanks);
+    return model::FixedWidthValueText(value, width, decimals, removeBlanks);
 }
 
 std::string HistogramHeaderText(double bottom, double top) { return Printf("Range %2.f, %2.f", bottom, top); }

@@ -1,7 +1,6 @@
 #include "kestomir/histogram/HistogramChart.h"
 
 #include <QHBoxLayout>
-#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,16 +36,9 @@ CHistogramChart::CHistogramChart(CHistogramDoc& doc, model::CDocumentView& view,
 }
 
 void CHistogramChart::PaintChart(QPainter& painter, const QRect& area) {
-    // Drawn at the window's own size and scaled into the page's region: the pixel offsets of labels and
-    // ticks keep their proportions to the bars, as on screen.
-    const QSize size = view_->size().isEmpty() ? area.size() : view_->size();
-    if (size.isEmpty()) return;
-    QImage picture(size, QImage::Format_RGB32);
-    {
-        QPainter onPicture(&picture);
-        PaintHistogram(onPicture, picture.rect(), doc_, docView_, true);
-    }
-    painter.drawImage(area, picture);
+    numbers::PaintAtWindowSize(painter, area, view_->size(), [this](QPainter& onPicture, const QRect& rect) {
+        PaintHistogram(onPicture, rect, doc_, docView_, true);
+    });
 }
 
 void CHistogramChart::Configure() {

@@ -1,7 +1,6 @@
 #include "kestomir/histogram/XYChart.h"
 
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -50,15 +49,9 @@ void CXYChart::Changed() {
 }
 
 void CXYChart::PaintChart(QPainter& painter, const QRect& area) {
-    // Drawn at the window's own size and scaled into the page's region, as the screen shows it.
-    const QSize size = view_->size().isEmpty() ? area.size() : view_->size();
-    if (size.isEmpty()) return;
-    QImage picture(size, QImage::Format_RGB32);
-    {
-        QPainter onPicture(&picture);
-        PaintXY(onPicture, picture.rect(), doc_, docView_, true);
-    }
-    painter.drawImage(area, picture);
+    numbers::PaintAtWindowSize(painter, area, view_->size(), [this](QPainter& onPicture, const QRect& rect) {
+        PaintXY(onPicture, rect, doc_, docView_, true);
+    });
 }
 
 void CXYChart::Configure() {

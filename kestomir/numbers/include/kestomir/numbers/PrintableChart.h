@@ -1,6 +1,7 @@
 #pragma once
 // What a printed page asks of the windows it prints: the chart view draws its chart into the chart
 // region as on screen, and the track window, when it shows a layout, draws the layout for the inset.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 class QPainter;
 class QRect;
 class QRectF;
+class QSize;
 class QPointF;
 
 namespace kestomir::numbers {
@@ -22,6 +24,11 @@ class IPrintableChart {
     // history chart; every value by default, as for histogram and XY charts.
     virtual SChartRange StatisticsRange() const { return {}; }
 };
+
+// How a chart window prints: painted at the window's own size (the area's while the window has none) and that
+// picture scaled into area, so the page keeps the screen's proportions of texts and offsets to the plot.
+void PaintAtWindowSize(QPainter& painter, const QRect& area, const QSize& windowSize,
+                       const std::function<void(QPainter&, const QRect&)>& paint);
 
 class IPrintableTrack {
   public:

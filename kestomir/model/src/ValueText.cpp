@@ -1,10 +1,10 @@
-#include "kestomir/numbers/ValueText.h"
+#include "kestomir/model/ValueText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-namespace kestomir::numbers {
+namespace kestomir::model {
 
 std::string FixedWidthValueText(double value, int width, int decimals, bool removeBlanks) {
     width = std::max(width, 0);
@@ -28,4 +28,4 @@ std::string FixedWidthValueText(double value, int width, int decimals, bool remo
     return text;
 }
 
-}  // namespace kestomir::numbers
+}  // namespace kestomir::model
